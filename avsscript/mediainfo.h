@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <QVariant>
+
+class VyrEffectModel;
+
+// One media item of the host's timeline. The generator only reads it.
+struct MediaInfo
+{
+    QMap<QString, QVariant> properties;
+    QMap<QString, QVariant> dvdParams;
+    VyrEffectModel *effectModel = nullptr; // borrowed, may be null
+};

@@ -1,0 +1,52 @@
+// Index, temporary and unique file names of the generator.
+#include "vyrmavsscriptgenerator.h"
+
+#include "vyreffectmodel.h"
+
+#include <QDir>
+
+QString VyrmAVSScriptGenerator::makeCacheFile(const MediaInfo &item) const
+{
+    QString key = item.properties.value(QStringLiteral("url")).toString();
+    if (!item.dvdParams.isEmpty()) {
+        const auto pgc = item.dvdParams.constFind(QStringLiteral("pgc"));
+        if (pgc != item.dvdParams.constEnd())
+            key += QLatin1String("?pgc=") + pgc.value().toString();
+        if (item.effectModel)
+            key += QString::number(item.effectModel->getEmbededAudioID());
+    }
+    return makeCacheFile(key);
+}
+
+QString VyrmAVSScriptGenerator::makeCacheFile(const QString &key) const
+{
+    QString dir = cacheDir.isEmpty() ? QDir::tempPath() : cacheDir;
+    if (!dir.endsWith(QLatin1Char('\\')) && !dir.endsWith(QLatin1Char('/')))
+        dir += QLatin1Char('/');
+    return makeCacheFile(QDir::toNativeSeparators(dir), key);
+}
+
+QString VyrmAVSScriptGenerator::makeCacheFile(const QString &dir, const QString &key)
+{
+    static const char digits[] = "0123456789abcdef";
+    QString path = dir;
+    path.reserve(dir.size() + 2 * key.size() + 8);
+    for (const QChar c : key) {
+        const ushort u = c.unicode();
+        if (u & 0x000f)
+            path += QLatin1Char(digits[u & 0xf]);
+        if (u & 0x0f00)
+            path += QLatin1Char(digits[(u >> 8) & 0xf]);
+    }
+    return path + QLatin1String(".ffindex");
+}
+
+QString VyrmAVSScriptGenerator::getAVSScriptGeneratorTempPath(const QString &baseDir, bool create)
+{
+    const QString base = baseDir.isEmpty() ? QDir::tempPath() : baseDir;
+    const QString path =
+        QDir::toNativeSeparators(base + QDir::separator() + QLatin1String("avs_temp"));
+    if (create)
+        QDir().mkdir(path);
+    return path;
+}

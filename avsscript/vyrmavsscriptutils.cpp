@@ -1,0 +1,52 @@
+#include "vyrmavsscriptutils.h"
+
+#include <QUuid>
+
+#ifdef Q_OS_MACOS
+#include <sys/sysctl.h>
+#include <sys/types.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace {
+int askProcessorCount()
+{
+#ifdef Q_OS_MACOS
+    int mib[2] = {CTL_HW, HW_NCPU};
+    int count = 0;
+    size_t size = sizeof count;
+    if (sysctl(mib, 2, &count, &size, nullptr, 0) != 0)
+        return 0;
+    return count;
+#else
+    const long count = sysconf(_SC_NPROCESSORS_ONLN);
+    return count > 0 && count < 1 << 20 ? int(count) : 0;
+#endif
+}
+} // namespace
+
+int VyrmAvsScriptUtils::cpuNumber()
+{
+    static int count = 0;
+    if (count == 0) {
+        const int asked = askProcessorCount();
+        count = asked > 0 ? asked : 1;
+    }
+    return count;
+}
+
+QString makeUniqueFileName(const QString &dir, const QString &suffix)
+{
+    QString path = dir;
+    if (!path.endsWith(QLatin1Char('\\')) && !path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    return path + QUuid::createUuid().toString() + suffix;
+}
+
+QString roundTo4Multi(QString number)
+{
+    bool ok = false;
+    const qlonglong value = number.toLongLong(&ok);
+    return QString::number(ok ? value & ~qlonglong(3) : 0);
+}

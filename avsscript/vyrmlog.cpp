@@ -1,0 +1,58 @@
+#include "vyrmlog.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace {
+constexpr qint64 kRotateSize = 8192;
+constexpr int kBufferSize = 1024;
+} // namespace
+
+void writeLog(QString format, ...)
+{
+    char buffer[kBufferSize] = {};
+    // UTF-8 rather than the locale's encoding: the log must read the same
+    // whatever locale the host was started in.
+    const QByteArray fmt = format.toUtf8();
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, fmt.constData(), args);
+    va_end(args);
+
+    const QString exe = QCoreApplication::applicationFilePath();
+    if (exe.isEmpty())
+        return;
+    const int slash = exe.lastIndexOf(QLatin1Char('/'));
+    if (slash <= 0)
+        return;
+    const QString path = QDir::tempPath() + exe.mid(slash) + QLatin1String(".1.log");
+
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return;
+    file.write(buffer, qstrlen(buffer));
+    file.write("\n", 1);
+    const qint64 size = file.size();
+    file.close();
+    if (size < kRotateSize)
+        return;
+
+    QString second = path;
+    second.replace(second.lastIndexOf(QLatin1Char('1')), 1, QLatin1Char('2'));
+    QFile::remove(second);
+    QFile::copy(path, second);
+    QFile::resize(path, 0);
+}
+
+void logFailure(const char *unit, int line, const char *function)
+{
+    const QByteArray when =
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd hh:mm:ss")).toUtf8();
+    writeLog(QStringLiteral("%s(%d): in %s : %s %08x"), unit, line, function, when.constData(), 0u);
+    writeLog(QString());
+}

@@ -1,0 +1,32 @@
+#include "vyreffectitemdata.h"
+
+QVariant VyrEffectItemData::data(int role) const
+{
+    return role == CheckStateRole ? QVariant(checkState) : QVariant();
+}
+
+QVariant VyrEffectItemData::data(const QString &key) const
+{
+    return parameters.value(key);
+}
+
+void VyrEffectItemData::setData(const QString &key, const QVariant &value)
+{
+    parameters.insert(key, value);
+}
+
+int VyrEffectItemData::childCount() const
+{
+    return children.size();
+}
+
+VyrEffectItemData *VyrEffectItemData::child(int index) const
+{
+    return index >= 0 && index < children.size() ? children.at(index).get() : nullptr;
+}
+
+VyrEffectItemData *VyrEffectItemData::appendChild()
+{
+    children.append(std::make_shared<VyrEffectItemData>());
+    return children.last().get();
+}

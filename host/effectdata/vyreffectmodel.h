@@ -1,0 +1,44 @@
+#pragma once
+
+#include "vyreffectdata_export.h"
+#include "vyreffectitemdata.h"
+
+#include <QJsonObject>
+#include <QMap>
+#include <QPixmap>
+#include <QString>
+
+#include <memory>
+
+// The host's effect model: named groups ("Audio", "Color", "Crop", "Effect",
+// "Subtitle", "Transition", "Watermark"), each with one group item (index -1)
+// whose children are the group's items (index 0..n-1).
+class VYREFFECTDATA_EXPORT VyrEffectModel
+{
+public:
+    VyrEffectModel() = default;
+    VyrEffectModel(const VyrEffectModel &) = delete;
+    VyrEffectModel &operator=(const VyrEffectModel &) = delete;
+
+    // A parameter of the group's own item; index is -1 for the group item.
+    QVariant data(const QString &key, const QString &group, int index = -1) const;
+    int childCount(const QString &group) const;
+    VyrEffectItemData *getDataItem(const QString &group, int index) const;
+
+    // Creates the group item when missing and returns it.
+    VyrEffectItemData *group(const QString &name);
+
+    // True when the Crop item's rectangle does not cover the whole w x h frame.
+    bool isCroped(int width, int height) const;
+    QPixmap getWatermark(int width, int height, bool first, bool second) const;
+
+    int getEmbededAudioID() const { return embeddedAudioId; }
+    void setEmbededAudioID(int id) { embeddedAudioId = id; }
+    VyrEffectItemData *getValidAudioEffectItem() const;
+    VyrEffectItemData *audioEffectItem(); // creates it when missing
+
+private:
+    QMap<QString, std::shared_ptr<VyrEffectItemData>> groups;
+    std::shared_ptr<VyrEffectItemData> audioEffect;
+    int embeddedAudioId = 0;
+};

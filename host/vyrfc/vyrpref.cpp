@@ -1,0 +1,26 @@
+#include "vyrpref.h"
+
+#include <QHash>
+
+namespace {
+QHash<QString, QVariant> &store()
+{
+    static QHash<QString, QVariant> values;
+    return values;
+}
+} // namespace
+
+QVariant VyrPref::value(const QString &key, const QVariant &defaultValue)
+{
+    return store().value(key, defaultValue);
+}
+
+void VyrPref::setValue(const QString &key, const QVariant &value)
+{
+    store().insert(key, value);
+}
+
+void VyrPref::clear()
+{
+    store().clear();
+}

@@ -1,0 +1,80 @@
+#include "command.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+std::vector<Command> &registry()
+{
+    static std::vector<Command> commands;
+    return commands;
+}
+
+void printUsage(FILE *to)
+{
+    std::fprintf(to, "usage: vyrmavs COMMAND [OPTIONS]\n\ncommands:\n");
+    for (const Command *c : Command::all())
+        std::fprintf(to, "  %-14s %s\n", c->name, c->summary);
+    std::fprintf(to, "\n'vyrmavs COMMAND --help' describes a command.\n"
+                     "exit codes: 0 ok, 1 the job failed, 2 bad usage or project file\n");
+}
+} // namespace
+
+Command::Registration::Registration(const Command &command)
+{
+    registry().push_back(command);
+}
+
+const Command *Command::find(const QString &name)
+{
+    for (const Command &c : registry())
+        if (name == QLatin1String(c.name))
+            return &c;
+    return nullptr;
+}
+
+QList<const Command *> Command::all()
+{
+    QList<const Command *> list;
+    for (const Command &c : registry())
+        list.append(&c);
+    return list;
+}
+
+int main(int argc, char **argv)
+{
+    if (argc < 2) {
+        printUsage(stderr);
+        return Command::BadUsage;
+    }
+    const QString name = QString::fromLocal8Bit(argv[1]);
+    if (name == QLatin1String("--help") || name == QLatin1String("-h")) {
+        printUsage(stdout);
+        return Command::Ok;
+    }
+    const Command *command = Command::find(name);
+    if (!command) {
+        std::fprintf(stderr, "vyrmavs: unknown command '%s'\n", argv[1]);
+        printUsage(stderr);
+        return Command::BadUsage;
+    }
+
+    std::unique_ptr<QCoreApplication> app;
+    if (command->needsGui) {
+        // Pictures need a GUI application; without a display use offscreen.
+        if (qEnvironmentVariableIsEmpty("DISPLAY") &&
+            qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+            qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    QStringList args = QCoreApplication::arguments();
+    args.erase(args.begin(), args.begin() + 2);
+    return command->run(args);
+}
