@@ -12,6 +12,21 @@ bool VyrmAVSScriptGenerator::generateScript(QVector<MediaInfo> &, QVector<VyrEff
     return false; // the driver comes with the generator frame
 }
 
+bool VyrmAVSScriptGenerator::beginScript()
+{
+    return true;
+}
+
+bool VyrmAVSScriptGenerator::endScript(GEN_TYPE, VyrEffectModel *)
+{
+    return false;
+}
+
+void VyrmAVSScriptGenerator::writeLine(const QString &text)
+{
+    scriptFile.write(text.toUtf8());
+}
+
 QString VyrmAVSScriptGenerator::getPrivateFilePath() const
 {
     return QCoreApplication::applicationDirPath() +

@@ -5,7 +5,10 @@
 #include "vyrmavsscript_export.h"
 
 #include <QFile>
+#include <QRect>
+#include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 class VyrEffectModel;
@@ -15,7 +18,8 @@ class VyrmTransParser;
 class VYRMAVSSCRIPT_EXPORT VyrmAVSScriptGenerator
 {
 public:
-    enum GEN_TYPE {
+    enum GEN_TYPE
+    {
         GEN_FULL = 0,
         GEN_TRANSITION = 1,
         GEN_TRANSITION_PLAIN = 2,
@@ -31,6 +35,15 @@ public:
                         VyrEffectModel *finalModel, VideoAudioInfo &info, GEN_TYPE type,
                         QString scriptPath, QString cacheDir);
 
+    // Segment script: a trimmed stretch of one item in the output format.
+    bool generateScript(MediaInfo &item, double headMs, double tailMs, VideoAudioInfo &info,
+                        GEN_TYPE type, QString scriptPath, QString cacheDir);
+    // Direct media script: one item opened as it is.
+    bool generateScript(MediaInfo &item, QString scriptPath, QString cacheDir);
+    // Audio effect script: one audio item through the model's audio effect.
+    bool generateScript(MediaInfo &item, VyrEffectModel *model, QString scriptPath,
+                        QString cacheDir);
+
     // Index (cache) file names, shared with the index manager.
     QString makeCacheFile(const MediaInfo &item) const;
     QString makeCacheFile(const QString &key) const;
@@ -40,7 +53,35 @@ public:
     // The pattern directory of the host's bundle, ending with "/".
     QString getPrivateFilePath() const;
 
+    // Crop rectangle of the model's "Crop" item mapped between orientations.
+    QRect changeRotateCropArea(VyrEffectModel *model, int rotation, int reference, QSize size);
+    int changeRotateXCropArea(QRect r, QSize s);
+    int changeRotateYCropArea(QRect r, QSize s);
+    // Special-effect and colour entries of the filter list.
+    QStringList processEffectAndBCS(QString variable, VyrEffectModel *model);
+
 private:
+    // Frame and timeline driver (vyrmavsscriptgenerator.cpp).
+    bool beginScript();
+    bool endScript(GEN_TYPE type, VyrEffectModel *finalModel);
+    void writeLine(const QString &text);
+
+    // Item blocks (vyrmavsscriptgenerator_items.cpp).
+    bool processMediaItem(GEN_TYPE type, MediaInfo *item);
+
+    // Joints (vyrmavsscriptgenerator_joints.cpp).
+    bool jointIsValid(VyrEffectModel *joint);
+    bool processJointItem(VyrEffectModel *joint);
+
+    // Effect pass (vyrmavsscriptgenerator_effects.cpp) and whole-timeline
+    // effects (vyrmavsscriptgenerator_final.cpp).
+    void processMediaEffectItems(MediaInfo *item, VyrEffectModel *model, int prefixNumber);
+    bool processFinalEffectItems(GEN_TYPE type, VyrEffectModel *model);
+
+    // Script ending extras (vyrmavsscriptgenerator_trailers.cpp).
+    bool addScrollingWaterMark();
+    bool addTrailHeadTail(bool head);
+
     VyrmTransParser *transParser;
     QFile scriptFile;
     VideoAudioInfo settings;

@@ -14,7 +14,10 @@
 class VYREFFECTDATA_EXPORT VyrEffectItemData
 {
 public:
-    enum { CheckStateRole = 10 };
+    enum
+    {
+        CheckStateRole = 10
+    };
 
     VyrEffectItemData() = default;
     VyrEffectItemData(const VyrEffectItemData &) = delete;

@@ -6,7 +6,12 @@
 // registers itself with a static Command::Registration.
 struct Command
 {
-    enum ExitCode { Ok = 0, JobFailed = 1, BadUsage = 2 };
+    enum ExitCode
+    {
+        Ok = 0,
+        JobFailed = 1,
+        BadUsage = 2
+    };
 
     const char *name;
     const char *summary;

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "vyrmavsscript_export.h"
+
+#include <QString>
+
+#include <initializer_list>
+
+// The one place that turns values into script text: lines from their format
+// texts, string literals, and the fixed number forms of the script lines.
+class VYRMAVSSCRIPT_EXPORT VyrmScriptText
+{
+public:
+    // A value for one %N place of a format text.
+    class Arg
+    {
+    public:
+        Arg(int value) : text(QString::number(value)) {}
+        Arg(const QString &value) : text(value) {}
+        Arg(const char *) = delete; // choose raw text or a literal on purpose
+
+        static Arg raw(const QString &value) { return Arg(value); }
+        // Text written as a script string literal; a "%N" place inside double
+        // quotes is replaced together with its quotes.
+        static Arg literal(const QString &value)
+        {
+            Arg a(value);
+            a.isLiteral = true;
+            return a;
+        }
+
+    private:
+        friend class VyrmScriptText;
+        QString text;
+        bool isLiteral = false;
+    };
+
+    // Fills the %1, %2, ... places of format in ascending order of their
+    // numbers in one pass, so values that hold "%1" are never re-read.
+    static QString line(const char *format, std::initializer_list<Arg> args = {});
+
+    // A script string literal that represents text exactly: "text" when it
+    // holds no double quote or line break, else a concatenation with Chr(34),
+    // Chr(13) and Chr(10), because "..." has no escapes and would end early.
+    static QString literal(const QString &text);
+
+    // General form, at most 6 significant digits, no trailing zeros (25, 29.97).
+    static QString general(double value);
+    // Fixed point with exactly 3 decimals (1.778).
+    static QString fixed3(double value);
+};
