@@ -75,9 +75,9 @@ void TestSupport::logEntryHasTwoLines()
 {
     logFailure("vyrmavsscriptgenerator", 72, "generateScript");
     const QString log = QString::fromUtf8(TestTmpDir::readLog());
-    static const QRegularExpression entry(QStringLiteral(
-        "\\Avyrmavsscriptgenerator\\(72\\): in generateScript : "
-        "\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d 00000000\\n\\n\\z"));
+    static const QRegularExpression entry(
+        QStringLiteral("\\Avyrmavsscriptgenerator\\(72\\): in generateScript : "
+                       "\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d 00000000\\n\\n\\z"));
     QVERIFY2(entry.match(log).hasMatch(), qPrintable(log));
 }
 
@@ -145,8 +145,7 @@ void TestSupport::indexDigits_data()
     QTest::newRow("a and q share a digit") << QStringLiteral("q") << QStringLiteral("1");
     QTest::newRow("zero nibbles add nothing") << QStringLiteral("0P") << QString();
     QTest::newRow("empty key") << QString() << QString();
-    QTest::newRow("high nibble of a wide char")
-        << QString(QChar(0x0a31)) << QStringLiteral("1a");
+    QTest::newRow("high nibble of a wide char") << QString(QChar(0x0a31)) << QStringLiteral("1a");
     QTest::newRow("slash and dot") << QStringLiteral("/a.b") << QStringLiteral("f1e2");
 }
 
@@ -170,8 +169,7 @@ void TestSupport::itemCacheKey_data()
     QTest::newRow("pgc without a model")
         << QVariantMap{{QStringLiteral("pgc"), QStringLiteral("7")}} << -1
         << url + QStringLiteral("?pgc=7");
-    QTest::newRow("no pgc, no model")
-        << QVariantMap{{QStringLiteral("angle"), 1}} << -1 << url;
+    QTest::newRow("no pgc, no model") << QVariantMap{{QStringLiteral("angle"), 1}} << -1 << url;
     QTest::newRow("no pgc, with a model")
         << QVariantMap{{QStringLiteral("angle"), 1}} << 5 << url + QStringLiteral("5");
 }
@@ -190,7 +188,8 @@ void TestSupport::itemCacheKey()
 
     VyrmAVSScriptGenerator gen(nullptr);
     useCacheDir(gen, QStringLiteral("/idx"));
-    QCOMPARE(gen.makeCacheFile(item), VyrmAVSScriptGenerator::makeCacheFile(QStringLiteral("/idx/"), key));
+    QCOMPARE(gen.makeCacheFile(item),
+             VyrmAVSScriptGenerator::makeCacheFile(QStringLiteral("/idx/"), key));
 }
 
 void TestSupport::cacheDirForms_data()
@@ -222,9 +221,9 @@ void TestSupport::tempFolder()
     QVERIFY(QFileInfo(fallback).isDir());
 
     QTemporaryDir base;
-    QCOMPARE(VyrmAVSScriptGenerator::getAVSScriptGeneratorTempPath(base.path() + QLatin1Char('/'),
-                                                                   true),
-             base.path() + QStringLiteral("//avs_temp"));
+    QCOMPARE(
+        VyrmAVSScriptGenerator::getAVSScriptGeneratorTempPath(base.path() + QLatin1Char('/'), true),
+        base.path() + QStringLiteral("//avs_temp"));
     QVERIFY(QFileInfo(base.filePath(QStringLiteral("avs_temp"))).isDir());
     // Only one level is made.
     const QString deep = base.filePath(QStringLiteral("no/such"));
@@ -307,17 +306,17 @@ void TestSupport::literalForms_data()
     QTest::addColumn<QString>("literal");
     QTest::newRow("plain") << QStringLiteral("/m/a b.mp4") << QStringLiteral("\"/m/a b.mp4\"");
     QTest::newRow("empty") << QString() << QStringLiteral("\"\"");
-    QTest::newRow("quote inside")
-        << QStringLiteral("a\"b") << QStringLiteral("\"a\" + Chr(34) + \"b\"");
+    QTest::newRow("quote inside") << QStringLiteral("a\"b")
+                                  << QStringLiteral("\"a\" + Chr(34) + \"b\"");
     QTest::newRow("quote first and last")
         << QStringLiteral("\"x\"") << QStringLiteral("Chr(34) + \"x\" + Chr(34)");
-    QTest::newRow("line breaks")
-        << QStringLiteral("a\r\nb") << QStringLiteral("\"a\" + Chr(13) + Chr(10) + \"b\"");
+    QTest::newRow("line breaks") << QStringLiteral("a\r\nb")
+                                 << QStringLiteral("\"a\" + Chr(13) + Chr(10) + \"b\"");
     QTest::newRow("statement attempt")
         << QStringLiteral("x\")\nKillVideo()\n#")
         << QStringLiteral("\"x\" + Chr(34) + \")\" + Chr(10) + \"KillVideo()\" + Chr(10) + \"#\"");
-    QTest::newRow("non-ASCII kept") << QStringLiteral("/m/\u00e9t\u00e9.mp4")
-                                    << QStringLiteral("\"/m/\u00e9t\u00e9.mp4\"");
+    QTest::newRow("non-ASCII kept")
+        << QStringLiteral("/m/\u00e9t\u00e9.mp4") << QStringLiteral("\"/m/\u00e9t\u00e9.mp4\"");
 }
 
 void TestSupport::literalForms()
@@ -335,7 +334,8 @@ void TestSupport::bareValues_data()
     QTest::newRow("real") << QStringLiteral("1.5") << QStringLiteral("1.5");
     QTest::newRow("negative") << QStringLiteral("-.5") << QStringLiteral("-.5");
     QTest::newRow("per channel") << QStringLiteral("1.0, 0.5") << QStringLiteral("1.0, 0.5");
-    QTest::newRow("code") << QStringLiteral("1) + Eval(\"x\"") << QStringLiteral("\"1) + Eval(\" + Chr(34) + \"x\" + Chr(34)");
+    QTest::newRow("code") << QStringLiteral("1) + Eval(\"x\"")
+                          << QStringLiteral("\"1) + Eval(\" + Chr(34) + \"x\" + Chr(34)");
     QTest::newRow("empty") << QString() << QStringLiteral("\"\"");
 }
 

@@ -44,21 +44,21 @@ inline int entries(const char *function)
 } // namespace TestTmpDir
 
 // beforeApp runs before the application object (AppClass) exists.
-#define VYRM_TEST_MAIN_WITH_TMPDIR(AppClass, TestClass, beforeApp)                                       \
-    int main(int argc, char **argv)                                                            \
-    {                                                                                          \
-        std::string dir = (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");             \
-        dir += "/vyrm-test-XXXXXX";                                                            \
-        if (!mkdtemp(dir.data()))                                                              \
-            return 3;                                                                          \
-        setenv("TMPDIR", dir.c_str(), 1);                                                      \
-        beforeApp;                                                                             \
-        int rc = 0;                                                                            \
-        {                                                                                      \
-            AppClass app(argc, argv);                                                          \
-            TestClass test;                                                                    \
-            rc = QTest::qExec(&test, argc, argv);                                              \
-        }                                                                                      \
-        QDir(QString::fromLocal8Bit(dir.c_str())).removeRecursively();                         \
-        return rc;                                                                             \
+#define VYRM_TEST_MAIN_WITH_TMPDIR(AppClass, TestClass, beforeApp)                                 \
+    int main(int argc, char **argv)                                                                \
+    {                                                                                              \
+        std::string dir = (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");                \
+        dir += "/vyrm-test-XXXXXX";                                                                \
+        if (!mkdtemp(dir.data()))                                                                  \
+            return 3;                                                                              \
+        setenv("TMPDIR", dir.c_str(), 1);                                                          \
+        beforeApp;                                                                                 \
+        int rc = 0;                                                                                \
+        {                                                                                          \
+            AppClass app(argc, argv);                                                              \
+            TestClass test;                                                                        \
+            rc = QTest::qExec(&test, argc, argv);                                                  \
+        }                                                                                          \
+        QDir(QString::fromLocal8Bit(dir.c_str())).removeRecursively();                             \
+        return rc;                                                                                 \
     }
