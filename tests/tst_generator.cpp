@@ -1,4 +1,5 @@
 // Timeline scripts written in process: header, endings, item blocks, joints.
+#include "tst_support_lines.h"
 #include "tst_support_tmpdir.h"
 
 #include "vyreffectitemdata.h"
@@ -115,26 +116,6 @@ QStringList header(const QString &width, const QString &height, const QString &r
             QStringLiteral("length1 = 0"),
             QStringLiteral("length2 = 0")};
 }
-
-// Names the first differing line instead of dumping both lists.
-bool sameLines(const QStringList &got, const QStringList &expected, QString *why)
-{
-    for (int i = 0; i < qMax(got.size(), expected.size()); ++i) {
-        const QString g = i < got.size() ? got.at(i) : QStringLiteral("<none>");
-        const QString e = i < expected.size() ? expected.at(i) : QStringLiteral("<none>");
-        if (g != e) {
-            *why = QStringLiteral("line %1:\n  got      %2\n  expected %3").arg(i + 1).arg(g, e);
-            return false;
-        }
-    }
-    return true;
-}
-
-#define COMPARE_LINES(got, expected)                                                               \
-    do {                                                                                           \
-        QString why;                                                                               \
-        QVERIFY2(sameLines(got, expected, &why), qPrintable(why));                                 \
-    } while (false)
 
 const QString kRateLine =
     QStringLiteral("clip = (clip.frameRate/OutputFrameRate >= 1.5) ? "
