@@ -405,6 +405,13 @@ void TestGenerator::videoBlock_data()
                                        QString(), kVideoComment, videoOnlySource(url, url, p),
                                        kRateLine, kLetterBox,    kCalibrate16,
                                        handOver};
+    const QString accents =
+        QStringLiteral("/m/\u00e9t\u00e9 \u65e5.mp4"); // UTF-8 whatever the locale
+    QTest::newRow("non-ASCII url")
+        << video(accents)
+        << QStringList{QString(), kVideoComment, videoOnlySource(accents, accents, p),
+                       kRateLine, kLetterBox,    kCalibrate16,
+                       handOver};
     QTest::newRow("type in capitals")
         << item({{QStringLiteral("type"), QStringLiteral("VIDEO")}, {QStringLiteral("url"), url}})
         << QStringList{QString(), kVideoComment, videoOnlySource(url, url, p),
