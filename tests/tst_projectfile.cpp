@@ -481,9 +481,10 @@ void TestProjectFile::timelineCommand()
 
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    // Keeps the log, and the GUI's runtime folder, inside the test's folder.
+    // Keeps the log inside the test's folder; without a runtime folder Qt
+    // makes one there too, and its notice must not reach stderr.
     env.insert(QStringLiteral("TMPDIR"), dir.path());
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(dir.path());
     process.start(QStringLiteral(VYRM_BIN_DIR "/vyrmavs"),
