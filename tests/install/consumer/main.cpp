@@ -1,0 +1,57 @@
+// Writes a one-item timeline script with the installed library and checks
+// that it is a whole script. Exits 0 when it is.
+#include <videoaudioinfo.h>
+#include <vyreffectmodel.h>
+#include <vyrmavsscriptgenerator.h>
+#include <vyrpref.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QVector>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    if (!dir.isValid()) {
+        std::fprintf(stderr, "consumer: no temporary directory\n");
+        return 1;
+    }
+
+    VyrPref::setValue(QStringLiteral("effect_compare"), false);
+
+    MediaInfo item;
+    item.properties.insert(QStringLiteral("url"), dir.filePath(QStringLiteral("clip.mp4")));
+    item.properties.insert(QStringLiteral("type"), QStringLiteral("video"));
+    item.properties.insert(QStringLiteral("useaudio"), true);
+    item.properties.insert(QStringLiteral("ss"), 0);
+    item.properties.insert(QStringLiteral("t"), 10);
+    QVector<MediaInfo> items{item};
+    QVector<VyrEffectModel *> joints;
+    VyrEffectModel finalModel;
+    VideoAudioInfo info;
+
+    VyrmAVSScriptGenerator generator(nullptr);
+    const QString script = dir.filePath(QStringLiteral("timeline.avs"));
+    if (!generator.generateScript(items, joints, &finalModel, info,
+                                  VyrmAVSScriptGenerator::GEN_FULL, script, dir.path())) {
+        std::fprintf(stderr, "consumer: generateScript returned false\n");
+        return 1;
+    }
+
+    QFile file(script);
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "consumer: cannot read %s\n", qPrintable(script));
+        return 1;
+    }
+    const QByteArray text = file.readAll();
+    if (!text.startsWith("SetMemoryMax(128)\n") || !text.endsWith("return final\n")) {
+        std::fprintf(stderr, "consumer: unexpected script:\n%s\n", text.constData());
+        return 1;
+    }
+    std::printf("consumer: wrote a %d-byte timeline script\n", int(text.size()));
+    return 0;
+}

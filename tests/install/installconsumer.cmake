@@ -1,0 +1,134 @@
+# cmake -P driver of the install_consumer test; see CMakeLists.txt beside it.
+cmake_minimum_required(VERSION 3.16)
+
+function(fail)
+    string(JOIN "" message ${ARGN})
+    message(FATAL_ERROR "install_consumer: ${message}")
+endfunction()
+
+# run(NAME COMMAND...): runs a step and fails with its output when it fails.
+function(run name)
+    execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+    if(NOT rc EQUAL 0)
+        fail("${name} failed (${rc}):\n${out}")
+    endif()
+    set(RUN_OUTPUT "${out}" PARENT_SCOPE)
+endfunction()
+
+set(prefix ${WORK_DIR}/prefix)
+file(REMOVE_RECURSE ${WORK_DIR})
+file(MAKE_DIRECTORY ${WORK_DIR}/tmp)
+# Logs and temporary files of everything below stay in the work directory,
+# and nothing finds the libraries except through the installed tree.
+set(ENV{TMPDIR} ${WORK_DIR}/tmp)
+unset(ENV{LD_LIBRARY_PATH})
+unset(ENV{CMAKE_PREFIX_PATH})
+set(ENV{PKG_CONFIG_PATH} ${prefix}/${LIBDIR}/pkgconfig)
+
+run("install" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
+
+# Versioned shared libraries with their soname links.
+foreach(lib vyrmavsscript vyreffectdata vyrfc)
+    foreach(name lib${lib}.so lib${lib}.so.${SOVERSION} lib${lib}.so.${VERSION})
+        if(NOT EXISTS ${prefix}/${LIBDIR}/${name})
+            fail("missing ${LIBDIR}/${name}")
+        endif()
+    endforeach()
+    if(READELF)
+        run("readelf" ${READELF} -d ${prefix}/${LIBDIR}/lib${lib}.so.${VERSION})
+        if(NOT RUN_OUTPUT MATCHES "Library soname: \\[lib${lib}\\.so\\.${SOVERSION}\\]")
+            fail("lib${lib} lacks the soname lib${lib}.so.${SOVERSION}")
+        endif()
+    endif()
+endforeach()
+foreach(header vyrmavsscript/vyrmavsscriptgenerator.h vyreffectdata/vyreffectmodel.h
+        vyrfc/vyrpref.h)
+    if(NOT EXISTS ${prefix}/include/${header})
+        fail("missing include/${header}")
+    endif()
+endforeach()
+foreach(pattern StandardHeader.pat Dissolve.pat)
+    if(NOT EXISTS ${prefix}/${PATTERNDIR}/${pattern})
+        fail("missing ${PATTERNDIR}/${pattern}")
+    endif()
+endforeach()
+
+foreach(program vyrmavs makeidx)
+    if(EXISTS ${BUILD_DIR}/bin/${program} AND NOT EXISTS ${prefix}/${BINDIR}/${program})
+        fail("missing ${BINDIR}/${program}")
+    endif()
+endforeach()
+
+# The installed programs run from the prefix alone, through their RPATH.
+set(vyrmavs ${prefix}/${BINDIR}/vyrmavs)
+if(READELF)
+    run("readelf" ${READELF} -d ${vyrmavs})
+    if(RUN_OUTPUT MATCHES "${BUILD_DIR}")
+        fail("installed vyrmavs still names the build tree:\n${RUN_OUTPUT}")
+    endif()
+endif()
+run("vyrmavs --help" ${vyrmavs} --help)
+set(commands "${RUN_OUTPUT}")
+
+# Once the CLI writes timeline scripts, the one it writes imports a pattern
+# file that the installed bundle has.
+if(commands MATCHES "\n  timeline ")
+    file(WRITE ${WORK_DIR}/project.json
+        "{ \"items\": [ { \"properties\": { \"url\": \"${WORK_DIR}/clip.mp4\", "
+        "\"type\": \"video\", \"ss\": 0, \"t\": 10 } } ] }\n")
+    run("vyrmavs timeline" ${vyrmavs} timeline ${WORK_DIR}/project.json
+        -o ${WORK_DIR}/cli.avs --cache-dir ${WORK_DIR}/tmp)
+    file(READ ${WORK_DIR}/cli.avs script)
+    if(NOT script MATCHES "import\\(\"([^\"]*/StandardHeader\\.pat)\"\\)")
+        fail("the CLI's script imports no standard header:\n${script}")
+    endif()
+    if(NOT EXISTS "${CMAKE_MATCH_1}")
+        fail("the CLI's script imports ${CMAKE_MATCH_1}, which is not installed")
+    endif()
+endif()
+
+# A host built with find_package(VyrmAVSScript).
+set(consumer_build ${WORK_DIR}/consumer-cmake)
+set(configure ${CMAKE_COMMAND} -S ${CONSUMER_DIR} -B ${consumer_build} -G ${GENERATOR}
+    -DCMAKE_PREFIX_PATH=${prefix}
+    -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
+    -DCMAKE_CXX_COMPILER=${CXX}
+    -DCMAKE_BUILD_TYPE=${BUILD_TYPE}
+    "-DCMAKE_EXE_LINKER_FLAGS=${LINK_FLAGS}")
+if(MAKE_PROGRAM)
+    list(APPEND configure -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM})
+endif()
+run("consumer configure" ${configure})
+file(STRINGS ${consumer_build}/package.txt package)
+list(GET package 0 package_dir)
+list(GET package 1 pattern_dir)
+string(FIND "${package_dir}" "${prefix}/" at)
+if(NOT at EQUAL 0)
+    fail("the consumer found the package in ${package_dir}, not in ${prefix}")
+endif()
+if(NOT EXISTS ${pattern_dir}/StandardHeader.pat)
+    fail("VyrmAVSScript_PATTERN_DIR ${pattern_dir} holds no StandardHeader.pat")
+endif()
+run("consumer build" ${CMAKE_COMMAND} --build ${consumer_build})
+run("consumer (CMake)" ${consumer_build}/consumer)
+message(STATUS "${RUN_OUTPUT}")
+
+# The same host built with pkg-config alone.
+if(NOT PKG_CONFIG)
+    fail("no pkg-config")
+endif()
+run("pkg-config" ${PKG_CONFIG} --cflags --libs vyrmavsscript)
+separate_arguments(pc_flags UNIX_COMMAND "${RUN_OUTPUT}")
+run("pkg-config libdir" ${PKG_CONFIG} --variable=libdir vyrmavsscript)
+string(STRIP "${RUN_OUTPUT}" pc_libdir)
+get_filename_component(pc_libdir ${pc_libdir} REALPATH)
+get_filename_component(prefix_libdir ${prefix}/${LIBDIR} REALPATH)
+if(NOT pc_libdir STREQUAL prefix_libdir)
+    fail("pkg-config's libdir is ${pc_libdir}, not ${prefix_libdir}")
+endif()
+separate_arguments(link_flags UNIX_COMMAND "${LINK_FLAGS}")
+run("consumer (pkg-config) build" ${CXX} -std=c++17 -Wall -Wextra -Werror
+    ${CONSUMER_DIR}/main.cpp ${pc_flags} -Wl,-rpath,${pc_libdir} ${link_flags}
+    -o ${WORK_DIR}/consumer-pc)
+run("consumer (pkg-config)" ${WORK_DIR}/consumer-pc)
+message(STATUS "${RUN_OUTPUT}")
