@@ -75,6 +75,14 @@ void compareLines(const QByteArray &actual, const QByteArray &expected)
     QCOMPARE(got.size(), want.size());
 }
 
+// The written file against its golden file; nothing may have been logged.
+void compareWithGolden(const QString &written, const QString &golden)
+{
+    compareLines(readFile(written), readFile(golden));
+    if (!QTest::currentTestFailed())
+        checkLog(0, QString());
+}
+
 // Every line ends in CR LF and nothing else ends a line.
 int crlfLines(const QByteArray &text)
 {
@@ -251,11 +259,7 @@ void TestAssStyle::styleFile()
     VyrmASSGenerator generator;
     QVERIFY(generator.generateScript(dir.filePath(source), dir.filePath(output), playResolution,
                                      font, colour, alpha, marginV));
-    compareLines(readFile(dir.filePath(output)),
-                 readFile(kData + QLatin1String("/style/") + expected));
-    if (QTest::currentTestFailed())
-        return;
-    checkLog(0, QString());
+    compareWithGolden(dir.filePath(output), kData + QLatin1String("/style/") + expected);
 }
 
 void TestAssStyle::styleFontFields_data()
@@ -417,10 +421,7 @@ void TestAssStyle::restyle()
     VyrmASSGenerator generator;
     generator.setKeepStyles(keepStyles);
     QCOMPARE(::restyle(generator, input, output, playResolution), result);
-    compareLines(readFile(output), readFile(input + QLatin1String(".expected")));
-    if (QTest::currentTestFailed())
-        return;
-    checkLog(0, QString());
+    compareWithGolden(output, input + QLatin1String(".expected"));
 }
 
 void TestAssStyle::restyleEncodings_data()
@@ -449,7 +450,7 @@ void TestAssStyle::restyleEncodings()
     const QString output = dir.filePath(QStringLiteral("out.ass"));
     VyrmASSGenerator generator;
     QVERIFY(::restyle(generator, source, output, QSize(1280, 720)));
-    compareLines(readFile(output), readFile(golden + QLatin1String(".expected")));
+    compareWithGolden(output, golden + QLatin1String(".expected"));
 }
 
 void TestAssStyle::restyleRefusesSource_data()
