@@ -186,6 +186,7 @@ private slots:
     void libassReadsRestyledScript();
     void command_data();
     void command();
+    void commandRestyles();
 };
 
 void TestAssStyle::colorText_data()
@@ -781,6 +782,9 @@ void TestAssStyle::command_data()
                        QStringLiteral("--color"), QStringLiteral("red")}
         << 2 << QByteArray();
     QTest::newRow("missing output") << QStringList{QStringLiteral("b.srt")} << 2 << QByteArray();
+    QTest::newRow("other ending: nothing to do")
+        << QStringList{QStringLiteral("b.txt"), out, QStringLiteral("b.txt.style")} << 0
+        << QByteArray();
 }
 
 void TestAssStyle::command()
@@ -800,9 +804,30 @@ void TestAssStyle::command()
     QCOMPARE(errors.count('\n'), exitCode == 0 ? 0 : 1);
     if (exitCode != 0)
         return;
+    if (styleLine.isEmpty()) {
+        QVERIFY(!QFileInfo::exists(dir.filePath(args.at(2))));
+        return;
+    }
     const QList<QByteArray> lines = readFile(dir.filePath(args.at(2))).split('\n');
     QCOMPARE(lines.size(), 11);
     QCOMPARE(lines.at(9), styleLine);
+}
+
+void TestAssStyle::commandRestyles()
+{
+    QTemporaryDir dir;
+    const QString golden = kData + QLatin1String("/restyle/rescale-1920-to-1280.ass");
+    QVERIFY(QFile::copy(golden, dir.filePath(QStringLiteral("a.ass"))));
+    QProcess vyrmavs;
+    vyrmavs.setWorkingDirectory(dir.path());
+    vyrmavs.start(QStringLiteral(VYRM_BIN_DIR "/vyrmavs"),
+                  {QStringLiteral("style"), QStringLiteral("a.ass"), QStringLiteral("-o"),
+                   QStringLiteral("out.ass"), QStringLiteral("--size"),
+                   QStringLiteral("1280x720")});
+    QVERIFY(vyrmavs.waitForFinished(30000));
+    QCOMPARE(vyrmavs.exitCode(), 0);
+    compareLines(readFile(dir.filePath(QStringLiteral("out.ass"))),
+                 readFile(golden + QLatin1String(".expected")));
 }
 
 int main(int argc, char **argv)
