@@ -1,5 +1,7 @@
 #include "vyreffectmodel.h"
 
+#include "vyrwatermarkrenderer.h"
+
 QVariant VyrEffectModel::data(const QString &key, const QString &group, int index) const
 {
     const VyrEffectItemData *item = getDataItem(group, index);
@@ -33,9 +35,10 @@ bool VyrEffectModel::isCroped(int, int) const
     return false; // filled in with the stand-in's crop rules
 }
 
-QPixmap VyrEffectModel::getWatermark(int, int, bool, bool) const
+QPixmap VyrEffectModel::getWatermark(int width, int height, bool first, bool second) const
 {
-    return QPixmap(); // filled in with the watermark renderer
+    return VyrWatermarkRenderer::render(getDataItem(QStringLiteral("Watermark"), -1), width,
+                                        height, first, second);
 }
 
 VyrEffectItemData *VyrEffectModel::getValidAudioEffectItem() const
