@@ -2,10 +2,13 @@
 // added audio and the whole-timeline effects.
 #include "vyreffectitemdata.h"
 #include "vyreffectmodel.h"
+#include "vyreffectmodeljson.h"
 #include "vyrmavsscriptgenerator.h"
 #include "vyrmavsscriptutils.h"
 #include "vyrmscripttext.h"
 #include "vyrpref.h"
+
+#include "tst_support_tmpdir.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -19,7 +22,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <cstdlib>
 #include <memory>
 
 extern "C" {
@@ -31,26 +33,14 @@ extern "C" {
 using ModelPtr = std::unique_ptr<VyrEffectModel>;
 
 namespace {
-void fillItem(VyrEffectItemData *item, const QJsonObject &o)
-{
-    item->checkState = o.contains(QLatin1String("checkState"))
-                           ? o.value(QLatin1String("checkState")).toInt()
-                           : (o.value(QLatin1String("checked")).toBool() ? 2 : 0);
-    const QJsonObject data = o.value(QLatin1String("data")).toObject();
-    for (auto it = data.begin(); it != data.end(); ++it)
-        item->setData(it.key(), it.value().toVariant());
-    const QJsonArray items = o.value(QLatin1String("items")).toArray();
-    for (const QJsonValue &child : items)
-        fillItem(item->appendChild(), child.toObject());
-}
-
 // Groups written as in a project file: {"Crop": {"checked": true, "data": {...}}}.
-ModelPtr model(const QString &json)
+ModelPtr model(const QString &groups)
 {
-    auto m = std::make_unique<VyrEffectModel>();
-    const QJsonObject groups = QJsonDocument::fromJson(json.toUtf8()).object();
-    for (auto it = groups.begin(); it != groups.end(); ++it)
-        fillItem(m->group(it.key()), it.value().toObject());
+    QString error;
+    ModelPtr m = VyrEffectModelJson::fromJson(
+        QByteArray("{\"groups\": ") + groups.toUtf8() + QByteArray("}"), &error);
+    if (!m)
+        qFatal("bad effect model in a test row: %s", qPrintable(error));
     return m;
 }
 
@@ -75,12 +65,6 @@ QStringList linesOf(const QByteArray &text)
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     return lines;
-}
-
-QString logPath()
-{
-    return QDir::tempPath() + QLatin1Char('/') +
-           QFileInfo(QCoreApplication::applicationFilePath()).fileName() + QLatin1String(".1.log");
 }
 
 const char *kWatermarkModel = R"({"Watermark": {"checked": true, "items": [
@@ -553,13 +537,13 @@ void TestEffects::watermarkFailedSave()
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     const QString cacheDir = blocker.fileName() + QLatin1String("/cache");
-    QFile::remove(logPath());
+    QFile::remove(TestTmpDir::logPath());
 
     const ModelPtr m = model(QLatin1String(kWatermarkModel));
     MediaInfo media = mediaItem(QStringLiteral(R"({"rw": 320, "rh": 240})"));
     QCOMPARE(runPass(&media, m.get(), 4, cacheDir), QStringList());
 
-    QFile log(logPath());
+    QFile log(TestTmpDir::logPath());
     QVERIFY(log.open(QIODevice::ReadOnly));
     const QStringList entries = linesOf(log.readAll());
     QCOMPARE(entries.size(), 4);
@@ -858,21 +842,6 @@ void TestEffects::goldenScripts()
                                 .arg(lines.value(i), expected.value(i))));
 }
 
-int main(int argc, char **argv)
-{
-    // The diagnostic log lives in the temporary directory: give this run its own.
-    QByteArray temp = QDir::tempPath().toUtf8() + "/tst_effects.XXXXXX";
-    if (!mkdtemp(temp.data()))
-        return 1;
-    qputenv("TMPDIR", temp);
-    int result = 0;
-    {
-        QGuiApplication app(argc, argv);
-        TestEffects test;
-        result = QTest::qExec(&test, argc, argv);
-    }
-    QDir(QString::fromUtf8(temp)).removeRecursively();
-    return result;
-}
+VYRM_TEST_MAIN_WITH_TMPDIR(QGuiApplication, TestEffects, (void)0)
 
 #include "tst_effects.moc"
