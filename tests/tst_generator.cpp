@@ -268,6 +268,7 @@ private slots:
 
     void hostileTextAddsNoStatement_data();
     void hostileTextAddsNoStatement();
+    void dvdParameterNameMustBeAName();
 };
 
 void TestGenerator::headerAndEmptyTimeline_data()
@@ -870,6 +871,22 @@ void TestGenerator::hostileTextAddsNoStatement()
     QCOMPARE(b.lines.size(), a.lines.size());
     COMPARE_LINES(skeleton(withoutPrefixNumbers(b.lines)), skeleton(withoutPrefixNumbers(a.lines)));
     QVERIFY(b.bytes.contains(VyrmScriptText::literal(text).toUtf8()));
+}
+
+void TestGenerator::dvdParameterNameMustBeAName()
+{
+    // The name stands bare in the line: anything but a name is left out.
+    MediaInfo dvd = video(QStringLiteral("/d/VIDEO_TS"));
+    dvd.dvdParams = {{QStringLiteral("pgc"), 3},
+                     {QStringLiteral("x = 1) + Eval(\"y\") + f(z"), 1},
+                     {QStringLiteral("_title2"), 4}};
+    Timeline t;
+    t.items = {dvd};
+    const Written w = write(t);
+    QCOMPARE(w.lines.at(kHeaderLines),
+             QStringLiteral("FFSetDvdParam(_title2 = \"4\", pgc = \"3\")"));
+    QCOMPARE(TestTmpDir::entries("processMediaItem"), 1);
+    QVERIFY(TestTmpDir::readLog().startsWith("vyrmavsscriptgenerator(229): in processMediaItem"));
 }
 
 VYRM_TEST_MAIN_WITH_TMPDIR(QGuiApplication, TestGenerator, (void)0)
