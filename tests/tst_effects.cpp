@@ -795,51 +795,54 @@ void TestEffects::goldenScripts_data()
         QTest::newRow("none") << QString();
 }
 
-// A project through the command-line tool against its expected script; @CACHE@
-// stands for the cache directory and @PATTERN@ for the pattern directory.
+// A project through the command-line tool against its expected script, as
+// the timeline goldens are (X.json, X.json.expected, optional X.json.args;
+// @PATTERNS@ and @THREADS@), with a cache directory of its own for the
+// watermark pictures: @CACHE@ stands for it and @UUID@ for a picture's name.
 void TestEffects::goldenScripts()
 {
     QFETCH(QString, project);
     if (project.isEmpty())
         QSKIP("no golden projects");
-    const QString tool = QStringLiteral(VYRM_BIN_DIR "/vyrmavs");
     QTemporaryDir out;
     const QString script = out.filePath(QStringLiteral("out.avs"));
     const QString cacheDir = out.filePath(QStringLiteral("cache"));
     QVERIFY(QDir().mkpath(cacheDir));
-    QFile typeFile(project + QLatin1String(".type"));
-    QString type = QStringLiteral("full");
-    if (typeFile.open(QIODevice::ReadOnly))
-        type = QString::fromUtf8(typeFile.readAll()).trimmed();
+    QStringList args{QStringLiteral("timeline"),    project, QStringLiteral("-o"), script,
+                     QStringLiteral("--cache-dir"), cacheDir};
+    QFile argsFile(project + QLatin1String(".args"));
+    if (argsFile.open(QIODevice::ReadOnly))
+        args << QString::fromUtf8(argsFile.readAll()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (QString &a : args)
+        a = a.trimmed();
     QProcess run;
-    run.start(tool, {QStringLiteral("timeline"), project, QStringLiteral("-o"), script,
-                     QStringLiteral("--type"), type, QStringLiteral("--cache-dir"), cacheDir});
+    run.start(QStringLiteral(VYRM_BIN_DIR "/vyrmavs"), args);
     QVERIFY(run.waitForFinished(60000));
-    QVERIFY2(run.exitCode() == 0, run.readAllStandardError().constData());
+    QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0,
+             run.readAllStandardError().constData());
 
     QFile actualFile(script);
     QVERIFY(actualFile.open(QIODevice::ReadOnly));
     QString actual = QString::fromUtf8(actualFile.readAll());
-    actual.replace(cacheDir, QLatin1String("@CACHE@"));
-    actual.replace(QDir::cleanPath(QStringLiteral(VYRM_BIN_DIR)) +
-                       QLatin1String("/../Resources/AVSScripts/Pattern/"),
-                   QLatin1String("@PATTERN@"));
-    // Picture names are new UUIDs each run.
     static const QRegularExpression uuid(
         QStringLiteral("\\{[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\}"));
     actual.replace(uuid, QLatin1String("@UUID@"));
-    actual.replace(QRegularExpression(QStringLiteral("threads = \\d+")),
-                   QLatin1String("threads = @CPU@"));
 
     QFile expectedFile(project + QLatin1String(".expected"));
     QVERIFY(expectedFile.open(QIODevice::ReadOnly));
-    const QStringList expected = linesOf(expectedFile.readAll());
+    QString expected = QString::fromUtf8(expectedFile.readAll());
+    expected.replace(QLatin1String("@PATTERNS@"),
+                     VyrmAVSScriptGenerator(nullptr).getPrivateFilePath());
+    expected.replace(QLatin1String("@THREADS@"), QString::number(VyrmAvsScriptUtils::cpuNumber()));
+    expected.replace(QLatin1String("@CACHE@"), cacheDir);
+
     const QStringList lines = linesOf(actual.toUtf8());
-    for (int i = 0; i < std::max(expected.size(), lines.size()); ++i)
-        QVERIFY2(lines.value(i) == expected.value(i),
-                 qPrintable(QStringLiteral("line %1: got \"%2\", expected \"%3\"")
+    const QStringList wanted = linesOf(expected.toUtf8());
+    for (int i = 0; i < std::max(wanted.size(), lines.size()); ++i)
+        QVERIFY2(lines.value(i) == wanted.value(i),
+                 qPrintable(QStringLiteral("line %1 differs:\n  got      %2\n  expected %3")
                                 .arg(i + 1)
-                                .arg(lines.value(i), expected.value(i))));
+                                .arg(lines.value(i), wanted.value(i))));
 }
 
 VYRM_TEST_MAIN_WITH_TMPDIR(QGuiApplication, TestEffects, (void)0)
