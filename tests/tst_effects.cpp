@@ -162,6 +162,8 @@ private Q_SLOTS:
     void watermark();
     void watermarkTimelineSize();
     void watermarkFailedSave();
+    void watermarkRenderer_data();
+    void watermarkRenderer();
     void addedAudio_data();
     void addedAudio();
     void finalEffects_data();
@@ -554,6 +556,67 @@ void TestEffects::watermarkFailedSave()
     QCOMPARE(entries.at(1), QString());
     QCOMPARE(first.match(entries.at(2)).captured(1), QStringLiteral("1446"));
     QCOMPARE(entries.at(3), QString());
+}
+
+void TestEffects::watermarkRenderer_data()
+{
+    QTest::addColumn<QString>("elements");
+    QTest::addColumn<bool>("drawn");
+    QTest::addColumn<QPoint>("probe"); // a pixel of the 200 x 100 picture
+    QTest::addColumn<QColor>("colour");
+    const char *red = R"({"checked": true, "data": {"kind": "image", "image": "@RED@",
+        "x": 0.5, "y": 0.5, "width": 0.25, "height": 0.5, "opacity": %1}})";
+    QTest::newRow("image in its box")
+        << QString::fromLatin1(red).arg(1) << true << QPoint(120, 70) << QColor(255, 0, 0, 255);
+    QTest::newRow("outside the box stays transparent")
+        << QString::fromLatin1(red).arg(1) << true << QPoint(10, 10) << QColor(0, 0, 0, 0);
+    QTest::newRow("half opacity") << QString::fromLatin1(red).arg(0.5) << true << QPoint(120, 70)
+                                  << QColor(255, 0, 0, 128);
+    QTest::newRow("width alone keeps the aspect")
+        << R"({"checked": true, "data": {"kind": "image", "image": "@RED@", "width": 0.1}})" << true
+        << QPoint(19, 19) << QColor(255, 0, 0, 255);
+    QTest::newRow("text")
+        << R"({"checked": true, "data": {"kind": "text", "text": "Demo", "height": 0.5}})" << true
+        << QPoint() << QColor();
+    QTest::newRow("unchecked element: null")
+        << R"({"checked": false, "data": {"kind": "text", "text": "Demo"}})" << false << QPoint()
+        << QColor();
+    QTest::newRow("missing image file: null")
+        << R"({"checked": true, "data": {"kind": "image", "image": "/nonexistent/x.png"}})" << false
+        << QPoint() << QColor();
+    QTest::newRow("empty text and unknown kind: null")
+        << R"({"checked": true, "data": {"kind": "text"}},
+              {"checked": true, "data": {"kind": "shape", "text": "x"}})"
+        << false << QPoint() << QColor();
+}
+
+// The stand-in's pictures: any pair of flags draws the checked elements.
+void TestEffects::watermarkRenderer()
+{
+    QFETCH(QString, elements);
+    QFETCH(bool, drawn);
+    QFETCH(QPoint, probe);
+    QFETCH(QColor, colour);
+    QImage square(20, 20, QImage::Format_ARGB32);
+    square.fill(Qt::red);
+    const QString red = work.filePath(QStringLiteral("red.png"));
+    QVERIFY(square.save(red));
+    const ModelPtr m = model(QStringLiteral(R"({"Watermark": {"checked": true, "items": [%1]}})")
+                                 .arg(QString(elements).replace(QLatin1String("@RED@"), red)));
+    for (const bool second : {true, false}) {
+        const QPixmap picture = m->getWatermark(200, 100, true, second);
+        QCOMPARE(!picture.isNull(), drawn);
+        if (!drawn)
+            continue;
+        QCOMPARE(picture.size(), QSize(200, 100));
+        if (!probe.isNull()) {
+            const QColor got = picture.toImage().pixelColor(probe);
+            QVERIFY2(qAbs(got.alpha() - colour.alpha()) <= 2 &&
+                         qAbs(got.red() - colour.red()) <= 2 && got.green() == colour.green(),
+                     qPrintable(got.name(QColor::HexArgb)));
+        }
+    }
+    QVERIFY(m->getWatermark(0, 100, true, true).isNull());
 }
 
 void TestEffects::addedAudio_data()
