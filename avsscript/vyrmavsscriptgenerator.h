@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QVector>
 
+class VyrEffectItemData;
 class VyrEffectModel;
 class VyrmTransParser;
 
@@ -81,6 +82,13 @@ private:
     // Script ending extras (vyrmavsscriptgenerator_trailers.cpp).
     bool addScrollingWaterMark();
     bool addTrailHeadTail(bool head);
+    // The pattern files of the scrolling watermark in import order.
+    static QStringList scrollingWaterMarkPatterns(int seconds, double frameRate);
+
+    // Single-media scripts (vyrmavsscriptgenerator_single.cpp).
+    QString audioEffectScriptText(const MediaInfo &item, const VyrEffectItemData &effect);
+    // SoX speed ratio of an "audio_speed_factor" percentage.
+    static double soxSpeed(int factor);
 
     VyrmTransParser *transParser;
     QFile scriptFile;

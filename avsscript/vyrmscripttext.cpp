@@ -3,6 +3,8 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace {
 struct Place
@@ -108,4 +110,27 @@ QString VyrmScriptText::general(double value)
 QString VyrmScriptText::fixed3(double value)
 {
     return QString::number(value, 'f', 3);
+}
+
+QString VyrmScriptText::fixed1(double value)
+{
+    return QString::number(value, 'f', 1);
+}
+
+QString VyrmScriptText::fixed2(double value)
+{
+    return QString::number(value, 'f', 2);
+}
+
+QString VyrmScriptText::frame(double value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("0");
+    // 2^63 is exact as a double; anything at or beyond it does not fit.
+    constexpr double limit = 9223372036854775808.0;
+    if (value >= limit)
+        return QString::number(std::numeric_limits<qint64>::max());
+    if (value <= -limit)
+        return QString::number(std::numeric_limits<qint64>::min());
+    return QString::number(qint64(std::trunc(value)));
 }

@@ -48,4 +48,11 @@ public:
     static QString general(double value);
     // Fixed point with exactly 3 decimals (1.778).
     static QString fixed3(double value);
+    // Fixed point with exactly 1 and 2 decimals (50.0; 0.50).
+    static QString fixed1(double value);
+    static QString fixed2(double value);
+    // A frame number: value cut toward zero, in decimal. Values beyond the
+    // 64-bit range are held at its ends and a NaN gives 0, so that no
+    // out-of-range conversion can happen.
+    static QString frame(double value);
 };
