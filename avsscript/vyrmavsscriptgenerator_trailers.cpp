@@ -100,9 +100,10 @@ bool VyrmAVSScriptGenerator::addTrailHeadTail(bool head)
         "image = FFImageSource(\"%1\", colorspace = \"RGB32\").SWScale(colorspace=\"RGB32\")"
         ".SWScale(colorspace=\"YV12\")\n",
         {Arg::literal(image)}));
-    writeLine(VyrmScriptText::line("image = image.ResizeLetterBox(OutputWidth, OutputHeight).loop()"
-                                   ".AssumeFPS(OutputFrameRate).Trim(0, %1)\n",
-                                   {VyrmScriptText::frame(double(seconds) * settings.frameRate)}));
+    writeLine(
+        VyrmScriptText::line("image = image.ResizeLetterBox(OutputWidth, OutputHeight).loop()"
+                             ".AssumeFPS(OutputFrameRate).Trim(0, %1)\n",
+                             {VyrmScriptText::truncated(double(seconds) * settings.frameRate)}));
     writeLine(VyrmScriptText::line(
         "image = image.CalibrateAudio(OutputChannels, OutputSamplesPerSec, \"%1bit\")\n",
         {settings.bitsPerSample}));

@@ -1,5 +1,6 @@
 #include "vyrmscripttext.h"
 
+#include <QRegularExpression>
 #include <QVarLengthArray>
 
 #include <algorithm>
@@ -122,15 +123,21 @@ QString VyrmScriptText::fixed2(double value)
     return QString::number(value, 'f', 2);
 }
 
-QString VyrmScriptText::frame(double value)
+bool VyrmScriptText::isNumberList(const QString &text)
+{
+    static const QRegularExpression numbers(QStringLiteral(
+        "\\A *[-+]?([0-9]+\\.?[0-9]*|\\.[0-9]+)( *, *[-+]?([0-9]+\\.?[0-9]*|\\.[0-9]+))* *\\z"));
+    return numbers.match(text).hasMatch();
+}
+
+int VyrmScriptText::truncated(double value)
 {
     if (std::isnan(value))
-        return QStringLiteral("0");
-    // 2^63 is exact as a double; anything at or beyond it does not fit.
-    constexpr double limit = 9223372036854775808.0;
-    if (value >= limit)
-        return QString::number(std::numeric_limits<qint64>::max());
-    if (value <= -limit)
-        return QString::number(std::numeric_limits<qint64>::min());
-    return QString::number(qint64(std::trunc(value)));
+        return 0;
+    const double t = std::trunc(value);
+    if (t <= double(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    if (t >= double(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    return int(t);
 }
