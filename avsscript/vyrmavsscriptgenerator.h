@@ -135,6 +135,17 @@ private:
     // effects (vyrmavsscriptgenerator_final.cpp).
     void processMediaEffectItems(MediaInfo *item, VyrEffectModel *model, int prefixNumber);
     bool processFinalEffectItems(GEN_TYPE type, VyrEffectModel *model);
+    // Effect pass helpers.
+    friend class TestEffects;
+    void writeRotationAndFlip(const MediaInfo *item, VyrEffectModel *model,
+                              const QString &variable, int width, int height);
+    void writeCropLine(const MediaInfo *item, VyrEffectModel *model, const QString &variable,
+                       int width, int height);
+    QString saveWatermark(VyrEffectModel *model, int width, int height, bool second,
+                          int logLine);
+    static QStringList subtitleEntries(VyrEffectModel *model, int height);
+    static QString joinFilters(const QStringList &filters);
+    void writeAddedAudio(const MediaInfo &item, VyrEffectModel *model);
 
     // Script ending extras (vyrmavsscriptgenerator_trailers.cpp).
     bool addScrollingWaterMark();

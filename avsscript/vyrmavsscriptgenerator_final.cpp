@@ -1,7 +1,16 @@
 // Whole-timeline effects and the final audio track.
 #include "vyrmavsscriptgenerator.h"
 
-bool VyrmAVSScriptGenerator::processFinalEffectItems(GEN_TYPE, VyrEffectModel *)
+bool VyrmAVSScriptGenerator::processFinalEffectItems(GEN_TYPE type, VyrEffectModel *model)
 {
+    if (!model || (type != GEN_FULL && type != GEN_ITEM_EFFECTS))
+        return true;
+    if (type == GEN_FULL)
+        processMediaEffectItems(nullptr, model, 0);
+    // Always a file of its own: "fordub" and "audio_isfile" mean nothing here.
+    if (const VyrEffectItemData *track = firstAudioTrack(model, AudioTracks::Any)) {
+        writeAudioTrack(*track);
+        writeAudioTrackMix(QStringLiteral("final"));
+    }
     return true;
 }
