@@ -37,6 +37,7 @@ private slots:
     void fullProject();
     void defaultsAndPadding();
     void relativeNames();
+    void exampleProject();
     void itemIndex_data();
     void itemIndex();
     void timelineCommand_data();
@@ -363,6 +364,20 @@ void TestProjectFile::relativeNames()
              QStringLiteral("bluray://media/a.mp4"));
     QCOMPARE(file.items().at(2).properties.value(QStringLiteral("url")).toString(),
              QStringLiteral("media/missing.mp4"));
+}
+
+void TestProjectFile::exampleProject()
+{
+    VyrmProjectFile project;
+    const QString source = QFileInfo(QStringLiteral(VYRM_TEST_DATA)).absolutePath();
+    QVERIFY2(project.load(source + QStringLiteral("/../examples/timeline.json")),
+             qPrintable(project.errorString()));
+    QCOMPARE(project.items().size(), 3);
+    QCOMPARE(project.joints().size(), 2);
+    QVERIFY(project.joints().at(0));
+    QVERIFY(!project.joints().at(1));
+    QCOMPARE(project.transParser().patternFile(QStringLiteral("Dissolve")),
+             QStringLiteral("Dissolve.pat"));
 }
 
 void TestProjectFile::itemIndex_data()
