@@ -1,4 +1,5 @@
 // Single-media scripts: the segment, direct media and audio effect scripts.
+#include "tst_support_tmpdir.h"
 #include "vyreffectitemdata.h"
 #include "vyreffectmodel.h"
 #include "vyrmavsscriptgenerator.h"
@@ -12,8 +13,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <cstdlib>
-
 namespace {
 QString readFile(const QString &path)
 {
@@ -23,16 +22,9 @@ QString readFile(const QString &path)
     return QString::fromUtf8(file.readAll());
 }
 
-// The diagnostic log of this test program; TMPDIR is private to the run.
-QString logPath()
-{
-    return QDir::tempPath() + QLatin1Char('/') +
-           QFileInfo(QCoreApplication::applicationFilePath()).fileName() + QLatin1String(".1.log");
-}
-
 int logEntries()
 {
-    return readFile(logPath()).count(QLatin1String("vyrmavsscriptgenerator("));
+    return TestTmpDir::entries("generateScript") + TestTmpDir::entries("endScript");
 }
 
 // Compares two texts line by line so that a failure names the first
@@ -100,6 +92,11 @@ private slots:
     void directScript();
     void directCannotOpen();
 
+    void commands_data();
+    void commands();
+    void commandHelp_data();
+    void commandHelp();
+
 private:
     QString segmentScript(const QVariantMap &properties, double headMs, double tailMs,
                           const VideoAudioInfo &info, int type, bool *ok = nullptr);
@@ -114,7 +111,7 @@ private:
 
 void TestSingleMedia::init()
 {
-    QFile::remove(logPath());
+    TestTmpDir::clearLogs();
 }
 
 QString TestSingleMedia::audioEffectScript(const QVariantMap &properties, const QString &effectName,
@@ -963,21 +960,144 @@ void TestSingleMedia::directCannotOpen()
     QCOMPARE(logEntries(), 1);
 }
 
-int main(int argc, char **argv)
+// The segment, direct and audio-effect commands of the command-line tool.
+
+void TestSingleMedia::commands_data()
 {
-    // A private temporary directory, so that the diagnostic log is our own.
-    QByteArray tmp = QDir::tempPath().toLocal8Bit() + "/tst_singlemedia-XXXXXX";
-    if (!mkdtemp(tmp.data()))
-        return 1;
-    qputenv("TMPDIR", tmp);
-    int result = 0;
-    {
-        QCoreApplication app(argc, argv);
-        TestSingleMedia test;
-        result = QTest::qExec(&test, argc, argv);
-    }
-    QDir(QString::fromLocal8Bit(tmp)).removeRecursively();
-    return result;
+    QTest::addColumn<QStringList>("args"); // %1: the project, %2: the temporary folder
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("stderrText");
+
+    const QString p = QStringLiteral("%1");
+    const QString o = QStringLiteral("-o");
+    const QString out = QStringLiteral("%2/x.avs");
+    const QString item = QStringLiteral("--item");
+    QTest::newRow("segment written") << QStringList{QStringLiteral("segment"),
+                                                    p,
+                                                    item,
+                                                    QStringLiteral("1"),
+                                                    o,
+                                                    out,
+                                                    QStringLiteral("--head-ms"),
+                                                    QStringLiteral("40"),
+                                                    QStringLiteral("--type"),
+                                                    QStringLiteral("plain")}
+                                     << 0 << QString();
+    QTest::newRow("direct written")
+        << QStringList{QStringLiteral("direct"), p, item, QStringLiteral("0"), o, out} << 0
+        << QString();
+    QTest::newRow("audio-effect written")
+        << QStringList{QStringLiteral("audio-effect"), p, item, QStringLiteral("1"), o, out} << 0
+        << QString();
+    QTest::newRow("item out of range")
+        << QStringList{QStringLiteral("segment"), p, item, QStringLiteral("2"), o, out} << 2
+        << QStringLiteral("vyrmavs segment: --item 2: expected an index from 0 to 1 (the project "
+                          "has 2 items)\n");
+    QTest::newRow("no item") << QStringList{QStringLiteral("direct"), p, o, out} << 2
+                             << QStringLiteral(
+                                    "vyrmavs direct: --item N is required (see --help)\n");
+    QTest::newRow("no output")
+        << QStringList{QStringLiteral("audio-effect"), p, item, QStringLiteral("1")} << 2
+        << QStringLiteral("vyrmavs audio-effect: -o OUT.avs is required (see --help)\n");
+    QTest::newRow("type is no option of direct")
+        << QStringList{QStringLiteral("direct"),
+                       p,
+                       item,
+                       QStringLiteral("0"),
+                       o,
+                       out,
+                       QStringLiteral("--type"),
+                       QStringLiteral("full")}
+        << 2
+        << QStringLiteral("vyrmavs direct: --type: not an option of this command (see --help)\n");
+    QTest::newRow("head-ms not a number")
+        << QStringList{QStringLiteral("segment"),
+                       p,
+                       item,
+                       QStringLiteral("0"),
+                       o,
+                       out,
+                       QStringLiteral("--head-ms"),
+                       QStringLiteral("1e999")}
+        << 2
+        << QStringLiteral("vyrmavs segment: --head-ms 1e999: expected a number of milliseconds\n");
+    QTest::newRow("unknown type") << QStringList{QStringLiteral("segment"),
+                                                 p,
+                                                 item,
+                                                 QStringLiteral("0"),
+                                                 o,
+                                                 out,
+                                                 QStringLiteral("--type"),
+                                                 QStringLiteral("all")}
+                                  << 2
+                                  << QStringLiteral(
+                                         "vyrmavs segment: --type all: expected full, transition, "
+                                         "transition-plain, plain or item-effects\n");
+    QTest::newRow("item without an audio effect")
+        << QStringList{QStringLiteral("audio-effect"), p, item, QStringLiteral("0"), o, out} << 1
+        << QStringLiteral("vyrmavs audio-effect: the script generator reported a failure; see the "
+                          "log %2/vyrmavs.1.log\n");
 }
+
+void TestSingleMedia::commands()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, stderrText);
+
+    QTemporaryDir tmp;
+    const QString project = tmp.filePath(QStringLiteral("p.json"));
+    QFile file(project);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(
+        "{\"items\": [{\"properties\": {\"url\": \"/m/a.mp4\", \"type\": \"video\"}},"
+        " {\"properties\": {\"url\": \"/m/b.wav\", \"type\": \"audio\"},"
+        "  \"effects\": {\"audioEffect\": {\"name\": \"Audio_Echo\", \"checked\": true}}}]}");
+    file.close();
+    const auto fill = [&](QString text) {
+        return text.replace(QLatin1String("%1"), project).replace(QLatin1String("%2"), tmp.path());
+    };
+    for (QString &arg : args)
+        arg = fill(arg);
+
+    QProcess cli;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), tmp.path()); // the tool's log stays in here
+    cli.setProcessEnvironment(env);
+    cli.start(QStringLiteral(VYRM_BIN_DIR "/vyrmavs"), args);
+    QVERIFY(cli.waitForFinished(30000));
+    QCOMPARE(QString::fromUtf8(cli.readAllStandardError()), fill(stderrText));
+    QCOMPARE(cli.exitCode(), exitCode);
+    if (exitCode == 0)
+        QVERIFY(readFile(tmp.filePath(QStringLiteral("x.avs")))
+                    .endsWith(QLatin1String("return clip")) ||
+                readFile(tmp.filePath(QStringLiteral("x.avs")))
+                    .endsWith(QLatin1String("return final\n")));
+    else if (exitCode == 2)
+        QVERIFY(!QFile::exists(tmp.filePath(QStringLiteral("x.avs"))));
+}
+
+void TestSingleMedia::commandHelp_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("segment") << QStringLiteral("segment");
+    QTest::newRow("direct") << QStringLiteral("direct");
+    QTest::newRow("audio-effect") << QStringLiteral("audio-effect");
+}
+
+void TestSingleMedia::commandHelp()
+{
+    QFETCH(QString, command);
+    QProcess cli;
+    cli.start(QStringLiteral(VYRM_BIN_DIR "/vyrmavs"), {command, QStringLiteral("--help")});
+    QVERIFY(cli.waitForFinished(30000));
+    QCOMPARE(cli.exitCode(), 0);
+    const QString help = QString::fromUtf8(cli.readAllStandardOutput());
+    QVERIFY(
+        help.startsWith(QLatin1String("usage: vyrmavs ") + command + QLatin1String(" PROJECT")));
+    QVERIFY(help.contains(QLatin1String("example:\n  vyrmavs ") + command + QLatin1Char(' ')));
+}
+
+VYRM_TEST_MAIN_WITH_TMPDIR(QCoreApplication, TestSingleMedia, )
 
 #include "tst_singlemedia.moc"
