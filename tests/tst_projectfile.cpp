@@ -38,6 +38,7 @@ private slots:
     void defaultsAndPadding();
     void relativeNames();
     void exampleProject();
+    void everyTruncation();
     void itemIndex_data();
     void itemIndex();
     void timelineCommand_data();
@@ -318,6 +319,11 @@ void TestProjectFile::defaultsAndPadding()
     QCOMPARE(project.joints(), QVector<VyrEffectModel *>({nullptr, nullptr}));
     QVERIFY(!project.finalModel());
 
+    QVERIFY(
+        project.loadJson("{\"items\": [{\"effects\": null}], \"final\": null}", QDir::tempPath()));
+    QVERIFY(!project.items().at(0).effectModel);
+    QVERIFY(!project.finalModel());
+
     QVERIFY(project.loadJson("{}", QDir::tempPath()));
     QVERIFY(project.items().isEmpty());
     QVERIFY(project.joints().isEmpty());
@@ -378,6 +384,22 @@ void TestProjectFile::exampleProject()
     QVERIFY(!project.joints().at(1));
     QCOMPARE(project.transParser().patternFile(QStringLiteral("Dissolve")),
              QStringLiteral("Dissolve.pat"));
+}
+
+// Cut short anywhere, the example is refused with a message, never read
+// half-way or past its end.
+void TestProjectFile::everyTruncation()
+{
+    const QString source = QFileInfo(QStringLiteral(VYRM_TEST_DATA)).absolutePath();
+    QFile file(source + QStringLiteral("/../examples/timeline.json"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray json = file.readAll().trimmed();
+    for (int size = 0; size < json.size(); ++size) {
+        VyrmProjectFile project;
+        QVERIFY2(!project.loadJson(json.left(size), source), qPrintable(QString::number(size)));
+        QVERIFY(!project.errorString().isEmpty());
+        QVERIFY(project.items().isEmpty());
+    }
 }
 
 void TestProjectFile::itemIndex_data()
@@ -481,9 +503,10 @@ void TestProjectFile::timelineCommand()
 
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    // Keeps the log, and the GUI's runtime folder, inside the test's folder.
+    // Keeps the log inside the test's folder; without a runtime folder Qt
+    // makes one there too, and its notice must not reach stderr.
     env.insert(QStringLiteral("TMPDIR"), dir.path());
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(dir.path());
     process.start(QStringLiteral(VYRM_BIN_DIR "/vyrmavs"),
