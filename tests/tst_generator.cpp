@@ -1,4 +1,5 @@
 // Timeline scripts written in process: header, endings, item blocks, joints.
+#include "tst_support_lines.h"
 #include "tst_support_tmpdir.h"
 
 #include "vyreffectitemdata.h"
@@ -115,26 +116,6 @@ QStringList header(const QString &width, const QString &height, const QString &r
             QStringLiteral("length1 = 0"),
             QStringLiteral("length2 = 0")};
 }
-
-// Names the first differing line instead of dumping both lists.
-bool sameLines(const QStringList &got, const QStringList &expected, QString *why)
-{
-    for (int i = 0; i < qMax(got.size(), expected.size()); ++i) {
-        const QString g = i < got.size() ? got.at(i) : QStringLiteral("<none>");
-        const QString e = i < expected.size() ? expected.at(i) : QStringLiteral("<none>");
-        if (g != e) {
-            *why = QStringLiteral("line %1:\n  got      %2\n  expected %3").arg(i + 1).arg(g, e);
-            return false;
-        }
-    }
-    return true;
-}
-
-#define COMPARE_LINES(got, expected)                                                               \
-    do {                                                                                           \
-        QString why;                                                                               \
-        QVERIFY2(sameLines(got, expected, &why), qPrintable(why));                                 \
-    } while (false)
 
 const QString kRateLine =
     QStringLiteral("clip = (clip.frameRate/OutputFrameRate >= 1.5) ? "
@@ -268,6 +249,7 @@ private slots:
 
     void hostileTextAddsNoStatement_data();
     void hostileTextAddsNoStatement();
+    void dvdParameterNameMustBeAName();
 };
 
 void TestGenerator::headerAndEmptyTimeline_data()
@@ -423,6 +405,13 @@ void TestGenerator::videoBlock_data()
                                        QString(), kVideoComment, videoOnlySource(url, url, p),
                                        kRateLine, kLetterBox,    kCalibrate16,
                                        handOver};
+    const QString accents =
+        QStringLiteral("/m/\u00e9t\u00e9 \u65e5.mp4"); // UTF-8 whatever the locale
+    QTest::newRow("non-ASCII url")
+        << video(accents)
+        << QStringList{QString(), kVideoComment, videoOnlySource(accents, accents, p),
+                       kRateLine, kLetterBox,    kCalibrate16,
+                       handOver};
     QTest::newRow("type in capitals")
         << item({{QStringLiteral("type"), QStringLiteral("VIDEO")}, {QStringLiteral("url"), url}})
         << QStringList{QString(), kVideoComment, videoOnlySource(url, url, p),
@@ -870,6 +859,22 @@ void TestGenerator::hostileTextAddsNoStatement()
     QCOMPARE(b.lines.size(), a.lines.size());
     COMPARE_LINES(skeleton(withoutPrefixNumbers(b.lines)), skeleton(withoutPrefixNumbers(a.lines)));
     QVERIFY(b.bytes.contains(VyrmScriptText::literal(text).toUtf8()));
+}
+
+void TestGenerator::dvdParameterNameMustBeAName()
+{
+    // The name stands bare in the line: anything but a name is left out.
+    MediaInfo dvd = video(QStringLiteral("/d/VIDEO_TS"));
+    dvd.dvdParams = {{QStringLiteral("pgc"), 3},
+                     {QStringLiteral("x = 1) + Eval(\"y\") + f(z"), 1},
+                     {QStringLiteral("_title2"), 4}};
+    Timeline t;
+    t.items = {dvd};
+    const Written w = write(t);
+    QCOMPARE(w.lines.at(kHeaderLines),
+             QStringLiteral("FFSetDvdParam(_title2 = \"4\", pgc = \"3\")"));
+    QCOMPARE(TestTmpDir::entries("processMediaItem"), 1);
+    QVERIFY(TestTmpDir::readLog().startsWith("vyrmavsscriptgenerator(229): in processMediaItem"));
 }
 
 VYRM_TEST_MAIN_WITH_TMPDIR(QGuiApplication, TestGenerator, (void)0)

@@ -6,6 +6,7 @@
 // .args line starts with the command (segment, direct or audio-effect).
 // In expected scripts @PATTERNS@ stands for the pattern directory and
 // @THREADS@ for the processor count.
+#include "tst_support_lines.h"
 #include "vyrmavsscriptgenerator.h"
 #include "vyrmavsscriptutils.h"
 
@@ -50,20 +51,6 @@ QStringList entryHeads(const QByteArray &log)
     return heads;
 }
 
-bool sameLines(const QStringList &got, const QStringList &expected, QString *why)
-{
-    for (int i = 0; i < qMax(got.size(), expected.size()); ++i) {
-        const QString g = i < got.size() ? got.at(i) : QStringLiteral("<end of file>");
-        const QString e = i < expected.size() ? expected.at(i) : QStringLiteral("<end of file>");
-        if (g != e) {
-            *why = QStringLiteral("line %1 differs:\n  got      %2\n  expected %3")
-                       .arg(i + 1)
-                       .arg(g, e);
-            return false;
-        }
-    }
-    return true;
-}
 } // namespace
 
 class TestGeneratorGolden : public QObject
@@ -121,15 +108,15 @@ void TestGeneratorGolden::timeline()
     expected.replace(QLatin1String("@PATTERNS@"),
                      VyrmAVSScriptGenerator(nullptr).getPrivateFilePath());
     expected.replace(QLatin1String("@THREADS@"), QString::number(VyrmAvsScriptUtils::cpuNumber()));
-    QString why;
-    QVERIFY2(sameLines(lines(readFile(out)), lines(expected.toUtf8()), &why), qPrintable(why));
+    COMPARE_LINES(lines(readFile(out)), lines(expected.toUtf8()));
     // Direct and audio effect scripts end without a line feed.
-    QCOMPARE(readFile(out).endsWith('\n'), expectedText.endsWith('\n'));
+    QCOMPARE(readFile(out).endsWith('
+'), expectedText.endsWith('
+'));
 
     const QByteArray log = readFile(tmp.filePath(QStringLiteral("vyrmavs.1.log")));
     const QStringList expectedLog = lines(readFile(project + QStringLiteral(".log")));
-    QVERIFY2(sameLines(entryHeads(log), expectedLog, &why),
-             qPrintable(QStringLiteral("log ") + why));
+    COMPARE_LINES(entryHeads(log), expectedLog); // the log's lines
 }
 
 QTEST_GUILESS_MAIN(TestGeneratorGolden)

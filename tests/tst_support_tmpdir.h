@@ -52,6 +52,7 @@ inline int entries(const char *function)
         if (!mkdtemp(dir.data()))                                                                  \
             return 3;                                                                              \
         setenv("TMPDIR", dir.c_str(), 1);                                                          \
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);                                                 \
         beforeApp;                                                                                 \
         int rc = 0;                                                                                \
         {                                                                                          \
