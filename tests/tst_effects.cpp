@@ -2,10 +2,13 @@
 // added audio and the whole-timeline effects.
 #include "vyreffectitemdata.h"
 #include "vyreffectmodel.h"
+#include "vyreffectmodeljson.h"
 #include "vyrmavsscriptgenerator.h"
 #include "vyrmavsscriptutils.h"
 #include "vyrmscripttext.h"
 #include "vyrpref.h"
+
+#include "tst_support_tmpdir.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -19,7 +22,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <cstdlib>
 #include <memory>
 
 extern "C" {
@@ -31,26 +33,14 @@ extern "C" {
 using ModelPtr = std::unique_ptr<VyrEffectModel>;
 
 namespace {
-void fillItem(VyrEffectItemData *item, const QJsonObject &o)
-{
-    item->checkState = o.contains(QLatin1String("checkState"))
-                           ? o.value(QLatin1String("checkState")).toInt()
-                           : (o.value(QLatin1String("checked")).toBool() ? 2 : 0);
-    const QJsonObject data = o.value(QLatin1String("data")).toObject();
-    for (auto it = data.begin(); it != data.end(); ++it)
-        item->setData(it.key(), it.value().toVariant());
-    const QJsonArray items = o.value(QLatin1String("items")).toArray();
-    for (const QJsonValue &child : items)
-        fillItem(item->appendChild(), child.toObject());
-}
-
 // Groups written as in a project file: {"Crop": {"checked": true, "data": {...}}}.
-ModelPtr model(const QString &json)
+ModelPtr model(const QString &groups)
 {
-    auto m = std::make_unique<VyrEffectModel>();
-    const QJsonObject groups = QJsonDocument::fromJson(json.toUtf8()).object();
-    for (auto it = groups.begin(); it != groups.end(); ++it)
-        fillItem(m->group(it.key()), it.value().toObject());
+    QString error;
+    ModelPtr m = VyrEffectModelJson::fromJson(
+        QByteArray("{\"groups\": ") + groups.toUtf8() + QByteArray("}"), &error);
+    if (!m)
+        qFatal("bad effect model in a test row: %s", qPrintable(error));
     return m;
 }
 
@@ -75,12 +65,6 @@ QStringList linesOf(const QByteArray &text)
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     return lines;
-}
-
-QString logPath()
-{
-    return QDir::tempPath() + QLatin1Char('/') +
-           QFileInfo(QCoreApplication::applicationFilePath()).fileName() + QLatin1String(".1.log");
 }
 
 const char *kWatermarkModel = R"({"Watermark": {"checked": true, "items": [
@@ -178,6 +162,8 @@ private Q_SLOTS:
     void watermark();
     void watermarkTimelineSize();
     void watermarkFailedSave();
+    void watermarkRenderer_data();
+    void watermarkRenderer();
     void addedAudio_data();
     void addedAudio();
     void finalEffects_data();
@@ -553,13 +539,13 @@ void TestEffects::watermarkFailedSave()
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     const QString cacheDir = blocker.fileName() + QLatin1String("/cache");
-    QFile::remove(logPath());
+    QFile::remove(TestTmpDir::logPath());
 
     const ModelPtr m = model(QLatin1String(kWatermarkModel));
     MediaInfo media = mediaItem(QStringLiteral(R"({"rw": 320, "rh": 240})"));
     QCOMPARE(runPass(&media, m.get(), 4, cacheDir), QStringList());
 
-    QFile log(logPath());
+    QFile log(TestTmpDir::logPath());
     QVERIFY(log.open(QIODevice::ReadOnly));
     const QStringList entries = linesOf(log.readAll());
     QCOMPARE(entries.size(), 4);
@@ -570,6 +556,67 @@ void TestEffects::watermarkFailedSave()
     QCOMPARE(entries.at(1), QString());
     QCOMPARE(first.match(entries.at(2)).captured(1), QStringLiteral("1446"));
     QCOMPARE(entries.at(3), QString());
+}
+
+void TestEffects::watermarkRenderer_data()
+{
+    QTest::addColumn<QString>("elements");
+    QTest::addColumn<bool>("drawn");
+    QTest::addColumn<QPoint>("probe"); // a pixel of the 200 x 100 picture
+    QTest::addColumn<QColor>("colour");
+    const char *red = R"({"checked": true, "data": {"kind": "image", "image": "@RED@",
+        "x": 0.5, "y": 0.5, "width": 0.25, "height": 0.5, "opacity": %1}})";
+    QTest::newRow("image in its box")
+        << QString::fromLatin1(red).arg(1) << true << QPoint(120, 70) << QColor(255, 0, 0, 255);
+    QTest::newRow("outside the box stays transparent")
+        << QString::fromLatin1(red).arg(1) << true << QPoint(10, 10) << QColor(0, 0, 0, 0);
+    QTest::newRow("half opacity") << QString::fromLatin1(red).arg(0.5) << true << QPoint(120, 70)
+                                  << QColor(255, 0, 0, 128);
+    QTest::newRow("width alone keeps the aspect")
+        << R"({"checked": true, "data": {"kind": "image", "image": "@RED@", "width": 0.1}})" << true
+        << QPoint(19, 19) << QColor(255, 0, 0, 255);
+    QTest::newRow("text")
+        << R"({"checked": true, "data": {"kind": "text", "text": "Demo", "height": 0.5}})" << true
+        << QPoint() << QColor();
+    QTest::newRow("unchecked element: null")
+        << R"({"checked": false, "data": {"kind": "text", "text": "Demo"}})" << false << QPoint()
+        << QColor();
+    QTest::newRow("missing image file: null")
+        << R"({"checked": true, "data": {"kind": "image", "image": "/nonexistent/x.png"}})" << false
+        << QPoint() << QColor();
+    QTest::newRow("empty text and unknown kind: null")
+        << R"({"checked": true, "data": {"kind": "text"}},
+              {"checked": true, "data": {"kind": "shape", "text": "x"}})"
+        << false << QPoint() << QColor();
+}
+
+// The stand-in's pictures: any pair of flags draws the checked elements.
+void TestEffects::watermarkRenderer()
+{
+    QFETCH(QString, elements);
+    QFETCH(bool, drawn);
+    QFETCH(QPoint, probe);
+    QFETCH(QColor, colour);
+    QImage square(20, 20, QImage::Format_ARGB32);
+    square.fill(Qt::red);
+    const QString red = work.filePath(QStringLiteral("red.png"));
+    QVERIFY(square.save(red));
+    const ModelPtr m = model(QStringLiteral(R"({"Watermark": {"checked": true, "items": [%1]}})")
+                                 .arg(QString(elements).replace(QLatin1String("@RED@"), red)));
+    for (const bool second : {true, false}) {
+        const QPixmap picture = m->getWatermark(200, 100, true, second);
+        QCOMPARE(!picture.isNull(), drawn);
+        if (!drawn)
+            continue;
+        QCOMPARE(picture.size(), QSize(200, 100));
+        if (!probe.isNull()) {
+            const QColor got = picture.toImage().pixelColor(probe);
+            QVERIFY2(qAbs(got.alpha() - colour.alpha()) <= 2 &&
+                         qAbs(got.red() - colour.red()) <= 2 && got.green() == colour.green(),
+                     qPrintable(got.name(QColor::HexArgb)));
+        }
+    }
+    QVERIFY(m->getWatermark(0, 100, true, true).isNull());
 }
 
 void TestEffects::addedAudio_data()
@@ -811,68 +858,56 @@ void TestEffects::goldenScripts_data()
         QTest::newRow("none") << QString();
 }
 
-// A project through the command-line tool against its expected script; @CACHE@
-// stands for the cache directory and @PATTERN@ for the pattern directory.
+// A project through the command-line tool against its expected script, as
+// the timeline goldens are (X.json, X.json.expected, optional X.json.args;
+// @PATTERNS@ and @THREADS@), with a cache directory of its own for the
+// watermark pictures: @CACHE@ stands for it and @UUID@ for a picture's name.
 void TestEffects::goldenScripts()
 {
     QFETCH(QString, project);
     if (project.isEmpty())
         QSKIP("no golden projects");
-    const QString tool = QStringLiteral(VYRM_BIN_DIR "/vyrmavs");
     QTemporaryDir out;
     const QString script = out.filePath(QStringLiteral("out.avs"));
     const QString cacheDir = out.filePath(QStringLiteral("cache"));
     QVERIFY(QDir().mkpath(cacheDir));
-    QFile typeFile(project + QLatin1String(".type"));
-    QString type = QStringLiteral("full");
-    if (typeFile.open(QIODevice::ReadOnly))
-        type = QString::fromUtf8(typeFile.readAll()).trimmed();
+    QStringList args{QStringLiteral("timeline"),    project, QStringLiteral("-o"), script,
+                     QStringLiteral("--cache-dir"), cacheDir};
+    QFile argsFile(project + QLatin1String(".args"));
+    if (argsFile.open(QIODevice::ReadOnly))
+        args << QString::fromUtf8(argsFile.readAll()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (QString &a : args)
+        a = a.trimmed();
     QProcess run;
-    run.start(tool, {QStringLiteral("timeline"), project, QStringLiteral("-o"), script,
-                     QStringLiteral("--type"), type, QStringLiteral("--cache-dir"), cacheDir});
+    run.start(QStringLiteral(VYRM_BIN_DIR "/vyrmavs"), args);
     QVERIFY(run.waitForFinished(60000));
-    QVERIFY2(run.exitCode() == 0, run.readAllStandardError().constData());
+    QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0,
+             run.readAllStandardError().constData());
 
     QFile actualFile(script);
     QVERIFY(actualFile.open(QIODevice::ReadOnly));
     QString actual = QString::fromUtf8(actualFile.readAll());
-    actual.replace(cacheDir, QLatin1String("@CACHE@"));
-    actual.replace(QDir::cleanPath(QStringLiteral(VYRM_BIN_DIR)) +
-                       QLatin1String("/../Resources/AVSScripts/Pattern/"),
-                   QLatin1String("@PATTERN@"));
-    // Picture names are new UUIDs each run.
     static const QRegularExpression uuid(
         QStringLiteral("\\{[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\}"));
     actual.replace(uuid, QLatin1String("@UUID@"));
-    actual.replace(QRegularExpression(QStringLiteral("threads = \\d+")),
-                   QLatin1String("threads = @CPU@"));
 
     QFile expectedFile(project + QLatin1String(".expected"));
     QVERIFY(expectedFile.open(QIODevice::ReadOnly));
-    const QStringList expected = linesOf(expectedFile.readAll());
+    QString expected = QString::fromUtf8(expectedFile.readAll());
+    expected.replace(QLatin1String("@PATTERNS@"),
+                     VyrmAVSScriptGenerator(nullptr).getPrivateFilePath());
+    expected.replace(QLatin1String("@THREADS@"), QString::number(VyrmAvsScriptUtils::cpuNumber()));
+    expected.replace(QLatin1String("@CACHE@"), cacheDir);
+
     const QStringList lines = linesOf(actual.toUtf8());
-    for (int i = 0; i < std::max(expected.size(), lines.size()); ++i)
-        QVERIFY2(lines.value(i) == expected.value(i),
-                 qPrintable(QStringLiteral("line %1: got \"%2\", expected \"%3\"")
+    const QStringList wanted = linesOf(expected.toUtf8());
+    for (int i = 0; i < std::max(wanted.size(), lines.size()); ++i)
+        QVERIFY2(lines.value(i) == wanted.value(i),
+                 qPrintable(QStringLiteral("line %1 differs:\n  got      %2\n  expected %3")
                                 .arg(i + 1)
-                                .arg(lines.value(i), expected.value(i))));
+                                .arg(lines.value(i), wanted.value(i))));
 }
 
-int main(int argc, char **argv)
-{
-    // The diagnostic log lives in the temporary directory: give this run its own.
-    QByteArray temp = QDir::tempPath().toUtf8() + "/tst_effects.XXXXXX";
-    if (!mkdtemp(temp.data()))
-        return 1;
-    qputenv("TMPDIR", temp);
-    int result = 0;
-    {
-        QGuiApplication app(argc, argv);
-        TestEffects test;
-        result = QTest::qExec(&test, argc, argv);
-    }
-    QDir(QString::fromUtf8(temp)).removeRecursively();
-    return result;
-}
+VYRM_TEST_MAIN_WITH_TMPDIR(QGuiApplication, TestEffects, (void)0)
 
 #include "tst_effects.moc"
