@@ -110,9 +110,7 @@ void TestGeneratorGolden::timeline()
     expected.replace(QLatin1String("@THREADS@"), QString::number(VyrmAvsScriptUtils::cpuNumber()));
     COMPARE_LINES(lines(readFile(out)), lines(expected.toUtf8()));
     // Direct and audio effect scripts end without a line feed.
-    QCOMPARE(readFile(out).endsWith('
-'), expectedText.endsWith('
-'));
+    QCOMPARE(readFile(out).endsWith('\n'), expectedText.endsWith('\n'));
 
     const QByteArray log = readFile(tmp.filePath(QStringLiteral("vyrmavs.1.log")));
     const QStringList expectedLog = lines(readFile(project + QStringLiteral(".log")));

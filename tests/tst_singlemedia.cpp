@@ -1,4 +1,5 @@
 // Single-media scripts: the segment, direct media and audio effect scripts.
+#include "tst_support_lines.h"
 #include "tst_support_tmpdir.h"
 #include "vyreffectitemdata.h"
 #include "vyreffectmodel.h"
@@ -27,22 +28,11 @@ int logEntries()
     return TestTmpDir::entries("generateScript") + TestTmpDir::entries("endScript");
 }
 
-// Compares two texts line by line so that a failure names the first
-// differing line.
-void compareLines(const QString &actual, const QString &expected)
-{
-    const QStringList a = actual.split(QLatin1Char('\n'));
-    const QStringList e = expected.split(QLatin1Char('\n'));
-    for (int i = 0; i < qMin(a.size(), e.size()); ++i) {
-        if (a.at(i) != e.at(i)) {
-            const QByteArray where = "line " + QByteArray::number(i + 1);
-            QTest::qCompare(a.at(i), e.at(i), where.constData(), "expected", __FILE__, __LINE__);
-            QFAIL(where.constData());
-        }
-    }
-    QCOMPARE(a.size(), e.size());
-    QCOMPARE(actual, expected); // the last line's line feed, too
-}
+// Compares two texts line by line, naming the first differing line; the
+// last line's line feed counts as well.
+#define COMPARE_TEXT(actual, expected)                                                             \
+    COMPARE_LINES(QString(actual).split(QLatin1Char('\n')),                                        \
+                  QString(expected).split(QLatin1Char('\n')))
 
 void setParameters(VyrEffectItemData *item, const QVariantMap &parameters)
 {
@@ -322,7 +312,7 @@ void TestSingleMedia::audioEffectLines()
         kAudioUrl + QStringLiteral("\", track = -1, cachefile = \"") +
         VyrmAVSScriptGenerator::makeCacheFile(kCacheDir + QLatin1Char('/'), kAudioUrl) +
         QStringLiteral("\")\n");
-    compareLines(text, source + expected);
+    COMPARE_TEXT(text, source + expected);
     QCOMPARE(logEntries(), logged);
 }
 
@@ -662,7 +652,7 @@ void TestSingleMedia::segmentSource()
     const int from = text.indexOf(header) + header.size();
     const int to = text.indexOf(QStringLiteral("final = clip\n"));
     QVERIFY(from > header.size() && to > from);
-    compareLines(text.mid(from, to - from), expected);
+    COMPARE_TEXT(text.mid(from, to - from), expected);
     const bool unknown = properties.value(QStringLiteral("type")) == QStringLiteral("text");
     QCOMPARE(logEntries(), unknown ? 1 : 0);
 }
@@ -699,7 +689,7 @@ void TestSingleMedia::segmentEnding()
     QCOMPARE(ok, result);
     const QString trim = QStringLiteral("clip = clip.Trim(0, 0)\n");
     QVERIFY(text.contains(trim));
-    compareLines(text.mid(text.indexOf(trim) + trim.size()), ending);
+    COMPARE_TEXT(text.mid(text.indexOf(trim) + trim.size()), ending);
     QCOMPARE(logEntries(), result ? 0 : 2);
 }
 
@@ -946,7 +936,7 @@ void TestSingleMedia::directScript()
                        "later.\nimport(\"") +
         QCoreApplication::applicationDirPath() +
         QStringLiteral("/../Resources/AVSScripts/Pattern/StandardHeader.pat\")\n");
-    compareLines(text, header + expected);
+    COMPARE_TEXT(text, header + expected);
     QCOMPARE(logEntries(), logged);
 }
 
