@@ -15,19 +15,26 @@
 
 namespace {
 
-const char kUsage[] =
-    "usage: vyrmavs index FILE... --dir DIR [--parallel N] [--priority low|normal|high]\n";
 const char kHelp[] =
+    "usage: vyrmavs index FILE... --dir DIR [--parallel N] [--priority low|normal|high]\n"
+    "\n"
     "Makes the index file of every FILE in the index directory DIR with the bundle's\n"
     "makeidx and waits until all are done. The index file name is made from the path\n"
-    "text as given: pass the same text that the project's items carry.\n"
-    "  --dir DIR        index directory (must exist); its version file is checked first\n"
-    "  --parallel N     runs at a time (default 2; 0 runs only high priority, negative\n"
-    "                   means no limit)\n"
+    "text as given: pass the same text that the project's items carry (a project's\n"
+    "relative names become absolute paths from the project file's folder).\n"
+    "\n"
+    "  --dir DIR        index directory (must exist); its version file is checked\n"
+    "                   first; give the script commands the same --cache-dir\n"
+    "  --parallel N     runs at a time (default 2; 0 runs only high priority,\n"
+    "                   negative means no limit)\n"
     "  --priority P     low (default), normal or high; high passes the parallel limit\n"
-    "Shows files done of total on a terminal. Exit 0 when every file has a valid index,\n"
-    "1 when one has not (one line per file on stderr), 2 for bad usage.\n"
-    "example: vyrmavs index /media/a.mp4 /media/b.mov --dir /tmp/idx --parallel 4\n";
+    "\n"
+    "Shows files done of total on a terminal.\n"
+    "exit codes: 0 every file has a valid index, 1 a file has none (one line per file\n"
+    "            on stderr) or the tool is missing, 2 bad usage\n"
+    "\n"
+    "example:\n"
+    "  vyrmavs index /media/a.mp4 /media/b.mov --dir /tmp/idx --parallel 4\n";
 
 // The host object that waits for its files.
 class IndexWaiter : public QObject
@@ -45,7 +52,7 @@ public slots:
 
 int usageError(const char *message, const QString &argument)
 {
-    std::fprintf(stderr, "vyrmavs index: %s%s\n%s", message, qUtf8Printable(argument), kUsage);
+    std::fprintf(stderr, "vyrmavs index: %s%s (see --help)\n", message, qUtf8Printable(argument));
     return Command::BadUsage;
 }
 
@@ -72,6 +79,10 @@ int runIndex(const QStringList &args)
     bool optionsEnded = false;
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args.at(i);
+        if (!optionsEnded && a == QLatin1String("-h")) {
+            std::fputs(kHelp, stdout);
+            return Command::Ok;
+        }
         if (optionsEnded || !a.startsWith(QLatin1String("--"))) {
             files.append(a);
             continue;
@@ -81,7 +92,7 @@ int runIndex(const QStringList &args)
             continue;
         }
         if (a == QLatin1String("--help")) {
-            std::printf("%s%s", kUsage, kHelp);
+            std::fputs(kHelp, stdout);
             return Command::Ok;
         }
         const bool takesValue = a == QLatin1String("--dir") || a == QLatin1String("--parallel") ||

@@ -29,8 +29,12 @@ void printUsage(FILE *to)
     std::fprintf(to, "usage: vyrmavs COMMAND [OPTIONS]\n\ncommands:\n");
     for (const Command *c : Command::all())
         std::fprintf(to, "  %-14s %s\n", c->name, c->summary);
-    std::fprintf(to, "\n'vyrmavs COMMAND --help' describes a command.\n"
-                     "exit codes: 0 ok, 1 the job failed, 2 bad usage or project file\n");
+    std::fprintf(to, "\n'vyrmavs COMMAND --help' describes a command, with an example.\n"
+                     "exit codes: 0 ok, 1 the job failed (one line on stderr says which file;\n"
+                     "            the library's log has the details), 2 bad usage or project file\n"
+                     "\n"
+                     "example:\n"
+                     "  vyrmavs timeline examples/showcase.json -o /tmp/showcase.avs\n");
 }
 } // namespace
 
@@ -68,8 +72,7 @@ int main(int argc, char **argv)
     }
     const Command *command = Command::find(name);
     if (!command) {
-        std::fprintf(stderr, "vyrmavs: unknown command '%s'\n", argv[1]);
-        printUsage(stderr);
+        std::fprintf(stderr, "vyrmavs: unknown command '%s' (see vyrmavs --help)\n", argv[1]);
         return Command::BadUsage;
     }
 

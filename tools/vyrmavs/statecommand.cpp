@@ -9,18 +9,26 @@
 
 namespace {
 
-const char kUsage[] = "usage: vyrmavs state FILE... --dir DIR\n";
 const char kHelp[] =
+    "usage: vyrmavs state FILE... --dir DIR\n"
+    "\n"
     "Prints one line per FILE: its state code and its index file's path, e.g.\n"
     "  3 /tmp/idx/1234.ffindex\n"
     "Codes: 3 a valid index exists, 5 not known (no valid index). The index\n"
     "directory's version file is checked first, as the host does, which empties the\n"
     "directory when the tool reports a new version.\n"
-    "example: vyrmavs state /media/a.mp4 --dir /tmp/idx\n";
+    "\n"
+    "  --dir DIR        index directory (must exist)\n"
+    "\n"
+    "exit codes: 0 the states were printed, 1 the indexing tool is missing,\n"
+    "            2 bad usage\n"
+    "\n"
+    "example:\n"
+    "  vyrmavs state /media/a.mp4 --dir /tmp/idx\n";
 
 int usageError(const char *message, const QString &argument)
 {
-    std::fprintf(stderr, "vyrmavs state: %s%s\n%s", message, qUtf8Printable(argument), kUsage);
+    std::fprintf(stderr, "vyrmavs state: %s%s (see --help)\n", message, qUtf8Printable(argument));
     return Command::BadUsage;
 }
 
@@ -32,12 +40,12 @@ int runState(const QStringList &args)
     bool optionsEnded = false;
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args.at(i);
-        if (optionsEnded || !a.startsWith(QLatin1String("--"))) {
+        if (optionsEnded || (!a.startsWith(QLatin1String("--")) && a != QLatin1String("-h"))) {
             files.append(a);
         } else if (a == QLatin1String("--")) {
             optionsEnded = true;
-        } else if (a == QLatin1String("--help")) {
-            std::printf("%s%s", kUsage, kHelp);
+        } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            std::fputs(kHelp, stdout);
             return Command::Ok;
         } else if (a == QLatin1String("--dir")) {
             if (i + 1 >= args.size())

@@ -1,9 +1,8 @@
 #include "command.h"
+#include "vyrmcommandline.h"
 
 #include "vyrmassgenerator.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -21,7 +20,7 @@ const char kHelp[] =
     "ASS/SSA scripts OUT is a copy rewritten for the play resolution, with font\n"
     "sizes scaled from the script's own PlayResX. Other files: nothing is written.\n"
     "\n"
-    "  -o OUT            the file to write\n"
+    "  -o, --output OUT  the file to write\n"
     "  --size WxH        play resolution of the video (default: none, -1x-1)\n"
     "  --font FAMILY     font family; the style takes it up to its first comma\n"
     "                    (default: Arial)\n"
@@ -33,12 +32,12 @@ const char kHelp[] =
     "  --alpha A         its opacity, 0 transparent to 255 opaque (default: 255)\n"
     "  --margin-v N      vertical margin in script pixels (default: 0)\n"
     "\n"
+    "exit codes: 0 written (or nothing to do), 1 refused, not written, or an ASS/SSA\n"
+    "            script without a styles section (see the log), 2 bad usage\n"
+    "\n"
     "example:\n"
     "  vyrmavs style movie.srt -o movie.srt.style --size 1280x720 --font Arial \\\n"
-    "      --point-size 12 --bold --color #ffff00 --alpha 200 --margin-v 20\n"
-    "\n"
-    "exit codes: 0 written (or nothing to do), 1 refused, not written, or an ASS/SSA\n"
-    "script without a styles section, 2 bad usage\n";
+    "      --point-size 12 --bold --color #ffff00 --alpha 200 --margin-v 20\n";
 
 int usageError(const QString &message)
 {
@@ -54,12 +53,6 @@ bool parseInt(const QString &text, int minimum, int maximum, int *value)
         return false;
     *value = parsed;
     return true;
-}
-
-QString logFilePath()
-{
-    return QDir::tempPath() + QLatin1Char('/') +
-           QFileInfo(QCoreApplication::applicationFilePath()).fileName() + QLatin1String(".1.log");
 }
 
 int runStyle(const QStringList &args)
@@ -105,9 +98,11 @@ int runStyle(const QStringList &args)
             continue;
         }
         static const QStringList withValue = {
-            QStringLiteral("-o"),           QStringLiteral("--size"),    QStringLiteral("--font"),
-            QStringLiteral("--point-size"), QStringLiteral("--weight"),  QStringLiteral("--color"),
-            QStringLiteral("--alpha"),      QStringLiteral("--margin-v")};
+            QStringLiteral("-o"),           QStringLiteral("--output"),
+            QStringLiteral("--size"),       QStringLiteral("--font"),
+            QStringLiteral("--point-size"), QStringLiteral("--weight"),
+            QStringLiteral("--color"),      QStringLiteral("--alpha"),
+            QStringLiteral("--margin-v")};
         if (!withValue.contains(arg))
             return usageError(QStringLiteral("unknown option '%1'").arg(arg));
         if (i + 1 >= args.size())
@@ -117,7 +112,7 @@ int runStyle(const QStringList &args)
             return usageError(QStringLiteral("bad %1 '%2': expected %3")
                                   .arg(arg, value, QLatin1String(expected)));
         };
-        if (arg == QLatin1String("-o")) {
+        if (arg == QLatin1String("-o") || arg == QLatin1String("--output")) {
             if (value.isEmpty())
                 return bad("a file path");
             output = value;
@@ -158,17 +153,22 @@ int runStyle(const QStringList &args)
     if (weightGiven && boldGiven)
         return usageError(QStringLiteral("--weight and --bold exclude each other"));
     if (source.isEmpty())
-        return usageError(QStringLiteral("missing SUBTITLE (see --help)"));
+        return usageError(QStringLiteral("missing the subtitle file (see --help)"));
     if (output.isEmpty())
-        return usageError(QStringLiteral("missing -o OUT (see --help)"));
+        return usageError(QStringLiteral("-o OUT is required (see --help)"));
 
     VyrmASSGenerator generator;
     if (generator.generateScript(source, output, size, font, colour, alpha, marginV))
         return Command::Ok;
-    std::fprintf(stderr,
-                 "vyrmavs style: '%s' from '%s' failed: refused, not writable, or the script has "
-                 "no styles section (any output is left as written); log: %s\n",
-                 qPrintable(output), qPrintable(source), qPrintable(logFilePath()));
+    // Say what the library checks for this kind of source; the log has the rest.
+    const char *why = source.endsWith(QLatin1String("srt"), Qt::CaseInsensitive) ||
+                              source.endsWith(QLatin1String("sub"), Qt::CaseInsensitive)
+                          ? "not written (its name must begin with the subtitle's path and end "
+                            "in \".style\", and it must be writable)"
+                          : "not written completely, refused (the source itself, or not a regular "
+                            "file), or the script has no styles section";
+    std::fprintf(stderr, "vyrmavs style: %s: %s; see the log %s\n", qUtf8Printable(output), why,
+                 qUtf8Printable(VyrmCommandLine::logFilePath()));
     return Command::JobFailed;
 }
 

@@ -64,7 +64,8 @@ int VyrmCommandLine::error(const QString &message, int code) const
 
 int VyrmCommandLine::jobFailed() const
 {
-    return error(QLatin1String("the script generator reported a failure; see the log ") +
+    return error(parser.value(output) +
+                     QLatin1String(": the script generator reported a failure; see the log ") +
                      logFilePath(),
                  Command::JobFailed);
 }

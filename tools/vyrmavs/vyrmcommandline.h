@@ -27,7 +27,7 @@ public:
 
     // One line "vyrmavs NAME: message" on stderr; returns the exit code given.
     int error(const QString &message, int code) const;
-    // The job ran and failed: says so and names the diagnostic log.
+    // The job ran and failed: says so, naming the script and the diagnostic log.
     int jobFailed() const;
 
     // The --type value; on false the bad value has been reported.
