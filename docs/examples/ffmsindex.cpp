@@ -33,7 +33,7 @@ int main(int argc, char **argv)
 
     // Everything runs on this thread; the ends of the indexer runs arrive
     // through its event loop. Set the directory (and so the version check,
-    // which blocks for up to about 10 s) before the first request.
+    // which can block for up to about 12 s) before the first request.
     VyrmASFfmSIndexListener *listener = VyrmASFfmSIndexListener::instance();
     VyrmASFfmSIndex *index = listener->indexObject();
     index->setIndexFileDir(indexDir.path()); // the generator's cacheDir must be the same

@@ -8,8 +8,8 @@
 #include <vyrmtransparser.h>
 #include <vyrpref.h>
 
-#include <QCoreApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QVector>
 
@@ -40,9 +40,9 @@ bool report(bool ok, const QString &script, bool show = false)
 
 int main(int argc, char **argv)
 {
-    // The generator reads the application directory (pattern files) and
-    // renders watermark pictures, so a host has its application object first.
-    QCoreApplication app(argc, argv);
+    // The generator finds the pattern files from the application directory
+    // and renders watermark pictures with QPixmap: a GUI application first.
+    QGuiApplication app(argc, argv);
     QTemporaryDir work;
     if (!work.isValid())
         return 1;
