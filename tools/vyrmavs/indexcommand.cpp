@@ -98,9 +98,9 @@ int runIndex(const QStringList &args)
         const bool takesValue = a == QLatin1String("--dir") || a == QLatin1String("--parallel") ||
                                 a == QLatin1String("--priority");
         if (!takesValue)
-            return usageError("unknown option ", a);
+            return usageError("unknown option ", QLatin1Char('\'') + a + QLatin1Char('\''));
         if (i + 1 >= args.size())
-            return usageError("missing value after ", a);
+            return usageError("missing value after ", QLatin1Char('\'') + a + QLatin1Char('\''));
         const QString value = args.at(++i);
         if (a == QLatin1String("--dir")) {
             dir = value;

@@ -49,11 +49,12 @@ int runState(const QStringList &args)
             return Command::Ok;
         } else if (a == QLatin1String("--dir")) {
             if (i + 1 >= args.size())
-                return usageError("missing value after ", a);
+                return usageError("missing value after ",
+                                  QLatin1Char('\'') + a + QLatin1Char('\''));
             dir = args.at(++i);
             haveDir = true;
         } else {
-            return usageError("unknown option ", a);
+            return usageError("unknown option ", QLatin1Char('\'') + a + QLatin1Char('\''));
         }
     }
     if (files.isEmpty())
