@@ -96,18 +96,22 @@ void TestEffectData::checkStates_data()
 {
     QTest::addColumn<QByteArray>("item");
     QTest::addColumn<int>("state");
+    QTest::addColumn<int>("checkstateKey");
 
-    QTest::newRow("checked") << QByteArray("{\"checked\": true}") << 2;
-    QTest::newRow("unchecked") << QByteArray("{\"checked\": false}") << 0;
-    QTest::newRow("partial") << QByteArray("{\"checkState\": 1}") << 1;
-    QTest::newRow("state 2") << QByteArray("{\"checkState\": 2}") << 2;
-    QTest::newRow("absent") << QByteArray("{}") << 0;
+    QTest::newRow("checked") << QByteArray("{\"checked\": true}") << 2 << 2;
+    QTest::newRow("unchecked") << QByteArray("{\"checked\": false}") << 0 << 0;
+    QTest::newRow("partial") << QByteArray("{\"checkState\": 1}") << 1 << 1;
+    QTest::newRow("state 2") << QByteArray("{\"checkState\": 2}") << 2 << 2;
+    QTest::newRow("absent") << QByteArray("{}") << 0 << 0;
+    QTest::newRow("explicit _checkstate wins")
+        << QByteArray("{\"checked\": false, \"data\": {\"_checkstate\": 2}}") << 0 << 2;
 }
 
 void TestEffectData::checkStates()
 {
     QFETCH(QByteArray, item);
     QFETCH(int, state);
+    QFETCH(int, checkstateKey);
     QString error;
     const auto model =
         VyrEffectModelJson::fromJson("{\"groups\": {\"Color\": " + item + "}}", &error);
@@ -117,6 +121,9 @@ void TestEffectData::checkStates()
     // The generator reads the same state through role 10 (Qt::CheckStateRole).
     QCOMPARE(color->data(int(Qt::CheckStateRole)), QVariant(state));
     QVERIFY(!color->data(int(Qt::DisplayRole)).isValid());
+    // A transition's "_checkstate" is its check state unless set explicitly.
+    QCOMPARE(model->data(QStringLiteral("_checkstate"), QStringLiteral("Color"), -1).toInt(),
+             checkstateKey);
 }
 
 void TestEffectData::isCroped_data()

@@ -474,6 +474,10 @@ void TestEffects::watermark_data()
     QTest::newRow("checked crop: overlay only") << cropped << false << true << 1;
     QTest::newRow("no elements: nothing")
         << R"({"Watermark": {"checked": true}})" << false << false << 0;
+    QTest::newRow("checked element that draws nothing: both pictures")
+        << R"({"Watermark": {"checked": true, "items": [
+               {"checked": true, "data": {"kind": "image", "image": "/nonexistent/logo.png"}}]}})"
+        << true << true << 2;
     QTest::newRow("unchecked group: nothing")
         << QString(marks).replace(QLatin1String(R"({"checked": true, "items")"),
                                   QLatin1String(R"({"checked": false, "items")"))
@@ -581,13 +585,16 @@ void TestEffects::watermarkRenderer_data()
     QTest::newRow("unchecked element: null")
         << R"({"checked": false, "data": {"kind": "text", "text": "Demo"}})" << false << QPoint()
         << QColor();
-    QTest::newRow("missing image file: null")
-        << R"({"checked": true, "data": {"kind": "image", "image": "/nonexistent/x.png"}})" << false
-        << QPoint() << QColor();
-    QTest::newRow("empty text and unknown kind: null")
+    // A checked element always gives a picture, drawn or not.
+    QTest::newRow("missing image file: transparent picture")
+        << R"({"checked": true, "data": {"kind": "image", "image": "/nonexistent/x.png"}})" << true
+        << QPoint(120, 70) << QColor(0, 0, 0, 0);
+    QTest::newRow("empty text and unknown kind: transparent picture")
         << R"({"checked": true, "data": {"kind": "text"}},
               {"checked": true, "data": {"kind": "shape", "text": "x"}})"
-        << false << QPoint() << QColor();
+        << true << QPoint(10, 10) << QColor(0, 0, 0, 0);
+    QTest::newRow("element without keys: transparent picture")
+        << R"({"checked": true, "data": {}})" << true << QPoint(10, 10) << QColor(0, 0, 0, 0);
 }
 
 // The stand-in's pictures: any pair of flags draws the checked elements.

@@ -7,7 +7,13 @@ QVariant VyrEffectItemData::data(int role) const
 
 QVariant VyrEffectItemData::data(const QString &key) const
 {
-    return parameters.value(key);
+    const auto it = parameters.constFind(key);
+    if (it != parameters.constEnd())
+        return it.value();
+    // The host reports an item's own check state under this key as well.
+    if (key == QLatin1String("_checkstate"))
+        return checkState;
+    return QVariant();
 }
 
 void VyrEffectItemData::setData(const QString &key, const QVariant &value)

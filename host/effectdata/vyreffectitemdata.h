@@ -25,6 +25,7 @@ public:
 
     // Role 10 gives the check state; other roles give an invalid variant.
     QVariant data(int role) const;
+    // A parameter; "_checkstate" falls back to the check state when not set.
     QVariant data(const QString &key) const;
     void setData(const QString &key, const QVariant &value);
 

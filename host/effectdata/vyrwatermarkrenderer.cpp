@@ -29,12 +29,12 @@ double fraction(const VyrEffectItemData &element, const char *key, double fallba
     return std::clamp(d, -4.0, 4.0);
 }
 
-bool drawImage(QPainter &painter, const VyrEffectItemData &element, QSize frame)
+void drawImage(QPainter &painter, const VyrEffectItemData &element, QSize frame)
 {
     QImageReader reader(element.data(QStringLiteral("image")).toString());
     const QImage image = reader.read();
     if (image.isNull())
-        return false;
+        return;
     const double fw = fraction(element, "width", 0);
     const double fh = fraction(element, "height", 0);
     QSizeF size = image.size();
@@ -48,17 +48,16 @@ bool drawImage(QPainter &painter, const VyrEffectItemData &element, QSize frame)
                                 fraction(element, "y", 0) * frame.height()),
                         size);
     if (target.isEmpty())
-        return false;
+        return;
     painter.drawImage(target, image);
-    return true;
 }
 
-bool drawText(QPainter &painter, const VyrEffectItemData &element, QSize frame)
+void drawText(QPainter &painter, const VyrEffectItemData &element, QSize frame)
 {
     const QString text = element.data(QStringLiteral("text")).toString().left(kMaxTextLength);
     const int pixelSize = int(fraction(element, "height", 0.05) * frame.height());
     if (text.isEmpty() || pixelSize <= 0)
-        return false;
+        return;
     QFont font = painter.font();
     const QString family = element.data(QStringLiteral("font")).toString();
     if (!family.isEmpty())
@@ -71,7 +70,6 @@ bool drawText(QPainter &painter, const VyrEffectItemData &element, QSize frame)
                              fraction(element, "y", 0) * frame.height()),
                      QSizeF(frame.width() * 4.0, frame.height() * 4.0));
     painter.drawText(box, Qt::AlignLeft | Qt::AlignTop, text);
-    return true;
 }
 } // namespace
 
@@ -86,7 +84,10 @@ QPixmap VyrWatermarkRenderer::render(const VyrEffectItemData *group, int width, 
     picture.fill(Qt::transparent);
 
     const QSize frame(width, height);
-    bool drawn = false;
+    // A picture for every selected element, also one that draws nothing (an
+    // unreadable image, an empty text): the element is there, only not yet
+    // visible, and the generator's watermark lines follow the elements.
+    bool selected = false;
     {
         QPainter painter(&picture);
         painter.setRenderHint(QPainter::Antialiasing, smooth);
@@ -96,13 +97,14 @@ QPixmap VyrWatermarkRenderer::render(const VyrEffectItemData *group, int width, 
             const VyrEffectItemData *element = group->child(i);
             if (!element || (checkedOnly && element->checkState != Qt::Checked))
                 continue;
+            selected = true;
             painter.setOpacity(std::clamp(fraction(*element, "opacity", 1), 0.0, 1.0));
             const QString kind = element->data(QStringLiteral("kind")).toString();
             if (kind == QLatin1String("image"))
-                drawn = drawImage(painter, *element, frame) || drawn;
+                drawImage(painter, *element, frame);
             else if (kind == QLatin1String("text"))
-                drawn = drawText(painter, *element, frame) || drawn;
+                drawText(painter, *element, frame);
         }
     }
-    return drawn ? QPixmap::fromImage(picture) : QPixmap();
+    return selected ? QPixmap::fromImage(picture) : QPixmap();
 }

@@ -27,9 +27,11 @@ public:
     // VyrEffectModel::getWatermark(w, h, first, second) is render(group, w, h,
     // first, second). checkedOnly: true draws only the checked elements, false every element
     // (an editor preview of switched-off elements too). smooth: antialiased
-    // text and smoothly scaled images; false draws them fast. Both choices
-    // draw the same elements, so any pair gives a picture whenever one
-    // element is drawn. Null when nothing is drawn or the size is empty.
+    // text and smoothly scaled images; false draws them fast. The picture is
+    // there whenever an element is selected, also one that draws nothing
+    // (unreadable image, empty text, unknown kind), so any pair of flags
+    // gives one when a checked element exists. Null when no element is
+    // selected or the size is empty.
     static QPixmap render(const VyrEffectItemData *group, int width, int height, bool checkedOnly,
                           bool smooth);
 };
