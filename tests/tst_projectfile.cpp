@@ -170,7 +170,7 @@ void TestProjectFile::errors()
     QFETCH(QByteArray, json);
     QFETCH(QString, error);
     VyrmProjectFile project;
-    QVERIFY(!project.loadJson(json, QDir::tempPath()));
+    QVERIFY(!project.loadJson(json));
     QCOMPARE(project.errorString(), error);
     QVERIFY(project.items().isEmpty());
     QVERIFY(!project.finalModel());
@@ -241,7 +241,7 @@ void TestProjectFile::fullProject()
       "preferences": { "effect_compare": true }
     })";
     VyrmProjectFile project;
-    QVERIFY2(project.loadJson(json, QDir::tempPath()), qPrintable(project.errorString()));
+    QVERIFY2(project.loadJson(json), qPrintable(project.errorString()));
 
     const VideoAudioInfo &out = project.output();
     QCOMPARE(out.width, 1280);
@@ -310,7 +310,7 @@ void TestProjectFile::fullProject()
 void TestProjectFile::defaultsAndPadding()
 {
     VyrmProjectFile project;
-    QVERIFY(project.loadJson("{\"items\": [{}, {}, {}]}", QDir::tempPath()));
+    QVERIFY(project.loadJson("{\"items\": [{}, {}, {}]}"));
     const VideoAudioInfo defaults;
     QCOMPARE(project.output().width, defaults.width);
     QCOMPARE(project.output().frameRate, defaults.frameRate);
@@ -319,16 +319,18 @@ void TestProjectFile::defaultsAndPadding()
     QCOMPARE(project.joints(), QVector<VyrEffectModel *>({nullptr, nullptr}));
     QVERIFY(!project.finalModel());
 
-    QVERIFY(
-        project.loadJson("{\"items\": [{\"effects\": null}], \"final\": null}", QDir::tempPath()));
+    QVERIFY(project.loadJson("{\"items\": [{\"effects\": null}], \"final\": null}"));
     QVERIFY(!project.items().at(0).effectModel);
     QVERIFY(!project.finalModel());
 
-    QVERIFY(project.loadJson("{}", QDir::tempPath()));
+    QVERIFY(project.loadJson("{}"));
     QVERIFY(project.items().isEmpty());
     QVERIFY(project.joints().isEmpty());
 }
 
+// Scripts name files byte for byte and the index command must see the same
+// text, so names are never rewritten, even when the file lies beside the
+// project.
 void TestProjectFile::relativeNames()
 {
     QTemporaryDir dir;
@@ -338,38 +340,37 @@ void TestProjectFile::relativeNames()
         QVERIFY(writeFile(dir.filePath(QLatin1String(name)), "x"));
     const QString project = dir.filePath(QStringLiteral("p.json"));
     const QByteArray json = R"({
-      "output": { "headImage": "media/h.png", "tailImage": "media/none.png" },
-      "items": [ { "properties": { "url": "media/a.mp4", "title": "media/a.mp4" },
+      "output": { "headImage": "media/h.png", "tailImage": "media/none.png",
+                  "markFile1": "./media/h.png", "markFile2": "../media/h.png" },
+      "items": [ { "properties": { "url": "media/a.mp4" },
                    "effects": { "groups": {
                      "Audio": { "items": [ { "data": { "audio_url": "./media/a.mp3" } } ] },
-                     "Subtitle": { "items": [ { "data": { "sub_url": "media/a.srt" } } ] } } } },
-                 { "properties": { "url": "bluray://media/a.mp4" } },
-                 { "properties": { "url": "media/missing.mp4" } } ]
+                     "Subtitle": { "items": [ { "data": { "sub_url": "media/a.srt" } } ] },
+                     "Watermark": { "items": [ { "data": { "image": "media//h.png",
+                                                           "file": "media/h.png" } } ] } } } },
+                 { "properties": { "url": "bluray://media/a.mp4" } } ]
     })";
     QVERIFY(writeFile(project, json));
     VyrmProjectFile file;
     QVERIFY2(file.load(project), qPrintable(file.errorString()));
-    const QString media = QDir(dir.path()).filePath(QStringLiteral("media/"));
     const MediaInfo &first = file.items().at(0);
     QCOMPARE(first.properties.value(QStringLiteral("url")).toString(),
-             media + QStringLiteral("a.mp4"));
-    // Only names of files are resolved, not any text that looks like one.
-    QCOMPARE(first.properties.value(QStringLiteral("title")).toString(),
              QStringLiteral("media/a.mp4"));
-    QCOMPARE(first.effectModel->getDataItem(QStringLiteral("Audio"), 0)
-                 ->data(QStringLiteral("audio_url"))
-                 .toString(),
-             media + QStringLiteral("a.mp3"));
-    QCOMPARE(first.effectModel->getDataItem(QStringLiteral("Subtitle"), 0)
-                 ->data(QStringLiteral("sub_url"))
-                 .toString(),
-             media + QStringLiteral("a.srt"));
-    QCOMPARE(file.output().headImage, media + QStringLiteral("h.png"));
+    const auto data = [&](const char *group, const char *key) {
+        return first.effectModel->getDataItem(QLatin1String(group), 0)
+            ->data(QLatin1String(key))
+            .toString();
+    };
+    QCOMPARE(data("Audio", "audio_url"), QStringLiteral("./media/a.mp3"));
+    QCOMPARE(data("Subtitle", "sub_url"), QStringLiteral("media/a.srt"));
+    QCOMPARE(data("Watermark", "image"), QStringLiteral("media//h.png"));
+    QCOMPARE(data("Watermark", "file"), QStringLiteral("media/h.png"));
+    QCOMPARE(file.output().headImage, QStringLiteral("media/h.png"));
     QCOMPARE(file.output().tailImage, QStringLiteral("media/none.png"));
+    QCOMPARE(file.output().markFile1, QStringLiteral("./media/h.png"));
+    QCOMPARE(file.output().markFile2, QStringLiteral("../media/h.png"));
     QCOMPARE(file.items().at(1).properties.value(QStringLiteral("url")).toString(),
              QStringLiteral("bluray://media/a.mp4"));
-    QCOMPARE(file.items().at(2).properties.value(QStringLiteral("url")).toString(),
-             QStringLiteral("media/missing.mp4"));
 }
 
 void TestProjectFile::exampleProject()
@@ -396,7 +397,7 @@ void TestProjectFile::everyTruncation()
     const QByteArray json = file.readAll().trimmed();
     for (int size = 0; size < json.size(); ++size) {
         VyrmProjectFile project;
-        QVERIFY2(!project.loadJson(json.left(size), source), qPrintable(QString::number(size)));
+        QVERIFY2(!project.loadJson(json.left(size)), qPrintable(QString::number(size)));
         QVERIFY(!project.errorString().isEmpty());
         QVERIFY(project.items().isEmpty());
     }
@@ -431,7 +432,7 @@ void TestProjectFile::itemIndex()
     QFETCH(int, index);
     QFETCH(QString, message);
     VyrmProjectFile project;
-    QVERIFY(project.loadJson(json, QDir::tempPath()));
+    QVERIFY(project.loadJson(json));
     int got = -1;
     QString error;
     QCOMPARE(project.itemIndex(text, &got, &error), index >= 0);

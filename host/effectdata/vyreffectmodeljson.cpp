@@ -36,7 +36,7 @@ bool readCheckState(const QJsonObject &object, const QString &path, VyrEffectIte
 }
 
 bool readData(const QJsonObject &object, const QString &path, VyrEffectItemData &item,
-              VyrJsonReader &reader, const VyrEffectModelJson::ParameterHook &hook)
+              VyrJsonReader &reader)
 {
     if (!object.contains(QLatin1String("data")))
         return true;
@@ -48,18 +48,18 @@ bool readData(const QJsonObject &object, const QString &path, VyrEffectItemData 
         QVariant value;
         if (!reader.toScalar(it.value(), VyrJsonReader::member(at, it.key()), &value))
             return false;
-        item.setData(it.key(), hook ? hook(it.key(), value) : value);
+        item.setData(it.key(), value);
     }
     return true;
 }
 
 bool readItem(const QJsonValue &json, const QString &path, int depth, VyrEffectItemData &item,
-              VyrJsonReader &reader, const VyrEffectModelJson::ParameterHook &hook)
+              VyrJsonReader &reader)
 {
     QJsonObject object;
     if (!reader.object(json, path, &object) ||
         !reader.onlyKeys(object, path, {"checked", "checkState", "name", "data", "items"}) ||
-        !readCheckState(object, path, item, reader) || !readData(object, path, item, reader, hook))
+        !readCheckState(object, path, item, reader) || !readData(object, path, item, reader))
         return false;
     if (object.contains(QLatin1String("name")) &&
         !reader.toString(object.value(QLatin1String("name")),
@@ -76,14 +76,14 @@ bool readItem(const QJsonValue &json, const QString &path, int depth, VyrEffectI
     const QJsonArray array = items.toArray();
     for (int i = 0; i < array.size(); ++i)
         if (!readItem(array.at(i), VyrJsonReader::element(at, i), depth + 1, *item.appendChild(),
-                      reader, hook))
+                      reader))
             return false;
     return true;
 }
 } // namespace
 
 bool VyrEffectModelJson::read(const QJsonValue &json, const QString &path, VyrEffectModel &model,
-                              VyrJsonReader &reader, const ParameterHook &hook)
+                              VyrJsonReader &reader)
 {
     QJsonObject object;
     if (!reader.object(json, path, &object) ||
@@ -112,7 +112,7 @@ bool VyrEffectModelJson::read(const QJsonValue &json, const QString &path, VyrEf
                 return reader.fail(groupPath,
                                    QStringLiteral("unknown group (Audio, Color, Crop, Effect, "
                                                   "Subtitle, Transition or Watermark)"));
-            if (!readItem(it.value(), groupPath, 0, *model.group(it.key()), reader, hook))
+            if (!readItem(it.value(), groupPath, 0, *model.group(it.key()), reader))
                 return false;
         }
     }
@@ -123,7 +123,7 @@ bool VyrEffectModelJson::read(const QJsonValue &json, const QString &path, VyrEf
         if (!reader.object(object.value(QLatin1String("audioEffect")), at, &effect) ||
             !reader.onlyKeys(effect, at, {"name", "checked", "checkState", "data"}))
             return false;
-        if (!readItem(effect, at, 0, *model.audioEffectItem(), reader, hook))
+        if (!readItem(effect, at, 0, *model.audioEffectItem(), reader))
             return false;
     }
     return true;

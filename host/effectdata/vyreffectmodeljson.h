@@ -9,7 +9,6 @@
 #include <QString>
 #include <QVariant>
 
-#include <functional>
 #include <memory>
 
 // Builds effect models from JSON:
@@ -26,14 +25,10 @@ public:
     // Items inside items deeper than this are refused rather than followed.
     static constexpr int MaxItemDepth = 16;
 
-    // Lets the caller adjust each "data" value as it is read (for example
-    // to resolve relative file names).
-    using ParameterHook = std::function<QVariant(const QString &key, const QVariant &value)>;
-
     // Fills an empty model from json found at path; a fault is recorded in
     // reader and gives false.
     static bool read(const QJsonValue &json, const QString &path, VyrEffectModel &model,
-                     VyrJsonReader &reader, const ParameterHook &hook = ParameterHook());
+                     VyrJsonReader &reader);
 
     // A whole model from a JSON text; null with error set on a fault.
     static std::unique_ptr<VyrEffectModel> fromJson(const QByteArray &text, QString *error);

@@ -4,48 +4,19 @@
 #include "vyrjsonreader.h"
 #include "vyrpref.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
 
 namespace {
-// "data" keys that name files; the watermark's picture elements included.
-const char *const kFileKeys[] = {"url", "audio_url", "sub_url", "image", "file"};
-
-bool isFileKey(const QString &key)
-{
-    for (const char *k : kFileKeys)
-        if (key == QLatin1String(k))
-            return true;
-    return false;
-}
-
 class Reader
 {
 public:
-    explicit Reader(const QString &base) : baseDir(base) {}
-
     VyrJsonReader json;
 
-    QVariant resolved(const QVariant &value) const
-    {
-        if (value.userType() != QMetaType::QString)
-            return value;
-        const QString name = value.toString();
-        if (name.isEmpty() || QDir::isAbsolutePath(name) || name.contains(QLatin1String("://")))
-            return value;
-        const QString candidate = QDir(baseDir).filePath(name);
-        return QFileInfo::exists(candidate) ? QVariant(QDir::cleanPath(candidate)) : value;
-    }
-
-    QString resolvedName(const QString &name) const { return resolved(name).toString(); }
-
-    bool scalarMap(const QJsonValue &value, const QString &path, QMap<QString, QVariant> *out,
-                   bool resolveUrl)
+    bool scalarMap(const QJsonValue &value, const QString &path, QMap<QString, QVariant> *out)
     {
         QJsonObject object;
         if (!json.object(value, path, &object))
@@ -54,17 +25,14 @@ public:
             QVariant v;
             if (!json.toScalar(it.value(), VyrJsonReader::member(path, it.key()), &v))
                 return false;
-            out->insert(it.key(), resolveUrl && it.key() == QLatin1String("url") ? resolved(v) : v);
+            out->insert(it.key(), v);
         }
         return true;
     }
 
     bool model(const QJsonValue &value, const QString &path, VyrEffectModel &out)
     {
-        return VyrEffectModelJson::read(value, path, out, json,
-                                        [this](const QString &key, const QVariant &v) {
-                                            return isFileKey(key) ? resolved(v) : v;
-                                        });
+        return VyrEffectModelJson::read(value, path, out, json);
     }
 
     bool output(const QJsonValue &value, VideoAudioInfo &info)
@@ -91,14 +59,9 @@ public:
             return !o.contains(QLatin1String(key)) ||
                    json.toBool(o.value(QLatin1String(key)), at(key), field);
         };
-        const auto text = [&](const char *key, QString *field, bool isFile) {
-            if (!o.contains(QLatin1String(key)))
-                return true;
-            if (!json.toString(o.value(QLatin1String(key)), at(key), field))
-                return false;
-            if (isFile)
-                *field = resolvedName(*field);
-            return true;
+        const auto text = [&](const char *key, QString *field) {
+            return !o.contains(QLatin1String(key)) ||
+                   json.toString(o.value(QLatin1String(key)), at(key), field);
         };
         return number("width", &info.width) && number("height", &info.height) &&
                (!o.contains(QLatin1String("frameRate")) ||
@@ -109,18 +72,13 @@ public:
                number("waterMarkSeconds", &info.waterMarkSeconds) &&
                number("extraInt1", &info.extraInt1) && number("extraInt2", &info.extraInt2) &&
                flag("scrollWaterMark", &info.scrollWaterMark) &&
-               text("extraText1", &info.extraText1, false) && flag("extraFlag", &info.extraFlag) &&
-               text("extraText2", &info.extraText2, false) &&
-               text("markFile1", &info.markFile1, true) &&
-               text("markFile2", &info.markFile2, true) &&
+               text("extraText1", &info.extraText1) && flag("extraFlag", &info.extraFlag) &&
+               text("extraText2", &info.extraText2) && text("markFile1", &info.markFile1) &&
+               text("markFile2", &info.markFile2) &&
                flag("halveTransitions", &info.halveTransitions) &&
-               text("headImage", &info.headImage, true) &&
-               number("headSeconds", &info.headSeconds) &&
-               text("tailImage", &info.tailImage, true) && number("tailSeconds", &info.tailSeconds);
+               text("headImage", &info.headImage) && number("headSeconds", &info.headSeconds) &&
+               text("tailImage", &info.tailImage) && number("tailSeconds", &info.tailSeconds);
     }
-
-private:
-    QString baseDir;
 };
 } // namespace
 
@@ -137,16 +95,15 @@ bool VyrmProjectFile::load(const QString &path)
         error = path + QStringLiteral(": larger than %1 bytes").arg(MaxFileSize);
         return false;
     }
-    if (!loadJson(json, QFileInfo(path).absolutePath())) {
+    if (!loadJson(json)) {
         error = path + QLatin1String(": ") + error;
         return false;
     }
     return true;
 }
 
-bool VyrmProjectFile::loadJson(const QByteArray &json, const QString &dir)
+bool VyrmProjectFile::loadJson(const QByteArray &json)
 {
-    baseDir = dir;
     error.clear();
     mediaItems.clear();
     jointModels.clear();
@@ -173,7 +130,7 @@ bool VyrmProjectFile::read(const QByteArray &text)
                     .arg(parseError.errorString());
         return false;
     }
-    Reader r(baseDir);
+    Reader r;
     VyrJsonReader &json = r.json;
     const auto fail = [&] {
         error = json.error();
@@ -215,12 +172,12 @@ bool VyrmProjectFile::read(const QByteArray &text)
             if (object.contains(QLatin1String("properties")) &&
                 !r.scalarMap(object.value(QLatin1String("properties")),
                              VyrJsonReader::member(path, QStringLiteral("properties")),
-                             &item.properties, true))
+                             &item.properties))
                 return fail();
             if (object.contains(QLatin1String("dvdParams")) &&
                 !r.scalarMap(object.value(QLatin1String("dvdParams")),
                              VyrJsonReader::member(path, QStringLiteral("dvdParams")),
-                             &item.dvdParams, false))
+                             &item.dvdParams))
                 return fail();
             if (object.contains(QLatin1String("effects")) &&
                 !object.value(QLatin1String("effects")).isNull()) {

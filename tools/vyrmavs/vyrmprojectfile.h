@@ -16,10 +16,10 @@
 // transition table and the preferences, read from JSON. The effect models
 // belong to this object; the records point at them.
 //
-// Relative file names ("url", "audio_url", "sub_url", image names and the
-// output's picture files) are taken from the project file's folder when the
-// file exists there; anything else (a Blu-ray address, a missing file) is
-// kept as written.
+// File names are kept exactly as written: scripts name them byte for byte
+// and the index command must see the same text to find the same index file,
+// so relative names are relative to the working directory of whoever runs
+// the script.
 class VyrmProjectFile
 {
 public:
@@ -34,8 +34,8 @@ public:
     // and the JSON path at fault. Preferences reach VyrPref only when the
     // whole file was read.
     bool load(const QString &path);
-    // The same from a JSON text; relative names resolve against baseDir.
-    bool loadJson(const QByteArray &json, const QString &baseDir);
+    // The same from a JSON text.
+    bool loadJson(const QByteArray &json);
     QString errorString() const { return error; }
 
     QVector<MediaInfo> &items() { return mediaItems; }
@@ -53,7 +53,6 @@ public:
 private:
     bool read(const QByteArray &json);
 
-    QString baseDir;
     QString error;
     QVector<MediaInfo> mediaItems;
     QVector<VyrEffectModel *> jointModels;
