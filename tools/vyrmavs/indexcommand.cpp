@@ -4,6 +4,7 @@
 
 #include "vyrmasffmsindex.h"
 #include "vyrmasffmsindexlistener.h"
+#include "vyrmindexcommandline.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -50,12 +51,6 @@ public slots:
     }
 };
 
-int usageError(const char *message, const QString &argument)
-{
-    std::fprintf(stderr, "vyrmavs index: %s%s (see --help)\n", message, qUtf8Printable(argument));
-    return Command::BadUsage;
-}
-
 bool priorityOf(const QString &text, VyrmASFfmSIndex::IndexTaskPriority &priority)
 {
     if (text == QLatin1String("low"))
@@ -71,71 +66,33 @@ bool priorityOf(const QString &text, VyrmASFfmSIndex::IndexTaskPriority &priorit
 
 int runIndex(const QStringList &args)
 {
-    QStringList files;
-    QString dir;
-    bool haveDir = false;
+    VyrmIndexCommandLine cli("index", kHelp);
     int parallel = 2;
     auto priority = VyrmASFfmSIndex::LowPriority;
-    bool optionsEnded = false;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString &a = args.at(i);
-        if (!optionsEnded && a == QLatin1String("-h")) {
-            std::fputs(kHelp, stdout);
-            return Command::Ok;
-        }
-        if (optionsEnded || !a.startsWith(QLatin1String("--"))) {
-            files.append(a);
-            continue;
-        }
-        if (a == QLatin1String("--")) {
-            optionsEnded = true;
-            continue;
-        }
-        if (a == QLatin1String("--help")) {
-            std::fputs(kHelp, stdout);
-            return Command::Ok;
-        }
-        const bool takesValue = a == QLatin1String("--dir") || a == QLatin1String("--parallel") ||
-                                a == QLatin1String("--priority");
-        if (!takesValue)
-            return usageError("unknown option ", QLatin1Char('\'') + a + QLatin1Char('\''));
-        if (i + 1 >= args.size())
-            return usageError("missing value after ", QLatin1Char('\'') + a + QLatin1Char('\''));
-        const QString value = args.at(++i);
-        if (a == QLatin1String("--dir")) {
-            dir = value;
-            haveDir = true;
-        } else if (a == QLatin1String("--parallel")) {
-            bool ok = false;
-            parallel = value.toInt(&ok);
-            if (!ok)
-                return usageError("--parallel needs an integer: ", value);
-        } else if (!priorityOf(value, priority)) {
-            return usageError("--priority must be low, normal or high: ", value);
-        }
-    }
-    if (files.isEmpty())
-        return usageError("no FILE given", QString());
-    if (!haveDir)
-        return usageError("--dir DIR is required", QString());
-    if (!QFileInfo(dir).isDir())
-        return usageError("--dir is not a directory: ", dir);
-    // Without a tool the version check would empty the directory for nothing.
-    if (!QFileInfo::exists(indexToolPath())) {
-        std::fprintf(stderr, "vyrmavs index: the indexing tool is missing: %s\n",
-                     qUtf8Printable(indexToolPath()));
-        return Command::JobFailed;
-    }
+    const int code =
+        cli.parse(args, {QStringLiteral("--parallel"), QStringLiteral("--priority")},
+                  [&](const QString &option, const QString &value) {
+                      if (option == QLatin1String("--parallel")) {
+                          bool ok = false;
+                          parallel = value.toInt(&ok);
+                          if (!ok)
+                              return cli.usageError("--parallel needs an integer: ", value);
+                      } else if (!priorityOf(value, priority)) {
+                          return cli.usageError("--priority must be low, normal or high: ", value);
+                      }
+                      return VyrmIndexCommandLine::Run;
+                  });
+    if (code != VyrmIndexCommandLine::Run)
+        return code;
+    QStringList &files = cli.files;
     files.removeDuplicates(); // a second equal entry would never be reported
 
     VyrmASFfmSIndexListener *listener = VyrmASFfmSIndexListener::instance();
     VyrmASFfmSIndex *index = listener->indexObject();
-    index->setIndexFileDir(dir);
-    if (index->toolVersion() <= 0) {
-        std::fprintf(stderr, "vyrmavs index: the indexing tool did not report its version: %s\n",
-                     qUtf8Printable(indexToolPath()));
-        return Command::JobFailed;
-    }
+    index->setIndexFileDir(cli.dir);
+    if (index->toolVersion() <= 0)
+        return cli.failure(QLatin1String("the indexing tool did not report its version: ") +
+                           indexToolPath());
     index->setMaxParallelTaskNum(parallel);
 
     QEventLoop loop;
@@ -180,8 +137,8 @@ int runIndex(const QStringList &args)
         if (index->isFinished(file))
             continue;
         ++failed;
-        std::fprintf(stderr, "vyrmavs index: %s: %s\n", qUtf8Printable(file),
-                     QFileInfo::exists(file) ? "no valid index was made" : "no such file");
+        cli.failure(file + (QFileInfo::exists(file) ? QLatin1String(": no valid index was made")
+                                                    : QLatin1String(": no such file")));
     }
     return failed ? Command::JobFailed : Command::Ok;
 }

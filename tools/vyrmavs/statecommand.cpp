@@ -2,8 +2,7 @@
 #include "command.h"
 
 #include "vyrmasffmsindex.h"
-
-#include <QFileInfo>
+#include "vyrmindexcommandline.h"
 
 #include <cstdio>
 
@@ -26,52 +25,15 @@ const char kHelp[] =
     "example:\n"
     "  vyrmavs state /media/a.mp4 --dir /tmp/idx\n";
 
-int usageError(const char *message, const QString &argument)
-{
-    std::fprintf(stderr, "vyrmavs state: %s%s (see --help)\n", message, qUtf8Printable(argument));
-    return Command::BadUsage;
-}
-
 int runState(const QStringList &args)
 {
-    QStringList files;
-    QString dir;
-    bool haveDir = false;
-    bool optionsEnded = false;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString &a = args.at(i);
-        if (optionsEnded || (!a.startsWith(QLatin1String("--")) && a != QLatin1String("-h"))) {
-            files.append(a);
-        } else if (a == QLatin1String("--")) {
-            optionsEnded = true;
-        } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
-            std::fputs(kHelp, stdout);
-            return Command::Ok;
-        } else if (a == QLatin1String("--dir")) {
-            if (i + 1 >= args.size())
-                return usageError("missing value after ",
-                                  QLatin1Char('\'') + a + QLatin1Char('\''));
-            dir = args.at(++i);
-            haveDir = true;
-        } else {
-            return usageError("unknown option ", QLatin1Char('\'') + a + QLatin1Char('\''));
-        }
-    }
-    if (files.isEmpty())
-        return usageError("no FILE given", QString());
-    if (!haveDir)
-        return usageError("--dir DIR is required", QString());
-    if (!QFileInfo(dir).isDir())
-        return usageError("--dir is not a directory: ", dir);
-    // Without a tool the version check would empty the directory for nothing.
-    if (!QFileInfo::exists(indexToolPath())) {
-        std::fprintf(stderr, "vyrmavs state: the indexing tool is missing: %s\n",
-                     qUtf8Printable(indexToolPath()));
-        return Command::JobFailed;
-    }
+    VyrmIndexCommandLine cli("state", kHelp);
+    const int code = cli.parse(args);
+    if (code != VyrmIndexCommandLine::Run)
+        return code;
     VyrmASFfmSIndex index;
-    index.setIndexFileDir(dir);
-    for (const QString &file : qAsConst(files))
+    index.setIndexFileDir(cli.dir);
+    for (const QString &file : qAsConst(cli.files))
         std::printf("%d %s\n", index.indexFileState(file),
                     qUtf8Printable(index.createUniqueOutputFileName(file)));
     return Command::Ok;

@@ -1,0 +1,78 @@
+#include "vyrmindexcommandline.h"
+
+#include "command.h"
+#include "vyrmasffmsindex.h"
+
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace {
+QString quoted(const QString &text)
+{
+    return QLatin1Char('\'') + text + QLatin1Char('\'');
+}
+} // namespace
+
+VyrmIndexCommandLine::VyrmIndexCommandLine(const char *name, const char *help)
+    : prefix(QLatin1String("vyrmavs ") + QLatin1String(name) + QLatin1String(": ")), helpText(help)
+{
+}
+
+int VyrmIndexCommandLine::parse(const QStringList &args, const QStringList &valueOptions,
+                                const OptionHandler &handler)
+{
+    bool haveDir = false;
+    bool optionsEnded = false;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &a = args.at(i);
+        if (optionsEnded || (!a.startsWith(QLatin1String("--")) && a != QLatin1String("-h"))) {
+            files.append(a);
+            continue;
+        }
+        if (a == QLatin1String("--")) {
+            optionsEnded = true;
+            continue;
+        }
+        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            std::fputs(helpText, stdout);
+            return Command::Ok;
+        }
+        const bool isDir = a == QLatin1String("--dir");
+        if (!isDir && !valueOptions.contains(a))
+            return usageError("unknown option ", quoted(a));
+        if (i + 1 >= args.size())
+            return usageError("missing value after ", quoted(a));
+        const QString value = args.at(++i);
+        if (isDir) {
+            dir = value;
+            haveDir = true;
+        } else if (handler) {
+            const int code = handler(a, value);
+            if (code != Run)
+                return code;
+        }
+    }
+    if (files.isEmpty())
+        return usageError("no FILE given", QString());
+    if (!haveDir)
+        return usageError("--dir DIR is required", QString());
+    if (!QFileInfo(dir).isDir())
+        return usageError("--dir is not a directory: ", dir);
+    if (!QFileInfo::exists(indexToolPath()))
+        return failure(QLatin1String("the indexing tool is missing: ") + indexToolPath());
+    return Run;
+}
+
+int VyrmIndexCommandLine::usageError(const char *message, const QString &argument) const
+{
+    std::fprintf(stderr, "%s%s%s (see --help)\n", qUtf8Printable(prefix), message,
+                 qUtf8Printable(argument));
+    return Command::BadUsage;
+}
+
+int VyrmIndexCommandLine::failure(const QString &message) const
+{
+    std::fprintf(stderr, "%s\n", qUtf8Printable(prefix + message));
+    return Command::JobFailed;
+}
