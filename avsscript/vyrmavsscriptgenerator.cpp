@@ -47,11 +47,7 @@ bool VyrmAVSScriptGenerator::beginScript()
 {
     writeLine(VyrmScriptText::line("SetMemoryMax(128)\n"));
     writeLine(VyrmScriptText::line("global __PLUGIN_DIR__ = \"\"\n"));
-    writeLine(VyrmScriptText::line(
-        "# Import the standard header which load the modules/plugins to be used later.\n"));
-    writeLine(VyrmScriptText::line(
-        "import(\"%1\")\n",
-        {Arg::literal(getPrivateFilePath() + QLatin1String("StandardHeader.pat"))}));
+    writeStandardImport();
     writeLine(VyrmScriptText::line("\n# Record the user parameters.\n"));
     writeLine(VyrmScriptText::line("OutputWidth = %1/4*4\n", {settings.width}));
     writeLine(VyrmScriptText::line("OutputHeight = %1/2*2\n", {settings.height}));
@@ -63,6 +59,15 @@ bool VyrmAVSScriptGenerator::beginScript()
     writeLine(VyrmScriptText::line("length1 = 0\n"));
     writeLine(VyrmScriptText::line("length2 = 0\n"));
     return true;
+}
+
+void VyrmAVSScriptGenerator::writeStandardImport()
+{
+    writeLine(VyrmScriptText::line(
+        "# Import the standard header which load the modules/plugins to be used later.\n"));
+    writeLine(VyrmScriptText::line(
+        "import(\"%1\")\n",
+        {Arg::literal(getPrivateFilePath() + QLatin1String("StandardHeader.pat"))}));
 }
 
 bool VyrmAVSScriptGenerator::endScript(GEN_TYPE type, VyrEffectModel *finalModel)

@@ -66,6 +66,8 @@ public:
 private:
     // Frame and timeline driver (vyrmavsscriptgenerator.cpp).
     bool beginScript();
+    // The comment and import of StandardHeader.pat that every script starts with.
+    void writeStandardImport();
     bool endScript(GEN_TYPE type, VyrEffectModel *finalModel);
     void writeLine(const QString &text);
     // Opens scriptFile for a new script; logs for function on failure.
@@ -74,6 +76,8 @@ private:
     bool closeScript(const char *function);
     // The source unit that the generator's log entries name.
     static constexpr char logUnit[] = "vyrmavsscriptgenerator";
+    // ffmpegSource's seek mode in every source line.
+    static constexpr int seekMode = 3;
 
     // Item blocks (vyrmavsscriptgenerator_items.cpp).
     bool processMediaItem(GEN_TYPE type, MediaInfo *item);
@@ -103,18 +107,23 @@ private:
     static int endFrame(double seconds, int start, double frameRate);
     static int resizeMode(const MediaInfo &item);
 
-    void writeDvdSetup(const MediaInfo &item);
+    // function is the caller that a bad DVD parameter's log entry names.
+    void writeDvdSetup(const MediaInfo &item, const char *function);
     void writeBlurayLine(const MediaInfo &item);
     void writeSourceComment(MediaKind kind);
     // The timeline's video source with its own audio lines; uses up one
     // source number and returns it.
     int writeVideoSource(const MediaInfo &item);
+    // The bob line when the item asks for deinterlacing.
+    void writeDeinterlace(const MediaInfo &item);
     void writeRateLines(const MediaInfo &item);
     void writeVolumeAndDelay(const MediaInfo &item);
     void writeDisplayRatio(const MediaInfo &item);
     void writeAudioSource(const MediaInfo &item);
     // The blank picture at the output size and its dub with `audio`.
     void writeBlankDub();
+    // Dubs `audio` onto `blank` as the clip.
+    void writeAudioDub();
     void writeImageSource(const MediaInfo &item);
     void writeResizeLine(int zoom, bool looping);
     void writeCalibration();
@@ -139,12 +148,11 @@ private:
     bool processFinalEffectItems(GEN_TYPE type, VyrEffectModel *model);
     // Effect pass helpers.
     friend class TestEffects;
-    void writeRotationAndFlip(const MediaInfo *item, VyrEffectModel *model,
-                              const QString &variable, int width, int height);
+    void writeRotationAndFlip(const MediaInfo *item, VyrEffectModel *model, const QString &variable,
+                              int width, int height);
     void writeCropLine(const MediaInfo *item, VyrEffectModel *model, const QString &variable,
                        int width, int height);
-    QString saveWatermark(VyrEffectModel *model, int width, int height, bool second,
-                          int logLine);
+    QString saveWatermark(VyrEffectModel *model, int width, int height, bool second, int logLine);
     static QStringList subtitleEntries(VyrEffectModel *model, int height);
     static QString joinFilters(const QStringList &filters);
     void writeAddedAudio(const MediaInfo &item, VyrEffectModel *model);

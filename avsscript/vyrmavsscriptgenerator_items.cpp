@@ -17,8 +17,6 @@ namespace {
 constexpr int kLogUnknownType = 236;
 constexpr int kLogDvdKey = 229;
 
-constexpr int kSeekMode = 3;
-
 // Process-wide: every video source line of the timeline takes the next one.
 int sourceNumber = 0;
 
@@ -52,7 +50,7 @@ bool VyrmAVSScriptGenerator::processMediaItem(GEN_TYPE type, MediaInfo *item)
 {
     if (!item)
         return true;
-    writeDvdSetup(*item);
+    writeDvdSetup(*item, "processMediaItem");
 
     const MediaKind kind = mediaKind(*item);
     switch (kind) {
@@ -135,14 +133,14 @@ int VyrmAVSScriptGenerator::resizeMode(const MediaInfo &item)
     return property(item, "zoom").toInt();
 }
 
-void VyrmAVSScriptGenerator::writeDvdSetup(const MediaInfo &item)
+void VyrmAVSScriptGenerator::writeDvdSetup(const MediaInfo &item, const char *function)
 {
     if (item.dvdParams.isEmpty())
         return;
     QStringList entries;
     for (auto it = item.dvdParams.constBegin(); it != item.dvdParams.constEnd(); ++it) {
         if (!isArgumentName(it.key())) {
-            logFailure(logUnit, kLogDvdKey, "processMediaItem");
+            logFailure(logUnit, kLogDvdKey, function);
             continue;
         }
         entries << VyrmScriptText::line("%1 = \"%2\"",
@@ -195,14 +193,14 @@ int VyrmAVSScriptGenerator::writeVideoSource(const MediaInfo &item)
         writeLine(VyrmScriptText::line(
             "clip = ffmpegSource(\"%1\", seekmode = %2, cachefile = \"%3\", threads = %4, "
             "colorspace = \"yv12\", varprefix = \"ffms%6\")\n",
-            {url, kSeekMode, cacheFile, VyrmAvsScriptUtils::cpuNumber(), sourceNumber}));
+            {url, seekMode, cacheFile, VyrmAvsScriptUtils::cpuNumber(), sourceNumber}));
         writeRateLines(item);
     } else {
         const int track = hasProperty(item, "trackid") ? property(item, "trackid").toInt() : -1;
         writeLine(VyrmScriptText::line(
             "clip = ffmpegSource(\"%1\", atrack = %2, seekmode = %3, cachefile = \"%4\" , "
             "threads = %5, colorspace = \"yv12\", varprefix = \"ffms%6\")\n",
-            {url, track, kSeekMode, cacheFile, VyrmAvsScriptUtils::cpuNumber(), sourceNumber}));
+            {url, track, seekMode, cacheFile, VyrmAvsScriptUtils::cpuNumber(), sourceNumber}));
         writeRateLines(item);
         writeVolumeAndDelay(item);
     }
@@ -210,10 +208,15 @@ int VyrmAVSScriptGenerator::writeVideoSource(const MediaInfo &item)
     return sourceNumber;
 }
 
-void VyrmAVSScriptGenerator::writeRateLines(const MediaInfo &item)
+void VyrmAVSScriptGenerator::writeDeinterlace(const MediaInfo &item)
 {
     if (property(item, "deinterlace").toBool())
         writeLine(VyrmScriptText::line("clip = clip.bob(0, 1.0)\n"));
+}
+
+void VyrmAVSScriptGenerator::writeRateLines(const MediaInfo &item)
+{
+    writeDeinterlace(item);
     writeLine(VyrmScriptText::line(
         "clip = (clip.frameRate/OutputFrameRate >= 1.5) ? "
         "clip.SWScale(colorspace=\"YUY2\").ConvertFPS(OutputFrameRate, "
@@ -251,6 +254,11 @@ void VyrmAVSScriptGenerator::writeBlankDub()
     writeLine(VyrmScriptText::line(
         "blank = BlankClip(length=audio.AudioLength, width=OutputWidth, height=OutputHeight, "
         "fps=1, pixel_type=\"yv12\").AssumeFPS(OutputFrameRate)\n"));
+    writeAudioDub();
+}
+
+void VyrmAVSScriptGenerator::writeAudioDub()
+{
     writeLine(VyrmScriptText::line("clip = AudioDubEx(blank, audio)\n"));
 }
 

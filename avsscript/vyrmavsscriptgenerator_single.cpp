@@ -12,7 +12,6 @@
 using Arg = VyrmScriptText::Arg;
 
 namespace {
-const char kUnit[] = "vyrmavsscriptgenerator";
 // Fixed line numbers of the single-media scripts' log entries.
 constexpr int kLogSegmentUnknownType = 1046;
 constexpr int kLogDirectUnknownType = 1175;
@@ -20,8 +19,6 @@ constexpr int kLogNoAudioModel = 1262;
 constexpr int kLogNoAudioEffect = 1269;
 constexpr int kLogUnknownBandPass = 1353;
 constexpr int kLogUnknownAudioEffect = 1402;
-
-constexpr int kSeekMode = 3;
 
 // The audio effect script lays its sound under a picture of this rate.
 constexpr int kAudioEffectFps = 25;
@@ -51,7 +48,7 @@ bool VyrmAVSScriptGenerator::generateScript(MediaInfo &item, double headMs, doub
     beginScript();
     hasItems = true;
 
-    writeDvdSetup(item);
+    writeDvdSetup(item, "generateScript");
     const MediaKind kind = mediaKind(item);
     switch (kind) {
     case MediaKind::Video:
@@ -61,7 +58,7 @@ bool VyrmAVSScriptGenerator::generateScript(MediaInfo &item, double headMs, doub
         writeLine(VyrmScriptText::line(
             "clip = ffmpegSource(\"%1\", seekmode = %2, cachefile = \"%3\", threads = %4, "
             "colorspace = \"yv12\")\n",
-            {Arg::literal(item.properties.value(QStringLiteral("url")).toString()), kSeekMode,
+            {Arg::literal(item.properties.value(QStringLiteral("url")).toString()), seekMode,
              Arg::literal(makeCacheFile(item)), VyrmAvsScriptUtils::cpuNumber()}));
         writeRateLines(item);
         writeDisplayRatio(item);
@@ -76,7 +73,7 @@ bool VyrmAVSScriptGenerator::generateScript(MediaInfo &item, double headMs, doub
         writeResizeLine(resizeMode(item), true);
         break;
     case MediaKind::Unknown:
-        logFailure(kUnit, kLogSegmentUnknownType, "generateScript");
+        logFailure(logUnit, kLogSegmentUnknownType, "generateScript");
         break;
     }
     writeResizeLine(resizeMode(item), false);
@@ -120,12 +117,8 @@ bool VyrmAVSScriptGenerator::generateScript(MediaInfo &item, QString scriptPath,
     cacheDir = cacheDirectory;
     if (!openScript(scriptPath, "generateScript"))
         return false;
-    writeLine(VyrmScriptText::line(
-        "# Import the standard header which load the modules/plugins to be used later.\n"));
-    writeLine(VyrmScriptText::line(
-        "import(\"%1\")\n",
-        {Arg::literal(getPrivateFilePath() + QLatin1String("StandardHeader.pat"))}));
-    writeDvdSetup(item);
+    writeStandardImport();
+    writeDvdSetup(item, "generateScript");
 
     const MediaKind kind = mediaKind(item);
     switch (kind) {
@@ -141,14 +134,14 @@ bool VyrmAVSScriptGenerator::generateScript(MediaInfo &item, QString scriptPath,
         writeAudioOnlySource(item);
         writeLine(VyrmScriptText::line("blank = BlankClip(length=audio.AudioLength, "
                                        "pixel_type=\"yv12\")\n"));
-        writeLine(VyrmScriptText::line("clip = AudioDubEx(blank, audio)\n"));
+        writeAudioDub();
         break;
     case MediaKind::Image:
         writeSourceComment(kind);
         writeDirectImageSource(item);
         break;
     case MediaKind::Unknown:
-        logFailure(kUnit, kLogDirectUnknownType, "generateScript");
+        logFailure(logUnit, kLogDirectUnknownType, "generateScript");
         break;
     }
     writeLine(VyrmScriptText::line("return clip"));
@@ -164,7 +157,7 @@ void VyrmAVSScriptGenerator::writeDirectVideoSource(const MediaInfo &item)
         writeLine(
             VyrmScriptText::line("clip = ffmpegSource(\"%1\", seekmode=%2, cachefile = "
                                  "\"%3\", threads = %4, colorspace = \"yv12\")\n",
-                                 {url, kSeekMode, cacheFile, VyrmAvsScriptUtils::cpuNumber()}));
+                                 {url, seekMode, cacheFile, VyrmAvsScriptUtils::cpuNumber()}));
         writeAddedAudio(item, item.effectModel);
         return;
     }
@@ -174,14 +167,13 @@ void VyrmAVSScriptGenerator::writeDirectVideoSource(const MediaInfo &item)
         writeLine(VyrmScriptText::line(
             "clip = ffmpegSource(\"%1\", atrack = %2, seekmode = %3, cachefile = \"%4\", threads "
             "= %5 , colorspace = \"yv12\", usevfr=false)\n",
-            {url, track, kSeekMode, cacheFile, VyrmAvsScriptUtils::cpuNumber()}));
+            {url, track, seekMode, cacheFile, VyrmAvsScriptUtils::cpuNumber()}));
     else
         writeLine(VyrmScriptText::line(
             "clip = ffmpegSource(\"%1\", atrack = %2, seekmode = %3, cachefile = \"%4\", threads "
             "= %5 , colorspace = \"yv12\")\n",
-            {url, track, kSeekMode, cacheFile, VyrmAvsScriptUtils::cpuNumber()}));
-    if (props.value(QStringLiteral("deinterlace")).toBool())
-        writeLine(VyrmScriptText::line("clip = clip.bob(0, 1.0)\n"));
+            {url, track, seekMode, cacheFile, VyrmAvsScriptUtils::cpuNumber()}));
+    writeDeinterlace(item);
     writeVolumeAndDelay(item);
 }
 
@@ -204,12 +196,12 @@ bool VyrmAVSScriptGenerator::generateScript(MediaInfo &item, VyrEffectModel *mod
                                             QString scriptPath, QString cacheDirectory)
 {
     if (!model) {
-        logFailure(kUnit, kLogNoAudioModel, "generateScript");
+        logFailure(logUnit, kLogNoAudioModel, "generateScript");
         return false;
     }
     const VyrEffectItemData *effect = model->getValidAudioEffectItem();
     if (!effect) {
-        logFailure(kUnit, kLogNoAudioEffect, "generateScript");
+        logFailure(logUnit, kLogNoAudioEffect, "generateScript");
         return false;
     }
     cacheDir = cacheDirectory;
@@ -302,7 +294,7 @@ QString VyrmAVSScriptGenerator::audioEffectScriptText(const MediaInfo &item,
                                {frequency, intParam(&effect, "audio_bandpass_steepness"), width});
             break;
         default:
-            logFailure(kUnit, kLogUnknownBandPass, "generateScript");
+            logFailure(logUnit, kLogUnknownBandPass, "generateScript");
             break;
         }
     } else if (name == QLatin1String("Audio_Echo")) {
@@ -334,7 +326,7 @@ QString VyrmAVSScriptGenerator::audioEffectScriptText(const MediaInfo &item,
                             VyrmScriptText::fixed1(intParam(&effect, "audio_chorus_delay")),
                             hundredths(&effect, "audio_chorus_decay"), width});
     } else {
-        logFailure(kUnit, kLogUnknownAudioEffect, "generateScript");
+        logFailure(logUnit, kLogUnknownAudioEffect, "generateScript");
     }
     text += QLatin1String("return clip");
     return text;

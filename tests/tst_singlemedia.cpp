@@ -81,6 +81,7 @@ private slots:
     void directScript_data();
     void directScript();
     void directCannotOpen();
+    void directDvdParameterName();
 
     void commands_data();
     void commands();
@@ -948,6 +949,22 @@ void TestSingleMedia::directCannotOpen()
     QVERIFY(!generator.generateScript(item, path, kCacheDir));
     QVERIFY(!QFile::exists(path));
     QCOMPARE(logEntries(), 1);
+}
+
+void TestSingleMedia::directDvdParameterName()
+{
+    // A name that is not one is left out, and the entry names the direct
+    // script's own function, not the timeline's.
+    MediaInfo item = mediaItem({{QStringLiteral("url"), QStringLiteral("/d/VIDEO_TS")},
+                                {QStringLiteral("type"), QStringLiteral("video")}});
+    item.dvdParams = {{QStringLiteral("pgc"), 3}, {QStringLiteral("x = 1) + f(z"), 1}};
+    bool ok = false;
+    const QStringList lines = directScript(item, &ok).split(QLatin1Char('\n'));
+    QVERIFY(ok);
+    QCOMPARE(lines.value(2), QStringLiteral("FFSetDvdParam(pgc = \"3\")"));
+    QCOMPARE(TestTmpDir::entries("generateScript"), 1);
+    QCOMPARE(TestTmpDir::entries("processMediaItem"), 0);
+    QVERIFY(TestTmpDir::readLog().startsWith("vyrmavsscriptgenerator(229): in generateScript"));
 }
 
 // The segment, direct and audio-effect commands of the command-line tool.
