@@ -9,15 +9,8 @@ const char kHelp[] =
     "no output format, no trim, no effects except an added audio track of the\n"
     "item's own effects. The script ends with \"return clip\".\n"
     "\n"
-    "  --item N              the item, counted from 0\n"
-    "  -o, --output OUT.avs  the script to write (replaced when it exists)\n"
-    "  --cache-dir DIR       folder of the index files, as given to vyrmavs index --dir;\n"
-    "                        must exist (watermark pictures go into its avs_temp/);\n"
-    "                        default: the temporary folder\n"
-    "\n"
-    "exit codes: 0 written, 1 the generator reported a failure (see the log),\n"
-    "            2 bad usage or project file\n"
-    "\n"
+    "  --item N              the item, counted from 0\n" VYRM_HELP_OUTPUT VYRM_HELP_CACHE_DIR
+    "\n" VYRM_HELP_EXIT_CODES "\n"
     "example:\n"
     "  vyrmavs direct examples/timeline.json --item 0 -o /tmp/direct.avs\n";
 

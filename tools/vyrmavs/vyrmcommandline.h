@@ -6,6 +6,20 @@
 #include <QString>
 #include <QStringList>
 
+// Help lines of the script commands' shared options and exit codes, so each
+// command's --help says the same of them.
+#define VYRM_HELP_OUTPUT "  -o, --output OUT.avs  the script to write (replaced when it exists)\n"
+#define VYRM_HELP_TYPE                                                                             \
+    "  --type KIND           full (default), transition, transition-plain, plain\n"                \
+    "                        or item-effects\n"
+#define VYRM_HELP_CACHE_DIR                                                                        \
+    "  --cache-dir DIR       folder of the index files, as given to vyrmavs index --dir;\n"        \
+    "                        must exist (watermark pictures go into its avs_temp/);\n"             \
+    "                        default: the temporary folder\n"
+#define VYRM_HELP_EXIT_CODES                                                                       \
+    "exit codes: 0 written, 1 the generator reported a failure (see the log),\n"                   \
+    "            2 bad usage or project file\n"
+
 // What the script commands share: their options, the kind of script, the
 // project file and the report of a failed job.
 class VyrmCommandLine
