@@ -47,7 +47,8 @@ foreach(header vyrmavsscript/vyrmavsscriptgenerator.h vyreffectdata/vyreffectmod
         fail("missing include/${header}")
     endif()
 endforeach()
-foreach(pattern StandardHeader.pat Dissolve.pat)
+foreach(pattern StandardHeader.pat Dissolve.pat head.pat LtoR.pat RtoL.pat LFade1to2.pat L2.pat
+                LFade2to1.pat L1.pat RFade1to2.pat R2.pat RFade2to1.pat R1.pat)
     if(NOT EXISTS ${prefix}/${PATTERNDIR}/${pattern})
         fail("missing ${PATTERNDIR}/${pattern}")
     endif()
