@@ -1,30 +1,130 @@
 #include "vyrmavsscriptgenerator.h"
 
+#include "vyrmlog.h"
+#include "vyrmscripttext.h"
+
 #include <QCoreApplication>
 #include <QDir>
 
+using Arg = VyrmScriptText::Arg;
+
+namespace {
+const char kUnit[] = "vyrmavsscriptgenerator";
+// Fixed line numbers of the driver's log entries.
+constexpr int kLogOpenFailed = 72;
+constexpr int kLogWriteFailed = 84;
+constexpr int kLogUnknownType = 141;
+constexpr int kLogUnknownTypeEnd = 142;
+} // namespace
+
 VyrmAVSScriptGenerator::VyrmAVSScriptGenerator(VyrmTransParser *parser) : transParser(parser) {}
 
-bool VyrmAVSScriptGenerator::generateScript(QVector<MediaInfo> &, QVector<VyrEffectModel *> &,
-                                            VyrEffectModel *, VideoAudioInfo &, GEN_TYPE, QString,
-                                            QString)
+bool VyrmAVSScriptGenerator::generateScript(QVector<MediaInfo> &items,
+                                            QVector<VyrEffectModel *> &joints,
+                                            VyrEffectModel *finalModel, VideoAudioInfo &info,
+                                            GEN_TYPE type, QString scriptPath, QString cacheDir)
 {
-    return false; // the driver comes with the generator frame
+    nextIsClipA = true;
+    hasItems = false;
+    finalStarted = false;
+    settings = info;
+    this->cacheDir = cacheDir;
+    if (!openScript(scriptPath, "generateScript"))
+        return false;
+
+    beginScript();
+    for (int i = 0; i < items.size(); ++i) {
+        hasItems = true;
+        processMediaItem(type, &items[i]);
+        // A joint the host left out is a plain cut.
+        if (i >= 1)
+            processJointItem(i - 1 < joints.size() ? joints.at(i - 1) : nullptr);
+    }
+    const bool ended = endScript(type, finalModel);
+    return closeScript("generateScript") && ended;
 }
 
 bool VyrmAVSScriptGenerator::beginScript()
 {
+    writeLine(VyrmScriptText::line("SetMemoryMax(128)\n"));
+    writeLine(VyrmScriptText::line("global __PLUGIN_DIR__ = \"\"\n"));
+    writeLine(VyrmScriptText::line(
+        "# Import the standard header which load the modules/plugins to be used later.\n"));
+    writeLine(VyrmScriptText::line(
+        "import(\"%1\")\n",
+        {Arg::literal(getPrivateFilePath() + QLatin1String("StandardHeader.pat"))}));
+    writeLine(VyrmScriptText::line("\n# Record the user parameters.\n"));
+    writeLine(VyrmScriptText::line("OutputWidth = %1/4*4\n", {settings.width}));
+    writeLine(VyrmScriptText::line("OutputHeight = %1/2*2\n", {settings.height}));
+    writeLine(VyrmScriptText::line("OutputFrameRate = %1\n",
+                                   {VyrmScriptText::general(settings.frameRate)}));
+    writeLine(VyrmScriptText::line("OutputChannels = %1\n", {settings.channels}));
+    writeLine(VyrmScriptText::line("OutputSamplesPerSec = %1\n", {settings.samplesPerSec}));
+    writeLine(VyrmScriptText::line("OutputBitsPerSample = %1\n\n", {settings.bitsPerSample}));
+    writeLine(VyrmScriptText::line("length1 = 0\n"));
+    writeLine(VyrmScriptText::line("length2 = 0\n"));
     return true;
 }
 
-bool VyrmAVSScriptGenerator::endScript(GEN_TYPE, VyrEffectModel *)
+bool VyrmAVSScriptGenerator::endScript(GEN_TYPE type, VyrEffectModel *finalModel)
 {
-    return false;
+    if (!hasItems)
+        return false;
+    switch (type) {
+    case GEN_FULL:
+    case GEN_PLAIN:
+    case GEN_ITEM_EFFECTS:
+        writeLine(finalStarted ? VyrmScriptText::line("final = final + clipB.Trim(length2, 0)\n")
+                               : VyrmScriptText::line("final = clip\n"));
+        break;
+    case GEN_TRANSITION:
+    case GEN_TRANSITION_PLAIN:
+        if (finalStarted)
+            writeLine(VyrmScriptText::line("final = middle\n"));
+        break;
+    default:
+        logFailure(kUnit, kLogUnknownType, "endScript");
+        logFailure(kUnit, kLogUnknownTypeEnd, "endScript");
+        return false;
+    }
+
+    // Fixed order: the whole-timeline effects see the timeline without the
+    // trailers, the watermark goes on before them, the video is dropped last.
+    processFinalEffectItems(type, finalModel);
+    if (settings.scrollWaterMark)
+        addScrollingWaterMark();
+    if (settings.headSeconds != 0 && !settings.headImage.isEmpty())
+        addTrailHeadTail(true);
+    if (settings.tailSeconds != 0 && !settings.tailImage.isEmpty())
+        addTrailHeadTail(false);
+    if (settings.audioOnly)
+        writeLine(VyrmScriptText::line("final = final.KillVideo()\n"));
+    writeLine(VyrmScriptText::line("return final\n"));
+    return true;
 }
 
 void VyrmAVSScriptGenerator::writeLine(const QString &text)
 {
     scriptFile.write(text.toUtf8());
+}
+
+bool VyrmAVSScriptGenerator::openScript(const QString &path, const char *function)
+{
+    scriptFile.setFileName(path);
+    if (scriptFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return true;
+    logFailure(kUnit, kLogOpenFailed, function);
+    return false;
+}
+
+bool VyrmAVSScriptGenerator::closeScript(const char *function)
+{
+    // A full disk shows only here; a cut-off script must not count as written.
+    const bool written = scriptFile.flush() && scriptFile.error() == QFileDevice::NoError;
+    scriptFile.close();
+    if (!written)
+        logFailure(kUnit, kLogWriteFailed, function);
+    return written;
 }
 
 QString VyrmAVSScriptGenerator::getPrivateFilePath() const

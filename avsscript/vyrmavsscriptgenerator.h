@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QVector>
 
+class VyrEffectItemData;
 class VyrEffectModel;
 class VyrmTransParser;
 
@@ -18,7 +19,9 @@ class VyrmTransParser;
 class VYRMAVSSCRIPT_EXPORT VyrmAVSScriptGenerator
 {
 public:
-    enum GEN_TYPE
+    // A fixed underlying type: the host may pass any int, and an unknown
+    // kind of script must reach the ending as it is (to be refused there).
+    enum GEN_TYPE : int
     {
         GEN_FULL = 0,
         GEN_TRANSITION = 1,
@@ -65,9 +68,64 @@ private:
     bool beginScript();
     bool endScript(GEN_TYPE type, VyrEffectModel *finalModel);
     void writeLine(const QString &text);
+    // Opens scriptFile for a new script; logs for function on failure.
+    bool openScript(const QString &path, const char *function);
+    // Closes scriptFile; false (and a log entry) when a write was lost.
+    bool closeScript(const char *function);
 
     // Item blocks (vyrmavsscriptgenerator_items.cpp).
     bool processMediaItem(GEN_TYPE type, MediaInfo *item);
+
+    // Item lines shared by the timeline and the single-media scripts
+    // (vyrmavsscriptgenerator_items.cpp).
+    enum class MediaKind
+    {
+        Unknown,
+        Video,
+        Audio,
+        Image
+    };
+    // Which audio tracks of an "Audio" group a script takes.
+    enum class AudioTracks
+    {
+        Any,       // the final effect model's track
+        Dubbed,    // "fordub" set: mixed under the item's sound
+        NotDubbed, // "fordub" clear: replaces the item's sound
+    };
+    static MediaKind mediaKind(const MediaInfo &item);
+    static bool isChecked(const VyrEffectItemData *item);
+    // The first checked track of a checked "Audio" group, or null.
+    static VyrEffectItemData *firstAudioTrack(const VyrEffectModel *model, AudioTracks which);
+    // "ss" and "t" turned into the first and last frame at the output rate.
+    static int startFrame(double seconds, double frameRate);
+    static int endFrame(double seconds, int start, double frameRate);
+    static int resizeMode(const MediaInfo &item);
+
+    void writeDvdSetup(const MediaInfo &item);
+    void writeBlurayLine(const MediaInfo &item);
+    void writeSourceComment(MediaKind kind);
+    // The timeline's video source with its own audio lines; uses up one
+    // source number and returns it.
+    int writeVideoSource(const MediaInfo &item);
+    void writeRateLines(const MediaInfo &item);
+    void writeVolumeAndDelay(const MediaInfo &item);
+    void writeDisplayRatio(const MediaInfo &item);
+    void writeAudioSource(const MediaInfo &item);
+    // The blank picture at the output size and its dub with `audio`.
+    void writeBlankDub();
+    void writeImageSource(const MediaInfo &item);
+    void writeResizeLine(int zoom, bool looping);
+    void writeCalibration();
+    void writeTrim(int first, int last);
+    void writeItemTrim(const MediaInfo &item);
+    // An added audio track: source, delay and loop lines.
+    void writeAudioTrack(const QString &file, int track, bool hasVideo, const QString &cacheFile,
+                         double delay, bool loop);
+    void writeAudioTrack(const VyrEffectItemData &track);
+    // Mixes `audio` under the sound of target ("clip" or "final").
+    void writeAudioTrackMix(const QString &target);
+    void writeDubbedTrack(const MediaInfo &item);
+    void writeHandOver();
 
     // Joints (vyrmavsscriptgenerator_joints.cpp).
     bool jointIsValid(VyrEffectModel *joint);

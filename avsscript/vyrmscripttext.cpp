@@ -1,8 +1,11 @@
 #include "vyrmscripttext.h"
 
+#include <QRegularExpression>
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace {
 struct Place
@@ -108,4 +111,23 @@ QString VyrmScriptText::general(double value)
 QString VyrmScriptText::fixed3(double value)
 {
     return QString::number(value, 'f', 3);
+}
+
+bool VyrmScriptText::isNumberList(const QString &text)
+{
+    static const QRegularExpression numbers(QStringLiteral(
+        "\\A *[-+]?([0-9]+\\.?[0-9]*|\\.[0-9]+)( *, *[-+]?([0-9]+\\.?[0-9]*|\\.[0-9]+))* *\\z"));
+    return numbers.match(text).hasMatch();
+}
+
+int VyrmScriptText::truncated(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    const double t = std::trunc(value);
+    if (t <= double(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    if (t >= double(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    return int(t);
 }

@@ -20,6 +20,15 @@ public:
         Arg(const char *) = delete; // choose raw text or a literal on purpose
 
         static Arg raw(const QString &value) { return Arg(value); }
+        // A host value that the line writes bare (a number argument): kept as
+        // it is when it reads as numbers, else written as a literal, so that
+        // no value can add code to the script.
+        static Arg bare(const QString &value)
+        {
+            Arg a(value);
+            a.isLiteral = !isNumberList(value);
+            return a;
+        }
         // Text written as a script string literal; a "%N" place inside double
         // quotes is replaced together with its quotes.
         static Arg literal(const QString &value)
@@ -44,8 +53,13 @@ public:
     // Chr(13) and Chr(10), because "..." has no escapes and would end early.
     static QString literal(const QString &text);
 
+    // Decimal numbers separated by commas ("1.5", "-2", "1, 0.5").
+    static bool isNumberList(const QString &text);
+
     // General form, at most 6 significant digits, no trailing zeros (25, 29.97).
     static QString general(double value);
     // Fixed point with exactly 3 decimals (1.778).
     static QString fixed3(double value);
+    // A frame number: truncated toward zero, held to the int range (NaN is 0).
+    static int truncated(double value);
 };
