@@ -1,6 +1,6 @@
 // Times the timeline script of generated timelines of several sizes, the
 // sizes interleaved in each round so that machine noise hits them alike.
-// Prints one line per size: "timeline ITEMS MEDIAN_SECONDS".
+// Prints one line per size: "timeline ITEMS SECONDS..." (one time per round).
 #include "vyreffectmodel.h"
 #include "vyrmavsscriptgenerator.h"
 #include "vyrmtransparser.h"
@@ -124,15 +124,18 @@ int main(int argc, char **argv)
             clock.start();
             generator.generateScript(timelines[s].items, timelines[s].joints, nullptr, info,
                                      VyrmAVSScriptGenerator::GEN_FULL,
-                                     dir.filePath(QStringLiteral("timeline.avs")),
+                                     // One script per size: truncating a big script
+                                     // would be charged to the next, small one.
+                                     dir.filePath(QStringLiteral("timeline%1.avs").arg(s)),
                                      dir.filePath(QStringLiteral("cache")));
             times[s].push_back(clock.nsecsElapsed() / 1e9);
         }
     }
     for (int s = 0; s < sizes.size(); ++s) {
-        std::vector<double> &v = times[s];
-        std::sort(v.begin(), v.end());
-        std::printf("timeline %d %.9f\n", sizes[s], v[v.size() / 2]);
+        std::printf("timeline %d", sizes[s]);
+        for (double t : times[s])
+            std::printf(" %.9f", t);
+        std::printf("\n");
     }
     return 0;
 }
