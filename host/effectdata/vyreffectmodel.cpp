@@ -28,9 +28,22 @@ VyrEffectItemData *VyrEffectModel::group(const QString &name)
     return slot.get();
 }
 
-bool VyrEffectModel::isCroped(int, int) const
+bool VyrEffectModel::isCroped(int width, int height) const
 {
-    return false; // filled in with the stand-in's crop rules
+    const VyrEffectItemData *crop = getDataItem(QStringLiteral("Crop"), -1);
+    if (!crop || width <= 0 || height <= 0)
+        return false;
+    // A size of 0 (or "source_val", which reads as 0) is the full frame; 64-bit
+    // sums because the values come from outside.
+    const auto value = [crop](const char *key) {
+        return qint64(crop->data(QLatin1String(key)).toInt());
+    };
+    const qint64 left = value("crop_left");
+    const qint64 top = value("crop_top");
+    const qint64 w = value("crop_width") == 0 ? width : value("crop_width");
+    const qint64 h = value("crop_height") == 0 ? height : value("crop_height");
+    const bool coversFrame = left <= 0 && top <= 0 && left + w >= width && top + h >= height;
+    return !coversFrame;
 }
 
 QPixmap VyrEffectModel::getWatermark(int, int, bool, bool) const
@@ -40,7 +53,7 @@ QPixmap VyrEffectModel::getWatermark(int, int, bool, bool) const
 
 VyrEffectItemData *VyrEffectModel::getValidAudioEffectItem() const
 {
-    return audioEffect.get();
+    return audioEffect && audioEffect->checkState == 2 ? audioEffect.get() : nullptr;
 }
 
 VyrEffectItemData *VyrEffectModel::audioEffectItem()

@@ -28,12 +28,17 @@ public:
     // Creates the group item when missing and returns it.
     VyrEffectItemData *group(const QString &name);
 
-    // True when the Crop item's rectangle does not cover the whole w x h frame.
+    // True when the Crop group item's rectangle (left, top, width, height;
+    // a width or height of 0 or "source_val" is the full frame) does not
+    // cover the whole width x height frame. False without a Crop item or for
+    // an empty frame. The check state is the caller's business.
     bool isCroped(int width, int height) const;
     QPixmap getWatermark(int width, int height, bool first, bool second) const;
 
     int getEmbededAudioID() const { return embeddedAudioId; }
     void setEmbededAudioID(int id) { embeddedAudioId = id; }
+    // The audio-effect item when there is one and it is checked (state 2):
+    // a switched-off effect is no effect to script.
     VyrEffectItemData *getValidAudioEffectItem() const;
     VyrEffectItemData *audioEffectItem(); // creates it when missing
 

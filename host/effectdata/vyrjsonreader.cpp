@@ -1,0 +1,161 @@
+#include "vyrjsonreader.h"
+
+#include <QJsonArray>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+constexpr int kMaxKeyLength = 64;
+
+QString typeName(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::Null:
+        return QStringLiteral("null");
+    case QJsonValue::Bool:
+        return QStringLiteral("a bool");
+    case QJsonValue::Double:
+        return QStringLiteral("a number");
+    case QJsonValue::String:
+        return QStringLiteral("a string");
+    case QJsonValue::Array:
+        return QStringLiteral("an array");
+    case QJsonValue::Object:
+        return QStringLiteral("an object");
+    case QJsonValue::Undefined:
+        break;
+    }
+    return QStringLiteral("nothing");
+}
+
+QString readableKey(const QString &key)
+{
+    QString out;
+    for (const QChar c : key) {
+        if (out.size() >= kMaxKeyLength) {
+            out += QLatin1String("...");
+            break;
+        }
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out;
+}
+} // namespace
+
+bool VyrJsonReader::fail(const QString &path, const QString &message)
+{
+    if (firstError.isEmpty())
+        firstError =
+            (path.isEmpty() ? QStringLiteral("top level") : path) + QLatin1String(": ") + message;
+    return false;
+}
+
+bool VyrJsonReader::object(const QJsonValue &value, const QString &path, QJsonObject *out)
+{
+    if (failed())
+        return false;
+    if (!value.isObject())
+        return fail(path, QLatin1String("expected an object, found ") + typeName(value));
+    *out = value.toObject();
+    return true;
+}
+
+bool VyrJsonReader::onlyKeys(const QJsonObject &object, const QString &path,
+                             std::initializer_list<const char *> allowed)
+{
+    if (failed())
+        return false;
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+        bool known = false;
+        for (const char *key : allowed)
+            known = known || it.key() == QLatin1String(key);
+        if (!known)
+            return fail(member(path, it.key()), QStringLiteral("unknown key"));
+    }
+    return true;
+}
+
+bool VyrJsonReader::toBool(const QJsonValue &value, const QString &path, bool *out)
+{
+    if (failed())
+        return false;
+    if (!value.isBool())
+        return fail(path, QLatin1String("expected true or false, found ") + typeName(value));
+    *out = value.toBool();
+    return true;
+}
+
+bool VyrJsonReader::toDouble(const QJsonValue &value, const QString &path, double *out)
+{
+    if (failed())
+        return false;
+    if (!value.isDouble() || !std::isfinite(value.toDouble()))
+        return fail(path, QLatin1String("expected a number, found ") + typeName(value));
+    *out = value.toDouble();
+    return true;
+}
+
+bool VyrJsonReader::toInt(const QJsonValue &value, const QString &path, int *out)
+{
+    double d = 0;
+    if (!toDouble(value, path, &d))
+        return false;
+    if (d != std::trunc(d) || d < std::numeric_limits<int>::min() ||
+        d > std::numeric_limits<int>::max())
+        return fail(path, QStringLiteral("expected an integer"));
+    *out = static_cast<int>(d);
+    return true;
+}
+
+bool VyrJsonReader::toString(const QJsonValue &value, const QString &path, QString *out)
+{
+    if (failed())
+        return false;
+    if (!value.isString())
+        return fail(path, QLatin1String("expected a string, found ") + typeName(value));
+    *out = value.toString();
+    return true;
+}
+
+bool VyrJsonReader::toScalar(const QJsonValue &value, const QString &path, QVariant *out)
+{
+    if (failed())
+        return false;
+    switch (value.type()) {
+    case QJsonValue::Bool:
+        *out = value.toBool();
+        return true;
+    case QJsonValue::String:
+        *out = value.toString();
+        return true;
+    case QJsonValue::Double: {
+        double d = 0;
+        if (!toDouble(value, path, &d))
+            return false;
+        if (d == std::trunc(d) && d >= std::numeric_limits<int>::min() &&
+            d <= std::numeric_limits<int>::max())
+            *out = static_cast<int>(d);
+        else
+            *out = d;
+        return true;
+    }
+    default:
+        return fail(path, QLatin1String("expected a number, a bool or a string, found ") +
+                              typeName(value));
+    }
+}
+
+QString VyrJsonReader::member(const QString &path, const QString &key)
+{
+    const QString shown = readableKey(key);
+    return path.isEmpty() ? shown : path + QLatin1Char('.') + shown;
+}
+
+QString VyrJsonReader::element(const QString &path, int index)
+{
+    return path + QLatin1Char('[') + QString::number(index) + QLatin1Char(']');
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "vyreffectdata_export.h"
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+#include <QVariant>
+
+#include <initializer_list>
+
+// Reads values out of a JSON document and keeps the first fault as one line
+// "path: message", the path written like items[2].properties.zoom. Every read
+// returns false once a fault is recorded, so callers can chain reads and
+// report once.
+class VYREFFECTDATA_EXPORT VyrJsonReader
+{
+public:
+    bool failed() const { return !firstError.isEmpty(); }
+    QString error() const { return firstError; }
+
+    // Records the fault (the first one wins) and returns false.
+    bool fail(const QString &path, const QString &message);
+
+    bool object(const QJsonValue &value, const QString &path, QJsonObject *out);
+    // Fails on the first key of the object that is not in allowed.
+    bool onlyKeys(const QJsonObject &object, const QString &path,
+                  std::initializer_list<const char *> allowed);
+
+    bool toBool(const QJsonValue &value, const QString &path, bool *out);
+    bool toInt(const QJsonValue &value, const QString &path, int *out);
+    bool toDouble(const QJsonValue &value, const QString &path, double *out);
+    bool toString(const QJsonValue &value, const QString &path, QString *out);
+    // A number, bool or string kept with its JSON type: integral numbers in
+    // the int range become int, other numbers double.
+    bool toScalar(const QJsonValue &value, const QString &path, QVariant *out);
+
+    // Path of a member or an array element below path. Keys come from the
+    // file, so control characters are escaped and long keys shortened to
+    // keep the message on one readable line.
+    static QString member(const QString &path, const QString &key);
+    static QString element(const QString &path, int index);
+
+private:
+    QString firstError;
+};

@@ -1,0 +1,324 @@
+#include "vyrmprojectfile.h"
+
+#include "vyreffectmodeljson.h"
+#include "vyrjsonreader.h"
+#include "vyrpref.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
+
+namespace {
+// "data" keys that name files; the watermark's picture elements included.
+const char *const kFileKeys[] = {"url", "audio_url", "sub_url", "image", "file"};
+
+bool isFileKey(const QString &key)
+{
+    for (const char *k : kFileKeys)
+        if (key == QLatin1String(k))
+            return true;
+    return false;
+}
+
+class Reader
+{
+public:
+    explicit Reader(const QString &base) : baseDir(base) {}
+
+    VyrJsonReader json;
+
+    QVariant resolved(const QVariant &value) const
+    {
+        if (value.userType() != QMetaType::QString)
+            return value;
+        const QString name = value.toString();
+        if (name.isEmpty() || QDir::isAbsolutePath(name) || name.contains(QLatin1String("://")))
+            return value;
+        const QString candidate = QDir(baseDir).filePath(name);
+        return QFileInfo::exists(candidate) ? QVariant(QDir::cleanPath(candidate)) : value;
+    }
+
+    QString resolvedName(const QString &name) const { return resolved(name).toString(); }
+
+    bool scalarMap(const QJsonValue &value, const QString &path, QMap<QString, QVariant> *out,
+                   bool resolveUrl)
+    {
+        QJsonObject object;
+        if (!json.object(value, path, &object))
+            return false;
+        for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+            QVariant v;
+            if (!json.toScalar(it.value(), VyrJsonReader::member(path, it.key()), &v))
+                return false;
+            out->insert(it.key(), resolveUrl && it.key() == QLatin1String("url") ? resolved(v) : v);
+        }
+        return true;
+    }
+
+    bool model(const QJsonValue &value, const QString &path, VyrEffectModel &out)
+    {
+        return VyrEffectModelJson::read(value, path, out, json,
+                                        [this](const QString &key, const QVariant &v) {
+                                            return isFileKey(key) ? resolved(v) : v;
+                                        });
+    }
+
+    bool output(const QJsonValue &value, VideoAudioInfo &info)
+    {
+        const QString path = QStringLiteral("output");
+        QJsonObject o;
+        if (!json.object(value, path, &o) ||
+            !json.onlyKeys(o, path, {"width",       "height",           "frameRate",
+                                     "channels",    "samplesPerSec",    "bitsPerSample",
+                                     "audioOnly",   "waterMarkSeconds", "extraInt1",
+                                     "extraInt2",   "scrollWaterMark",  "extraText1",
+                                     "extraFlag",   "extraText2",       "markFile1",
+                                     "markFile2",   "halveTransitions", "headImage",
+                                     "headSeconds", "tailImage",        "tailSeconds"}))
+            return false;
+        const auto at = [&](const char *key) {
+            return VyrJsonReader::member(path, QLatin1String(key));
+        };
+        const auto number = [&](const char *key, int *field) {
+            return !o.contains(QLatin1String(key)) ||
+                   json.toInt(o.value(QLatin1String(key)), at(key), field);
+        };
+        const auto flag = [&](const char *key, bool *field) {
+            return !o.contains(QLatin1String(key)) ||
+                   json.toBool(o.value(QLatin1String(key)), at(key), field);
+        };
+        const auto text = [&](const char *key, QString *field, bool isFile) {
+            if (!o.contains(QLatin1String(key)))
+                return true;
+            if (!json.toString(o.value(QLatin1String(key)), at(key), field))
+                return false;
+            if (isFile)
+                *field = resolvedName(*field);
+            return true;
+        };
+        return number("width", &info.width) && number("height", &info.height) &&
+               (!o.contains(QLatin1String("frameRate")) ||
+                json.toDouble(o.value(QLatin1String("frameRate")), at("frameRate"),
+                              &info.frameRate)) &&
+               number("channels", &info.channels) && number("samplesPerSec", &info.samplesPerSec) &&
+               number("bitsPerSample", &info.bitsPerSample) && flag("audioOnly", &info.audioOnly) &&
+               number("waterMarkSeconds", &info.waterMarkSeconds) &&
+               number("extraInt1", &info.extraInt1) && number("extraInt2", &info.extraInt2) &&
+               flag("scrollWaterMark", &info.scrollWaterMark) &&
+               text("extraText1", &info.extraText1, false) && flag("extraFlag", &info.extraFlag) &&
+               text("extraText2", &info.extraText2, false) &&
+               text("markFile1", &info.markFile1, true) &&
+               text("markFile2", &info.markFile2, true) &&
+               flag("halveTransitions", &info.halveTransitions) &&
+               text("headImage", &info.headImage, true) &&
+               number("headSeconds", &info.headSeconds) &&
+               text("tailImage", &info.tailImage, true) && number("tailSeconds", &info.tailSeconds);
+    }
+
+private:
+    QString baseDir;
+};
+} // namespace
+
+bool VyrmProjectFile::load(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = path + QLatin1String(": cannot open: ") + file.errorString();
+        return false;
+    }
+    // Read one byte past the limit so a file that grows meanwhile is caught.
+    const QByteArray json = file.read(MaxFileSize + 1);
+    if (json.size() > MaxFileSize) {
+        error = path + QStringLiteral(": larger than %1 bytes").arg(MaxFileSize);
+        return false;
+    }
+    if (!loadJson(json, QFileInfo(path).absolutePath())) {
+        error = path + QLatin1String(": ") + error;
+        return false;
+    }
+    return true;
+}
+
+bool VyrmProjectFile::loadJson(const QByteArray &json, const QString &dir)
+{
+    baseDir = dir;
+    error.clear();
+    mediaItems.clear();
+    jointModels.clear();
+    finalEffects = nullptr;
+    settings = VideoAudioInfo();
+    parser = std::make_unique<VyrmTransParser>();
+    models.clear();
+    if (read(json))
+        return true;
+    mediaItems.clear();
+    jointModels.clear();
+    finalEffects = nullptr;
+    models.clear();
+    return false;
+}
+
+bool VyrmProjectFile::read(const QByteArray &text)
+{
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(text, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        error = QStringLiteral("not JSON at offset %1: %2")
+                    .arg(parseError.offset)
+                    .arg(parseError.errorString());
+        return false;
+    }
+    Reader r(baseDir);
+    VyrJsonReader &json = r.json;
+    const auto fail = [&] {
+        error = json.error();
+        return false;
+    };
+    const auto failAt = [&](const QString &path, const QString &message) {
+        json.fail(path, message);
+        return fail();
+    };
+    QJsonObject top;
+    if (!json.object(document.isObject() ? QJsonValue(document.object())
+                                         : QJsonValue(document.array()),
+                     QString(), &top) ||
+        !json.onlyKeys(top, QString(),
+                       {"output", "items", "joints", "final", "transitions", "preferences"}))
+        return fail();
+
+    if (top.contains(QLatin1String("output")) &&
+        !r.output(top.value(QLatin1String("output")), settings))
+        return fail();
+
+    const auto newModel = [this] {
+        models.push_back(std::make_unique<VyrEffectModel>());
+        return models.back().get();
+    };
+
+    if (top.contains(QLatin1String("items"))) {
+        const QJsonValue value = top.value(QLatin1String("items"));
+        if (!value.isArray())
+            return failAt(QStringLiteral("items"), QStringLiteral("expected an array"));
+        const QJsonArray array = value.toArray();
+        for (int i = 0; i < array.size(); ++i) {
+            const QString path = VyrJsonReader::element(QStringLiteral("items"), i);
+            QJsonObject object;
+            if (!json.object(array.at(i), path, &object) ||
+                !json.onlyKeys(object, path, {"properties", "dvdParams", "effects"}))
+                return fail();
+            MediaInfo item;
+            if (object.contains(QLatin1String("properties")) &&
+                !r.scalarMap(object.value(QLatin1String("properties")),
+                             VyrJsonReader::member(path, QStringLiteral("properties")),
+                             &item.properties, true))
+                return fail();
+            if (object.contains(QLatin1String("dvdParams")) &&
+                !r.scalarMap(object.value(QLatin1String("dvdParams")),
+                             VyrJsonReader::member(path, QStringLiteral("dvdParams")),
+                             &item.dvdParams, false))
+                return fail();
+            if (object.contains(QLatin1String("effects"))) {
+                item.effectModel = newModel();
+                if (!r.model(object.value(QLatin1String("effects")),
+                             VyrJsonReader::member(path, QStringLiteral("effects")),
+                             *item.effectModel))
+                    return fail();
+            }
+            mediaItems.append(item);
+        }
+    }
+
+    const int gaps = qMax(0, mediaItems.size() - 1);
+    if (top.contains(QLatin1String("joints"))) {
+        const QJsonValue value = top.value(QLatin1String("joints"));
+        if (!value.isArray())
+            return failAt(QStringLiteral("joints"), QStringLiteral("expected an array"));
+        const QJsonArray array = value.toArray();
+        if (array.size() > gaps)
+            return failAt(QStringLiteral("joints"),
+                          QStringLiteral("%1 joints for %2 items (at most one between two "
+                                         "neighbouring items)")
+                              .arg(array.size())
+                              .arg(mediaItems.size()));
+        for (int i = 0; i < array.size(); ++i) {
+            if (array.at(i).isNull()) {
+                jointModels.append(nullptr);
+                continue;
+            }
+            VyrEffectModel *joint = newModel();
+            if (!r.model(array.at(i), VyrJsonReader::element(QStringLiteral("joints"), i), *joint))
+                return fail();
+            jointModels.append(joint);
+        }
+    }
+    while (jointModels.size() < gaps)
+        jointModels.append(nullptr);
+
+    if (top.contains(QLatin1String("final")) && !top.value(QLatin1String("final")).isNull()) {
+        finalEffects = newModel();
+        if (!r.model(top.value(QLatin1String("final")), QStringLiteral("final"), *finalEffects))
+            return fail();
+    }
+
+    if (top.contains(QLatin1String("transitions"))) {
+        const QString path = QStringLiteral("transitions");
+        QJsonObject table;
+        if (!json.object(top.value(QLatin1String("transitions")), path, &table))
+            return fail();
+        for (auto it = table.constBegin(); it != table.constEnd(); ++it) {
+            const QString at = VyrJsonReader::member(path, it.key());
+            QString file;
+            if (!json.toString(it.value(), at, &file))
+                return fail();
+            // A pattern file lies in the pattern folder; a path would let a
+            // project import any file into the script.
+            if (file.contains(QLatin1Char('/')) || file.contains(QLatin1Char('\\')) ||
+                file == QLatin1String(".") || file == QLatin1String(".."))
+                return failAt(at, QStringLiteral("expected a file name in the pattern folder"));
+            parser->setPatternFile(it.key(), file);
+        }
+    }
+
+    QMap<QString, QVariant> preferences;
+    if (top.contains(QLatin1String("preferences"))) {
+        const QString path = QStringLiteral("preferences");
+        QJsonObject object;
+        bool compare = false;
+        if (!json.object(top.value(QLatin1String("preferences")), path, &object) ||
+            !json.onlyKeys(object, path, {"effect_compare"}))
+            return fail();
+        if (object.contains(QLatin1String("effect_compare"))) {
+            if (!json.toBool(object.value(QLatin1String("effect_compare")),
+                             VyrJsonReader::member(path, QStringLiteral("effect_compare")),
+                             &compare))
+                return fail();
+            preferences.insert(QStringLiteral("effect_compare"), compare);
+        }
+    }
+    for (auto it = preferences.constBegin(); it != preferences.constEnd(); ++it)
+        VyrPref::setValue(it.key(), it.value());
+    return true;
+}
+
+bool VyrmProjectFile::itemIndex(const QString &text, int *index, QString *message) const
+{
+    bool ok = false;
+    const int n = text.toInt(&ok);
+    if (!ok || n < 0 || n >= mediaItems.size()) {
+        *message = QStringLiteral("--item %1: expected an index from 0 to %2 (the project has %3 "
+                                  "items)")
+                       .arg(text)
+                       .arg(mediaItems.size() - 1)
+                       .arg(mediaItems.size());
+        if (mediaItems.isEmpty())
+            *message = QStringLiteral("--item %1: the project has no items").arg(text);
+        return false;
+    }
+    *index = n;
+    return true;
+}

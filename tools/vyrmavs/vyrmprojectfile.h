@@ -1,0 +1,64 @@
+#pragma once
+
+#include "mediainfo.h"
+#include "videoaudioinfo.h"
+#include "vyreffectmodel.h"
+#include "vyrmtransparser.h"
+
+#include <QString>
+#include <QVector>
+
+#include <memory>
+#include <vector>
+
+// A project file of the command-line tool: the timeline's items, the joints
+// between them, the whole-timeline model, the output settings, the
+// transition table and the preferences, read from JSON. The effect models
+// belong to this object; the records point at them.
+//
+// Relative file names ("url", "audio_url", "sub_url", image names and the
+// output's picture files) are taken from the project file's folder when the
+// file exists there; anything else (a Blu-ray address, a missing file) is
+// kept as written.
+class VyrmProjectFile
+{
+public:
+    // Project files are small; anything larger is refused before parsing.
+    static constexpr qint64 MaxFileSize = 16 * 1024 * 1024;
+
+    VyrmProjectFile() = default;
+    VyrmProjectFile(const VyrmProjectFile &) = delete;
+    VyrmProjectFile &operator=(const VyrmProjectFile &) = delete;
+
+    // Reads the file; on false errorString() holds one line naming the file
+    // and the JSON path at fault. Preferences reach VyrPref only when the
+    // whole file was read.
+    bool load(const QString &path);
+    // The same from a JSON text; relative names resolve against baseDir.
+    bool loadJson(const QByteArray &json, const QString &baseDir);
+    QString errorString() const { return error; }
+
+    QVector<MediaInfo> &items() { return mediaItems; }
+    // One entry per neighbouring pair of items (null for a cut); joints the
+    // file leaves out at the end are cuts.
+    QVector<VyrEffectModel *> &joints() { return jointModels; }
+    VyrEffectModel *finalModel() const { return finalEffects; }
+    VideoAudioInfo &output() { return settings; }
+    VyrmTransParser &transParser() { return *parser; }
+
+    // Reads an --item value: a decimal index of an existing item. On false
+    // message names the value and the number of items.
+    bool itemIndex(const QString &text, int *index, QString *message) const;
+
+private:
+    bool read(const QByteArray &json);
+
+    QString baseDir;
+    QString error;
+    QVector<MediaInfo> mediaItems;
+    QVector<VyrEffectModel *> jointModels;
+    VyrEffectModel *finalEffects = nullptr;
+    VideoAudioInfo settings;
+    std::unique_ptr<VyrmTransParser> parser = std::make_unique<VyrmTransParser>();
+    std::vector<std::unique_ptr<VyrEffectModel>> models;
+};
