@@ -135,6 +135,20 @@ private:
     // effects (vyrmavsscriptgenerator_final.cpp).
     void processMediaEffectItems(MediaInfo *item, VyrEffectModel *model, int prefixNumber);
     bool processFinalEffectItems(GEN_TYPE type, VyrEffectModel *model);
+    // Effect pass helpers.
+    friend class TestEffects;
+    static bool isChecked(const VyrEffectItemData *item);
+    void writeRotationAndFlip(const MediaInfo *item, VyrEffectModel *model,
+                              const QString &variable, int width, int height);
+    void writeCropLine(const MediaInfo *item, VyrEffectModel *model, const QString &variable,
+                       int width, int height);
+    QString saveWatermark(VyrEffectModel *model, int width, int height, bool second,
+                          int logLine);
+    static QStringList subtitleEntries(VyrEffectModel *model, int height);
+    static QString joinFilters(const QStringList &filters);
+    void writeAddedAudio(const MediaInfo &item, VyrEffectModel *model);
+    void writeAudioTrackSource(const VyrEffectItemData &track, const QString &file,
+                               const QString &cacheFile, bool hasVideo);
 
     // Script ending extras (vyrmavsscriptgenerator_trailers.cpp).
     bool addScrollingWaterMark();

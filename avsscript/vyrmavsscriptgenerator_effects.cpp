@@ -2,24 +2,441 @@
 // added audio.
 #include "vyrmavsscriptgenerator.h"
 
-void VyrmAVSScriptGenerator::processMediaEffectItems(MediaInfo *, VyrEffectModel *, int) {}
+#include "vyreffectitemdata.h"
+#include "vyreffectmodel.h"
+#include "vyrmavsscriptutils.h"
+#include "vyrmlog.h"
+#include "vyrmscripttext.h"
+#include "vyrpref.h"
 
-QRect VyrmAVSScriptGenerator::changeRotateCropArea(VyrEffectModel *, int, int, QSize)
+#include <QColor>
+#include <QPixmap>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+const QString kCrop = QStringLiteral("Crop");
+const QString kSourceVal = QStringLiteral("source_val");
+
+// trunc() into an int; values no int can hold (a size of 0 divides by zero)
+// give 0 or the nearest end instead of undefined behaviour.
+int truncToInt(double value)
 {
+    if (std::isnan(value))
+        return 0;
+    const double t = std::trunc(value);
+    if (t <= double(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    if (t >= double(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    return int(t);
+}
+
+QString roundedTo4(int value)
+{
+    return roundTo4Multi(QString::number(value));
+}
+
+// AABBGGRR as eight lower-case hex digits; a value that is no colour is black.
+QString assColour(const QVariant &value, int alpha)
+{
+    const QColor colour = value.value<QColor>();
+    quint32 rgb = 0;
+    if (colour.isValid())
+        rgb = quint32(colour.blue()) << 16 | quint32(colour.green()) << 8 | quint32(colour.red());
+    const quint32 aabbggrr = quint32(std::clamp(alpha, 0, 255)) << 24 | rgb;
+    return QStringLiteral("%1").arg(aabbggrr, 8, 16, QLatin1Char('0'));
+}
+
+// A file name or font name as one quoted value of a filter in the graph.
+QString filterValue(const QString &text)
+{
+    return VyrmScriptText::filterGraphText(VyrmScriptText::filterOptionValue(text));
+}
+} // namespace
+
+bool VyrmAVSScriptGenerator::isChecked(const VyrEffectItemData *item)
+{
+    return item && item->data(VyrEffectItemData::CheckStateRole).toInt() == Qt::Checked;
+}
+
+void VyrmAVSScriptGenerator::processMediaEffectItems(MediaInfo *item, VyrEffectModel *model,
+                                                     int prefixNumber)
+{
+    if (!model)
+        return;
+    const bool itemMode = item != nullptr;
+    const QString variable = itemMode ? QStringLiteral("clip") : QStringLiteral("final");
+    const int width =
+        itemMode ? item->properties.value(QStringLiteral("rw")).toInt() : settings.width;
+    const int height =
+        itemMode ? item->properties.value(QStringLiteral("rh")).toInt() : settings.height;
+    const int number = itemMode ? prefixNumber : 0;
+
+    const bool cropChecked = isChecked(model->getDataItem(kCrop, -1));
+    if (cropChecked) {
+        writeRotationAndFlip(item, model, variable, width, height);
+        writeCropLine(item, model, variable, width, height);
+    }
+
+    QStringList filters = processEffectAndBCS(variable, model);
+
+    const VyrEffectItemData *watermark = model->getDataItem(QStringLiteral("Watermark"), -1);
+    const bool watermarkActive = isChecked(watermark) && watermark->childCount() != 0;
+    if (watermarkActive) {
+        const QString picture = saveWatermark(model, width, height, true, 1307);
+        if (!picture.isEmpty())
+            filters << QLatin1String("movie=") + filterValue(picture) +
+                           QLatin1String(",[in]overlay");
+    }
+
+    filters += subtitleEntries(model, height);
+
+    if (!cropChecked && watermarkActive) {
+        const QString picture = saveWatermark(model, width, height, false, 1446);
+        if (!picture.isEmpty())
+            writeLine(VyrmScriptText::line("%1 = %1.WaterMark(\"%2\")\n",
+                                           {variable, VyrmScriptText::Arg::literal(picture)}));
+    }
+
+    if (!filters.isEmpty()) {
+        const QString prefix =
+            number != 0 ? QLatin1String("ffms") + QString::number(number) : QString();
+        writeLine(
+            VyrmScriptText::line("%1 = %1.ffilter(\"%2\", \"%3\")\n",
+                                 {variable, VyrmScriptText::Arg::literal(joinFilters(filters)),
+                                  VyrmScriptText::Arg::literal(prefix)}));
+    }
+
+    if (itemMode)
+        writeAddedAudio(*item, model);
+}
+
+void VyrmAVSScriptGenerator::writeRotationAndFlip(const MediaInfo *item, VyrEffectModel *model,
+                                                  const QString &variable, int width, int height)
+{
+    const QString letterbox = VyrmScriptText::line(
+        "%1 = %1.ResizeLetterBox(%2, %3)\n", {variable, roundedTo4(width), roundedTo4(height)});
+
+    int rotation = 0;
+    bool flipX = false;
+    bool flipY = false;
+    if (item) {
+        const auto &p = item->properties;
+        rotation = p.value(QStringLiteral("rotationangel")).toInt();
+        flipX = p.value(QStringLiteral("fliphorizontal")).toBool();
+        // The host's key ends in a blank.
+        flipY = p.value(QStringLiteral("flipvertical ")).toBool();
+    } else {
+        rotation = model->data(QStringLiteral("crop_rotation_now"), kCrop, -1).toInt();
+        flipX = model->data(QStringLiteral("crop_rotation_nowx"), kCrop, -1).toInt() == 180;
+        flipY = model->data(QStringLiteral("crop_rotation_nowy"), kCrop, -1).toInt() == 180;
+    }
+
+    if (rotation == 270) {
+        writeLine(VyrmScriptText::line("%1 = %1.TurnRight()\n", {variable}));
+        writeLine(letterbox);
+    } else if (rotation == 180) {
+        writeLine(VyrmScriptText::line("%1 = %1.Turn180()\n", {variable}));
+    } else if (rotation == 90) {
+        writeLine(VyrmScriptText::line("%1 = %1.TurnLeft()\n", {variable}));
+        writeLine(letterbox);
+    }
+    if (flipX) {
+        writeLine(VyrmScriptText::line("%1 = %1.FlipHorizontal()\n", {variable}));
+        writeLine(letterbox);
+    }
+    if (flipY) {
+        writeLine(VyrmScriptText::line("%1 = %1.FlipVertical()\n", {variable}));
+        writeLine(letterbox);
+    }
+}
+
+void VyrmAVSScriptGenerator::writeCropLine(const MediaInfo *item, VyrEffectModel *model,
+                                           const QString &variable, int width, int height)
+{
+    const VyrEffectItemData *crop = model->getDataItem(kCrop, -1);
+    QString left = crop->data(QStringLiteral("crop_left")).toString();
+    QString top = crop->data(QStringLiteral("crop_top")).toString();
+    QString cropWidth = crop->data(QStringLiteral("crop_width")).toString();
+    QString cropHeight = crop->data(QStringLiteral("crop_height")).toString();
+    if (cropWidth == kSourceVal)
+        cropWidth = QString::number(width);
+    if (cropHeight == kSourceVal)
+        cropHeight = QString::number(height);
+
+    if (VyrPref::value(QStringLiteral("effect_compare"), QVariant()).toBool()) {
+        const QSize size(width, height);
+        const int rotation = model->data(QStringLiteral("crop_rotation_now"), kCrop, -1).toInt();
+        const QRect r = changeRotateCropArea(model, rotation, 360, size);
+        left = QString::number(r.left());
+        top = QString::number(r.top());
+        cropWidth = QString::number(r.width());
+        cropHeight = QString::number(r.height());
+        if (model->data(QStringLiteral("crop_rotation_nowx"), kCrop, -1).toInt() == 180)
+            left = QString::number(changeRotateXCropArea(r, size));
+        if (model->data(QStringLiteral("crop_rotation_nowy"), kCrop, -1).toInt() == 180)
+            top = QString::number(changeRotateYCropArea(r, size));
+    }
+
+    if (!model->isCroped(width, height))
+        return;
+
+    QString leftArg = roundTo4Multi(left);
+    QString widthArg = roundTo4Multi(cropWidth);
+    if (item && item->properties.contains(QStringLiteral("dr"))) {
+        // Horizontal values follow the display ratio that the clip already has.
+        const double dr = item->properties.value(QStringLiteral("dr")).toDouble();
+        leftArg = roundedTo4(truncToInt(left.toInt() * dr / width * height));
+        widthArg = roundedTo4(truncToInt(cropWidth.toInt() * dr / width * height));
+    }
+    writeLine(VyrmScriptText::line(
+        "%1 = %1.Crop(%2, %3, %4, %5)\n",
+        {variable, leftArg, roundTo4Multi(top), widthArg, roundTo4Multi(cropHeight)}));
+    if (!item)
+        writeLine(VyrmScriptText::line("%1 = %1.ResizeLetterBox(OutputWidth, OutputHeight)\n",
+                                       {variable}));
+}
+
+QRect VyrmAVSScriptGenerator::changeRotateCropArea(VyrEffectModel *model, int rotation,
+                                                   int reference, QSize size)
+{
+    if (!model)
+        return QRect();
+    const int w = size.width();
+    const int h = size.height();
+    const int L = model->data(QStringLiteral("crop_left"), kCrop, -1).toInt();
+    const int T = model->data(QStringLiteral("crop_top"), kCrop, -1).toInt();
+    int W = model->data(QStringLiteral("crop_width"), kCrop, -1).toInt();
+    int H = model->data(QStringLiteral("crop_height"), kCrop, -1).toInt();
+    if (W == 0)
+        W = w;
+    if (H == 0)
+        H = h;
+
+    const int d = rotation - reference;
+    const auto rect = [](int left, int top, int width, int height) {
+        return QRect(QPoint(left, top), QPoint(left + width - 1, top + height - 1));
+    };
+    if (d == -360 || d == 0 || d == 360)
+        return rect(L, T, W, H);
+
+    const double ratio = double(h) / w;
+    const int off = (w - truncToInt(ratio * h)) / 2;
+
+    if (rotation == 90 || rotation == 270) {
+        double x = 0;
+        double y = 0;
+        if (d == 90 || d == -270) {
+            x = off + T * ratio;
+            y = h - (W + L) * ratio;
+        } else {
+            x = off + (h - T - H) * ratio;
+            y = L * ratio;
+        }
+        return rect(std::max(0, truncToInt(x)), std::max(0, truncToInt(y)), truncToInt(H * ratio),
+                    truncToInt(W * ratio));
+    }
+    if (rotation == 180 || rotation == 360) {
+        if (d == 180 || d == -180)
+            return rect(std::max(0, w - L - W), std::max(0, h - T - H), W, H);
+        const int W2 = truncToInt(H / ratio);
+        const int H2 = truncToInt(W / ratio);
+        double x = 0;
+        double y = 0;
+        if (d == 90) {
+            x = T / ratio;
+            y = h - ((L - off) + W) / ratio;
+        } else {
+            x = w - (H + T) / ratio;
+            y = (L - off) / ratio;
+        }
+        return rect(std::max(0, truncToInt(x)), std::max(0, truncToInt(y)), W2, H2);
+    }
     return QRect();
 }
 
-int VyrmAVSScriptGenerator::changeRotateXCropArea(QRect, QSize)
+int VyrmAVSScriptGenerator::changeRotateXCropArea(QRect r, QSize s)
 {
-    return 0;
+    const int ww = r.width() == 0 ? s.width() : r.width();
+    return s.width() - r.left() - ww;
 }
 
-int VyrmAVSScriptGenerator::changeRotateYCropArea(QRect, QSize)
+int VyrmAVSScriptGenerator::changeRotateYCropArea(QRect r, QSize s)
 {
-    return 0;
+    const int hh = r.height() == 0 ? s.height() : r.height();
+    return s.height() - r.top() - hh;
 }
 
-QStringList VyrmAVSScriptGenerator::processEffectAndBCS(QString, VyrEffectModel *)
+QStringList VyrmAVSScriptGenerator::processEffectAndBCS(QString, VyrEffectModel *model)
 {
-    return {};
+    QStringList entries;
+    if (!model)
+        return entries;
+
+    const QString effect = QStringLiteral("Effect");
+    if (isChecked(model->getDataItem(effect, -1))) {
+        // Added, not or-ed: the same id twice carries into the next bit.
+        quint32 mask = 0;
+        const int count = model->childCount(effect);
+        for (int i = 0; i < count; ++i) {
+            const VyrEffectItemData *child = model->getDataItem(effect, i);
+            if (!isChecked(child))
+                continue;
+            const int id = child->data(QStringLiteral("id")).toInt();
+            mask += quint32(1) << ((unsigned(id) - 1u) & 31u);
+        }
+        if (mask != 0)
+            entries << QLatin1String("specialeffect=") + QString::number(qint32(mask));
+    }
+
+    const VyrEffectItemData *colour = model->getDataItem(QStringLiteral("Color"), -1);
+    if (colour && colour->checkState == Qt::Checked) {
+        const int b = colour->data(QStringLiteral("bcs_brightness")).toInt();
+        const int c = colour->data(QStringLiteral("bcs_contrast")).toInt();
+        const int s = colour->data(QStringLiteral("bcs_saturation")).toInt();
+        QStringList settings;
+        if (b != 0)
+            settings << QLatin1String("brightness=") + VyrmScriptText::general(b / 50.0);
+        if (c > 0)
+            settings << QLatin1String("contrast=") + VyrmScriptText::general(c / 50.0 + 1);
+        else if (c < 0)
+            settings << QLatin1String("contrast=") +
+                            VyrmScriptText::general((c - 100.0) / 50.0 + 1);
+        if (s > 0)
+            settings << QLatin1String("saturation=") + VyrmScriptText::general(s / 25.0 + 1);
+        else if (s < 0)
+            settings << QLatin1String("saturation=") + VyrmScriptText::general(s / 50.0 + 1);
+        if (!settings.isEmpty())
+            entries << QLatin1String("eq=") + settings.join(QLatin1Char(':'));
+    }
+    return entries;
+}
+
+QString VyrmAVSScriptGenerator::saveWatermark(VyrEffectModel *model, int width, int height,
+                                              bool second, int logLine)
+{
+    const QPixmap picture = model->getWatermark(width, height, true, second);
+    if (picture.isNull())
+        return QString();
+    const QString file =
+        makeUniqueFileName(getAVSScriptGeneratorTempPath(cacheDir, true), QStringLiteral(".png"));
+    if (!picture.save(file, nullptr, -1)) {
+        logFailure("vyrmavsscriptgenerator", logLine, "processMediaEffectItems");
+        return QString();
+    }
+    return file;
+}
+
+QStringList VyrmAVSScriptGenerator::subtitleEntries(VyrEffectModel *model, int height)
+{
+    QStringList entries;
+    const QString group = QStringLiteral("Subtitle");
+    if (!isChecked(model->getDataItem(group, -1)))
+        return entries;
+    const int count = model->childCount(group);
+    for (int i = 0; i < count; ++i) {
+        const VyrEffectItemData *sub = model->getDataItem(group, i);
+        if (!isChecked(sub))
+            continue;
+        const int transparency = sub->data(QStringLiteral("sub_transparency")).toInt();
+        if (transparency > 99 || !sub->data(QStringLiteral("sub_fromfile")).toBool())
+            continue;
+
+        int vmargin = height - sub->data(QStringLiteral("sub_vposition")).toInt();
+        const double factor = sub->data(QStringLiteral("sub_vposfactor")).toDouble();
+        if (factor > 0 && factor < 1)
+            vmargin = truncToInt((1 - factor) * height);
+
+        QString entry = QLatin1String("subtitles=") +
+                        filterValue(sub->data(QStringLiteral("sub_url")).toString());
+        if (sub->data(QStringLiteral("sub_use_custom_style")).toBool()) {
+            const int alpha = (transparency * 255) / 100;
+            const QString style = sub->data(QStringLiteral("sub_fontstyle")).toString();
+            QString flags;
+            if (style.contains(QLatin1String("Italic")))
+                flags += QLatin1String(",Italic=-1");
+            if (style.contains(QLatin1String("Bold")))
+                flags += QLatin1String(",Bold=-1");
+            // The override is split at commas before libass reads it, and an
+            // ASS font name never holds one.
+            QString font = sub->data(QStringLiteral("sub_fontname")).toString();
+            font.remove(QLatin1Char(','));
+            const QString override = VyrmScriptText::line(
+                "FontName=%1,FontSize=%2,PrimaryColour=&H%3,OutlineColour=&H%4,Outline=%5,"
+                "Spacing=%6,VMargin=%7%8",
+                {VyrmScriptText::filterOptionValue(font),
+                 sub->data(QStringLiteral("sub_fontsize")).toInt(),
+                 assColour(sub->data(QStringLiteral("sub_fontcolor")), alpha),
+                 assColour(sub->data(QStringLiteral("sub_framecolor")), alpha),
+                 sub->data(QStringLiteral("sub_framesize")).toInt(),
+                 sub->data(QStringLiteral("sub_linemargin")).toInt(), vmargin, flags});
+            entry += QLatin1String(":force_style=") + VyrmScriptText::filterGraphText(override);
+        }
+        entries << entry;
+    }
+    return entries;
+}
+
+QString VyrmAVSScriptGenerator::joinFilters(const QStringList &filters)
+{
+    QString graph;
+    for (const QString &entry : filters) {
+        if (graph.isEmpty())
+            graph = entry;
+        else if (entry.startsWith(QLatin1String("movie=")))
+            graph += QLatin1String("[in];") + entry;
+        else
+            graph += QLatin1Char(',') + entry;
+    }
+    return graph;
+}
+
+void VyrmAVSScriptGenerator::writeAddedAudio(const MediaInfo &item, VyrEffectModel *model)
+{
+    const QString group = QStringLiteral("Audio");
+    if (!isChecked(model->getDataItem(group, -1)))
+        return;
+    const int count = model->childCount(group);
+    for (int i = 0; i < count; ++i) {
+        const VyrEffectItemData *track = model->getDataItem(group, i);
+        if (!track || track->data(QStringLiteral("fordub")).toBool() || !isChecked(track))
+            continue;
+        if (track->data(QStringLiteral("audio_isfile")).toBool()) {
+            const QString file = track->data(QStringLiteral("audio_url")).toString();
+            writeAudioTrackSource(*track, file, makeCacheFile(file),
+                                  track->data(QStringLiteral("hasvideo")).toBool());
+        } else {
+            // Another track of the item's own file, indexed with the item.
+            writeAudioTrackSource(*track, item.properties.value(QStringLiteral("url")).toString(),
+                                  makeCacheFile(item), true);
+        }
+        writeLine(VyrmScriptText::line("%1 = AudioDubEx(%1, audio).Trim(0, %1.FrameCount)\n",
+                                       {QStringLiteral("clip")}));
+        return;
+    }
+}
+
+void VyrmAVSScriptGenerator::writeAudioTrackSource(const VyrEffectItemData &track,
+                                                   const QString &file, const QString &cacheFile,
+                                                   bool hasVideo)
+{
+    using Arg = VyrmScriptText::Arg;
+    const int trackId = track.data(QStringLiteral("trackid")).toInt();
+    if (hasVideo)
+        writeLine(VyrmScriptText::line("audio = ffmpegSource(\"%1\", atrack = %2, cachefile = "
+                                       "\"%3\" , threads = %4).KillVideo()\n",
+                                       {Arg::literal(file), trackId, Arg::literal(cacheFile),
+                                        VyrmAvsScriptUtils::cpuNumber()}));
+    else
+        writeLine(
+            VyrmScriptText::line("audio = FFAudioSource(\"%1\", track = %2, cachefile = \"%3\")\n",
+                                 {Arg::literal(file), trackId, Arg::literal(cacheFile)}));
+    writeLine(VyrmScriptText::line(
+        "audio = audio.DelayAudio(%1)\n",
+        {VyrmScriptText::general(track.data(QStringLiteral("delay")).toDouble())}));
+    if (track.data(QStringLiteral("play_loop")).toBool())
+        writeLine(VyrmScriptText::line("audio = audio.Loop()\n"));
 }

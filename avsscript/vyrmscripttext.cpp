@@ -103,6 +103,33 @@ QString VyrmScriptText::literal(const QString &text)
     return out;
 }
 
+QString VyrmScriptText::filterOptionValue(const QString &text)
+{
+    const auto blank = [](QChar c) {
+        return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') ||
+               c == QLatin1Char('\r');
+    };
+    QString out;
+    out.reserve(text.size() + 8);
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        // '=' matters where a value stands without its key (a file name first
+        // in the options): "a=b" would be read as option a.
+        if (c == QLatin1Char('\\') || c == QLatin1Char('\'') || c == QLatin1Char(':') ||
+            c == QLatin1Char('=') || (blank(c) && (i == 0 || i == text.size() - 1)))
+            out += QLatin1Char('\\');
+        out += c;
+    }
+    return out;
+}
+
+QString VyrmScriptText::filterGraphText(const QString &text)
+{
+    QString quoted = text;
+    quoted.replace(QLatin1Char('\''), QLatin1String("'\\''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
 QString VyrmScriptText::general(double value)
 {
     return QString::number(value, 'g', 6);

@@ -1,5 +1,7 @@
 #include "vyreffectmodel.h"
 
+#include "vyrwatermarkrenderer.h"
+
 QVariant VyrEffectModel::data(const QString &key, const QString &group, int index) const
 {
     const VyrEffectItemData *item = getDataItem(group, index);
@@ -46,9 +48,10 @@ bool VyrEffectModel::isCroped(int width, int height) const
     return !coversFrame;
 }
 
-QPixmap VyrEffectModel::getWatermark(int, int, bool, bool) const
+QPixmap VyrEffectModel::getWatermark(int width, int height, bool first, bool second) const
 {
-    return QPixmap(); // filled in with the watermark renderer
+    return VyrWatermarkRenderer::render(getDataItem(QStringLiteral("Watermark"), -1), width,
+                                        height, first, second);
 }
 
 VyrEffectItemData *VyrEffectModel::getValidAudioEffectItem() const

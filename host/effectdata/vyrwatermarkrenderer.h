@@ -1,0 +1,35 @@
+#pragma once
+
+#include "vyreffectdata_export.h"
+
+#include <QPixmap>
+
+class VyrEffectItemData;
+
+// Draws the elements of a "Watermark" group (the children of its group item)
+// into a transparent picture. Element keys (docs/effects.md):
+//   "kind"     "image" or "text"; other elements are skipped
+//   "path"     image file (image)
+//   "text"     the text (text)
+//   "x", "y"   top-left corner as a fraction of the frame's width and height
+//   "width", "height"
+//              image: box as fractions of the frame (one of them keeps the
+//              image's aspect, neither draws it at its own pixel size);
+//              text: "height" is the font's pixel size as a fraction of the
+//              frame height (default 0.05)
+//   "opacity"  0 to 1 (default 1)
+//   "font", "color"
+//              text: font family (default the application font) and colour
+//              (default white)
+class VYREFFECTDATA_EXPORT VyrWatermarkRenderer
+{
+public:
+    // VyrEffectModel::getWatermark(w, h, first, second) is render(group, w, h,
+    // first, second). checkedOnly: true draws only the checked elements, false every element
+    // (an editor preview of switched-off elements too). smooth: antialiased
+    // text and smoothly scaled images; false draws them fast. Both choices
+    // draw the same elements, so any pair gives a picture whenever one
+    // element is drawn. Null when nothing is drawn or the size is empty.
+    static QPixmap render(const VyrEffectItemData *group, int width, int height, bool checkedOnly,
+                          bool smooth);
+};
