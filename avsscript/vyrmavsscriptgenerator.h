@@ -153,6 +153,27 @@ private:
     // Script ending extras (vyrmavsscriptgenerator_trailers.cpp).
     bool addScrollingWaterMark();
     bool addTrailHeadTail(bool head);
+    // The pattern files of the scrolling watermark in import order.
+    static QStringList scrollingWaterMarkPatterns(int seconds, double frameRate);
+
+    // Single-media scripts (vyrmavsscriptgenerator_single.cpp).
+    struct SegmentFrames
+    {
+        int first;
+        int last;
+    };
+    // The segment's stretch: the item's used part less the head and tail trims.
+    static SegmentFrames segmentFrames(const MediaInfo &item, double headMs, double tailMs,
+                                       double frameRate);
+    // The audio item's sound through ffmpegSource, picture dropped, into `audio`.
+    void writeAudioOnlySource(const MediaInfo &item);
+    void writeDirectVideoSource(const MediaInfo &item);
+    // The first checked track of the item's model that is not for dubbing.
+    void writeDirectAudioTrack(const MediaInfo &item);
+    void writeDirectImageSource(const MediaInfo &item);
+    QString audioEffectScriptText(const MediaInfo &item, const VyrEffectItemData &effect);
+    // SoX speed ratio of an "audio_speed_factor" percentage.
+    static double soxSpeed(int factor);
 
     VyrmTransParser *transParser;
     QFile scriptFile;

@@ -1,18 +1,366 @@
 // Single-media scripts: segment, direct media and audio effect scripts.
 #include "vyrmavsscriptgenerator.h"
 
-bool VyrmAVSScriptGenerator::generateScript(MediaInfo &, double, double, VideoAudioInfo &, GEN_TYPE,
-                                            QString, QString)
+#include "vyreffectitemdata.h"
+#include "vyreffectmodel.h"
+#include "vyrmavsscriptutils.h"
+#include "vyrmlog.h"
+#include "vyrmscripttext.h"
+
+#include <cmath>
+
+using Arg = VyrmScriptText::Arg;
+
+namespace {
+const char kUnit[] = "vyrmavsscriptgenerator";
+// Fixed line numbers of the single-media scripts' log entries.
+constexpr int kLogSegmentUnknownType = 1046;
+constexpr int kLogDirectUnknownType = 1175;
+constexpr int kLogNoAudioModel = 1262;
+constexpr int kLogNoAudioEffect = 1269;
+constexpr int kLogUnknownBandPass = 1353;
+constexpr int kLogUnknownAudioEffect = 1402;
+
+constexpr int kSeekMode = 3;
+
+// The audio effect script lays its sound under a picture of this rate.
+constexpr int kAudioEffectFps = 25;
+
+int intParam(const VyrEffectItemData *item, const char *key)
 {
-    return false;
+    return item->data(QLatin1String(key)).toInt();
 }
 
-bool VyrmAVSScriptGenerator::generateScript(MediaInfo &, QString, QString)
+QString hundredths(const VyrEffectItemData *item, const char *key)
 {
-    return false;
+    return VyrmScriptText::fixed2(intParam(item, key) / 100.0);
+}
+} // namespace
+
+bool VyrmAVSScriptGenerator::generateScript(MediaInfo &item, double headMs, double tailMs,
+                                            VideoAudioInfo &info, GEN_TYPE type, QString scriptPath,
+                                            QString cacheDirectory)
+{
+    nextIsClipA = true;
+    hasItems = false;
+    finalStarted = false;
+    settings = info;
+    cacheDir = cacheDirectory;
+    if (!openScript(scriptPath, "generateScript"))
+        return false;
+    beginScript();
+    hasItems = true;
+
+    writeDvdSetup(item);
+    const MediaKind kind = mediaKind(item);
+    switch (kind) {
+    case MediaKind::Video:
+        writeSourceComment(kind);
+        writeBlurayLine(item);
+        // No variable prefix: a segment uses up no source number.
+        writeLine(VyrmScriptText::line(
+            "clip = ffmpegSource(\"%1\", seekmode = %2, cachefile = \"%3\", threads = %4, "
+            "colorspace = \"yv12\")\n",
+            {Arg::literal(item.properties.value(QStringLiteral("url")).toString()), kSeekMode,
+             Arg::literal(makeCacheFile(item)), VyrmAvsScriptUtils::cpuNumber()}));
+        writeRateLines(item);
+        writeDisplayRatio(item);
+        break;
+    case MediaKind::Audio:
+        writeSourceComment(kind);
+        writeAudioOnlySource(item);
+        writeBlankDub();
+        break;
+    case MediaKind::Image:
+        writeImageSource(item);
+        writeResizeLine(resizeMode(item), true);
+        break;
+    case MediaKind::Unknown:
+        logFailure(kUnit, kLogSegmentUnknownType, "generateScript");
+        break;
+    }
+    writeResizeLine(resizeMode(item), false);
+    writeCalibration();
+    const SegmentFrames frames = segmentFrames(item, headMs, tailMs, settings.frameRate);
+    writeTrim(frames.first, frames.last);
+
+    const bool ended = endScript(type, nullptr);
+    return closeScript("generateScript") && ended;
 }
 
-bool VyrmAVSScriptGenerator::generateScript(MediaInfo &, VyrEffectModel *, QString, QString)
+VyrmAVSScriptGenerator::SegmentFrames VyrmAVSScriptGenerator::segmentFrames(const MediaInfo &item,
+                                                                            double headMs,
+                                                                            double tailMs,
+                                                                            double frameRate)
 {
-    return false;
+    const double start = item.properties.value(QStringLiteral("ss")).toDouble();
+    const double length = item.properties.value(QStringLiteral("t")).toDouble();
+    // In this order, with the cut intermediate results, so that the frames
+    // agree with the host's own arithmetic to the frame.
+    const int first =
+        VyrmScriptText::truncated(double(startFrame(start, frameRate)) + frameRate * headMs / 1000);
+    const int last =
+        VyrmScriptText::truncated(double(endFrame(length, first, frameRate)) -
+                                  (tailMs * frameRate / 1000 + headMs * frameRate / 1000));
+    return {first, last};
+}
+
+void VyrmAVSScriptGenerator::writeAudioOnlySource(const MediaInfo &item)
+{
+    writeLine(VyrmScriptText::line(
+        "audio = ffmpegSource(\"%1\", vtrack = -2, atrack = -1, cachefile = \"%2\" , threads = "
+        "%3).KillVideo()\n",
+        {Arg::literal(item.properties.value(QStringLiteral("url")).toString()),
+         Arg::literal(makeCacheFile(item)), VyrmAvsScriptUtils::cpuNumber()}));
+}
+
+bool VyrmAVSScriptGenerator::generateScript(MediaInfo &item, QString scriptPath,
+                                            QString cacheDirectory)
+{
+    cacheDir = cacheDirectory;
+    if (!openScript(scriptPath, "generateScript"))
+        return false;
+    writeLine(VyrmScriptText::line(
+        "# Import the standard header which load the modules/plugins to be used later.\n"));
+    writeLine(VyrmScriptText::line(
+        "import(\"%1\")\n",
+        {Arg::literal(getPrivateFilePath() + QLatin1String("StandardHeader.pat"))}));
+    writeDvdSetup(item);
+
+    const MediaKind kind = mediaKind(item);
+    switch (kind) {
+    case MediaKind::Video:
+        writeSourceComment(kind);
+        writeBlurayLine(item);
+        writeDirectVideoSource(item);
+        break;
+    case MediaKind::Audio:
+        writeSourceComment(kind);
+        // The segment script's audio line: the item's index file and the
+        // decoder threads, like every other ffmpegSource line.
+        writeAudioOnlySource(item);
+        writeLine(VyrmScriptText::line("blank = BlankClip(length=audio.AudioLength, "
+                                       "pixel_type=\"yv12\")\n"));
+        writeLine(VyrmScriptText::line("clip = AudioDubEx(blank, audio)\n"));
+        break;
+    case MediaKind::Image:
+        writeSourceComment(kind);
+        writeDirectImageSource(item);
+        break;
+    case MediaKind::Unknown:
+        logFailure(kUnit, kLogDirectUnknownType, "generateScript");
+        break;
+    }
+    writeLine(VyrmScriptText::line("return clip"));
+    return closeScript("generateScript");
+}
+
+void VyrmAVSScriptGenerator::writeDirectVideoSource(const MediaInfo &item)
+{
+    const QMap<QString, QVariant> &props = item.properties;
+    const Arg url = Arg::literal(props.value(QStringLiteral("url")).toString());
+    const Arg cacheFile = Arg::literal(makeCacheFile(item));
+    if (!props.value(QStringLiteral("useaudio")).toBool()) {
+        writeLine(
+            VyrmScriptText::line("clip = ffmpegSource(\"%1\", seekmode=%2, cachefile = "
+                                 "\"%3\", threads = %4, colorspace = \"yv12\")\n",
+                                 {url, kSeekMode, cacheFile, VyrmAvsScriptUtils::cpuNumber()}));
+        writeDirectAudioTrack(item);
+        return;
+    }
+    const auto trackId = props.constFind(QStringLiteral("trackid"));
+    const int track = trackId != props.constEnd() ? trackId.value().toInt() : -1;
+    if (props.value(QStringLiteral("usenovfr")).toBool())
+        writeLine(VyrmScriptText::line(
+            "clip = ffmpegSource(\"%1\", atrack = %2, seekmode = %3, cachefile = \"%4\", threads "
+            "= %5 , colorspace = \"yv12\", usevfr=false)\n",
+            {url, track, kSeekMode, cacheFile, VyrmAvsScriptUtils::cpuNumber()}));
+    else
+        writeLine(VyrmScriptText::line(
+            "clip = ffmpegSource(\"%1\", atrack = %2, seekmode = %3, cachefile = \"%4\", threads "
+            "= %5 , colorspace = \"yv12\")\n",
+            {url, track, kSeekMode, cacheFile, VyrmAvsScriptUtils::cpuNumber()}));
+    if (props.value(QStringLiteral("deinterlace")).toBool())
+        writeLine(VyrmScriptText::line("clip = clip.bob(0, 1.0)\n"));
+    writeVolumeAndDelay(item);
+}
+
+void VyrmAVSScriptGenerator::writeDirectAudioTrack(const MediaInfo &item)
+{
+    const VyrEffectItemData *track = firstAudioTrack(item.effectModel, AudioTracks::NotDubbed);
+    if (!track)
+        return;
+    const bool ownFile = !track->data(QStringLiteral("audio_isfile")).toBool();
+    const QString file = ownFile ? item.properties.value(QStringLiteral("url")).toString()
+                                 : track->data(QStringLiteral("audio_url")).toString();
+    // Another track of the item's own file is indexed with the item.
+    writeAudioTrack(file, track->data(QStringLiteral("trackid")).toInt(),
+                    ownFile || track->data(QStringLiteral("hasvideo")).toBool(),
+                    ownFile ? makeCacheFile(item) : makeCacheFile(file),
+                    track->data(QStringLiteral("delay")).toDouble(),
+                    track->data(QStringLiteral("play_loop")).toBool());
+    writeLine(VyrmScriptText::line("clip = AudioDubEx(clip, audio).Trim(0, clip.FrameCount)\n"));
+}
+
+void VyrmAVSScriptGenerator::writeDirectImageSource(const MediaInfo &item)
+{
+    static const char *const resize[] = {
+        "clip = clip.ResizeLetterBox(OutputWidth, OutputHeight).SWScale(colorspace=\"YV12\")\n",
+        "clip = clip.ResizeMedium(OutputWidth, OutputHeight).SWScale(colorspace=\"YV12\")\n",
+        "clip = clip.ResizePanScan(OutputWidth, OutputHeight).SWScale(colorspace=\"YV12\")\n",
+        "clip = clip.ResizeZoom(OutputWidth, OutputHeight).SWScale(colorspace=\"YV12\")\n",
+    };
+    writeLine(VyrmScriptText::line(
+        "clip = FFImageSource(\"%1\", colorspace = \"rgb32\").Loop().Trim(0, 100)\n",
+        {Arg::literal(item.properties.value(QStringLiteral("url")).toString())}));
+    const int zoom = resizeMode(item);
+    writeLine(VyrmScriptText::line(resize[zoom >= 1 && zoom <= 3 ? zoom : 0]));
+}
+
+bool VyrmAVSScriptGenerator::generateScript(MediaInfo &item, VyrEffectModel *model,
+                                            QString scriptPath, QString cacheDirectory)
+{
+    if (!model) {
+        logFailure(kUnit, kLogNoAudioModel, "generateScript");
+        return false;
+    }
+    const VyrEffectItemData *effect = model->getValidAudioEffectItem();
+    if (!effect) {
+        logFailure(kUnit, kLogNoAudioEffect, "generateScript");
+        return false;
+    }
+    cacheDir = cacheDirectory;
+    if (!openScript(scriptPath, "generateScript"))
+        return false;
+    // Built first and written in one piece.
+    writeLine(audioEffectScriptText(item, *effect));
+    return closeScript("generateScript");
+}
+
+QString VyrmAVSScriptGenerator::audioEffectScriptText(const MediaInfo &item,
+                                                      const VyrEffectItemData &effect)
+{
+    const QMap<QString, QVariant> &props = item.properties;
+    const auto prop = [&props](const char *key) { return props.value(QLatin1String(key)); };
+    const auto has = [&props](const char *key) { return props.contains(QLatin1String(key)); };
+    const QString clip = QStringLiteral("clip = ");
+    const QString to32 = QStringLiteral("clip = clip.ConvertAudioTo32Bit()\n");
+    const QString killVideo = QStringLiteral("clip = clip.KillVideo()\n");
+    // The filters work on 32-bit samples; the sound goes back to its own width.
+    const QString width = prop("sample_fmt").toString().startsWith(QLatin1String("s32"))
+                              ? QStringLiteral("32")
+                              : QStringLiteral("16");
+    const QString &name = effect.effectName;
+
+    QString text;
+    text += VyrmScriptText::line(
+        "# Parse the media source. Only ffmpegSource() is used for compatibility.\n");
+    text += VyrmScriptText::line("clip = FFAudioSource(\"%1\", track = %2, cachefile = \"%3\")\n",
+                                 {Arg::literal(prop("url").toString()),
+                                  has("trackid") ? prop("trackid").toInt() : -1,
+                                  Arg::literal(makeCacheFile(item))});
+    text += killVideo;
+    if (name == QLatin1String("Audio_Normalize"))
+        text += clip + VyrmScriptText::line("clip.Normalize(%1)\n",
+                                            {hundredths(&effect, "audio_normalize_maxLevel")});
+    text += clip + VyrmScriptText::line(
+                       "AudioDub(blackness(fps = %1, fps_denominator = 1).Loop(), clip)\n",
+                       {kAudioEffectFps});
+    if (has("ss") && has("t")) {
+        const double first = std::trunc(prop("ss").toDouble() * kAudioEffectFps);
+        text +=
+            clip + VyrmScriptText::line(
+                       "clip.Trim(%1, %2)\n",
+                       {VyrmScriptText::truncated(first),
+                        VyrmScriptText::truncated(prop("t").toDouble() * kAudioEffectFps + first)});
+    }
+    text += killVideo;
+
+    if (name == QLatin1String("Audio_Normalize")) {
+        // its line came before the picture was added
+    } else if (name == QLatin1String("Audio_Speed")) {
+        text += to32;
+        text +=
+            clip +
+            VyrmScriptText::line(
+                "clip.SoxFilter(\"speed %1\").ConvertAudioTo%2Bit()\n",
+                {VyrmScriptText::fixed1(soxSpeed(intParam(&effect, "audio_speed_factor"))), width});
+    } else if (name == QLatin1String("Audio_Fade_Inout")) {
+        const double length = prop("t").toDouble();
+        const double in = effect.data(QStringLiteral("audio_fade_in_enable")).toBool()
+                              ? intParam(&effect, "audio_fade_in")
+                              : 0;
+        const double out = effect.data(QStringLiteral("audio_fade_out_enable")).toBool()
+                               ? intParam(&effect, "audio_fade_out")
+                               : 0;
+        text += clip + VyrmScriptText::line(
+                           "clip.FadeIn(%1)\n",
+                           {VyrmScriptText::truncated(in / 100 * length * kAudioEffectFps)});
+        text += clip + VyrmScriptText::line(
+                           "clip.FadeOut(%1)\n",
+                           {VyrmScriptText::truncated(length * (out / 100) * kAudioEffectFps)});
+    } else if (name == QLatin1String("Audio_BandPass")) {
+        text += to32;
+        const int frequency = intParam(&effect, "audio_bandpass_requency");
+        switch (intParam(&effect, "audio_bandpass_type")) {
+        case 0:
+            text += clip +
+                    VyrmScriptText::line("clip.SoxFilter(\"lowpass %1\").ConvertAudioTo%2Bit()\n",
+                                         {frequency, width});
+            break;
+        case 1:
+            text += clip +
+                    VyrmScriptText::line("clip.SoxFilter(\"highpass %1\").ConvertAudioTo%2Bit()\n",
+                                         {frequency, width});
+            break;
+        case 2:
+            text += clip + VyrmScriptText::line(
+                               "clip.SoxFilter(\"bandpass %1 %2\").ConvertAudioTo%3Bit()\n",
+                               {frequency, intParam(&effect, "audio_bandpass_steepness"), width});
+            break;
+        default:
+            logFailure(kUnit, kLogUnknownBandPass, "generateScript");
+            break;
+        }
+    } else if (name == QLatin1String("Audio_Echo")) {
+        text += to32;
+        text += clip +
+                VyrmScriptText::line("clip.SoxFilter(\"echo %1 %2 %3 %4\").ConvertAudioTo%5Bit()\n",
+                                     {hundredths(&effect, "audio_echo_gainin"),
+                                      hundredths(&effect, "audio_echo_gainout"),
+                                      VyrmScriptText::fixed1(intParam(&effect, "audio_echo_delay")),
+                                      hundredths(&effect, "audio_echo_decay"), width});
+    } else if (name == QLatin1String("Audio_Flanger")) {
+        text += to32;
+        const int delay = intParam(&effect, "audio_flanger_delay");
+        const int speed = qMax(intParam(&effect, "audio_flanger_speed"), 10);
+        text += clip + VyrmScriptText::line(
+                           "clip.SoxFilter(\"flanger %1 %2 %3 %4 %5 -t\").ConvertAudioTo%6Bit()\n",
+                           {hundredths(&effect, "audio_flanger_gainin"),
+                            hundredths(&effect, "audio_flanger_gainout"),
+                            delay <= 0 ? QStringLiteral("0.1") : VyrmScriptText::fixed1(delay),
+                            hundredths(&effect, "audio_flanger_decay"),
+                            VyrmScriptText::fixed2(speed / 100.0), width});
+    } else if (name == QLatin1String("Audio_Chorus")) {
+        text += to32;
+        text += clip + VyrmScriptText::line(
+                           "clip.SoxFilter(\"chorus %1 %2 %3 %4 0.25 2.0 -t 60.0 0.32 0.4 2.3 -t "
+                           "40.0 0.3 0.3 1.3 -s\").ConvertAudioTo%5Bit()\n",
+                           {hundredths(&effect, "audio_chorus_gainin"),
+                            hundredths(&effect, "audio_chorus_gainout"),
+                            VyrmScriptText::fixed1(intParam(&effect, "audio_chorus_delay")),
+                            hundredths(&effect, "audio_chorus_decay"), width});
+    } else {
+        logFailure(kUnit, kLogUnknownAudioEffect, "generateScript");
+    }
+    text += QLatin1String("return clip");
+    return text;
+}
+
+double VyrmAVSScriptGenerator::soxSpeed(int factor)
+{
+    // The factor is a percentage of the normal speed and SoX's speed effect
+    // takes the ratio. SoX refuses a ratio of 0, and one decimal would turn
+    // anything below 0.05 into 0.0, so the ratio never goes below 0.1.
+    return qMax(factor / 100.0, 0.1);
 }

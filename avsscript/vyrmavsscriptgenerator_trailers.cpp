@@ -1,12 +1,113 @@
 // Script ending extras: the scrolling watermark and the head and tail images.
 #include "vyrmavsscriptgenerator.h"
 
+#include "vyrmscripttext.h"
+
+#include <cmath>
+
+using Arg = VyrmScriptText::Arg;
+
+namespace {
+// Seconds of one fade, of one steady stretch, and of the longest stay on one side.
+constexpr int kFadeSeconds = 5;
+constexpr int kLoopSeconds = 30;
+constexpr int kSpanSeconds = 280;
+
+struct WaterMarkPatterns
+{
+    QString head;
+    QStringList pass;
+    QStringList left;
+    QStringList right;
+};
+
+const WaterMarkPatterns &waterMarkPatterns()
+{
+    static const WaterMarkPatterns tables{
+        QStringLiteral("head.pat"),
+        {QStringLiteral("LtoR.pat"), QStringLiteral("RtoL.pat")},
+        {QStringLiteral("LFade1to2.pat"), QStringLiteral("L2.pat"), QStringLiteral("LFade2to1.pat"),
+         QStringLiteral("L1.pat")},
+        {QStringLiteral("RFade1to2.pat"), QStringLiteral("R2.pat"), QStringLiteral("RFade2to1.pat"),
+         QStringLiteral("R1.pat")},
+    };
+    return tables;
+}
+} // namespace
+
+QStringList VyrmAVSScriptGenerator::scrollingWaterMarkPatterns(int seconds, double frameRate)
+{
+    const WaterMarkPatterns &tables = waterMarkPatterns();
+    // Frame counts stay doubles holding whole numbers: exact for every
+    // length an int of seconds can ask for, and free of int overflow.
+    const double total = std::trunc(seconds * frameRate);
+    const double fade = std::trunc(kFadeSeconds * frameRate);
+    const double loop = std::trunc(kLoopSeconds * frameRate);
+    const double span = std::trunc(frameRate * kSpanSeconds);
+
+    QStringList names{tables.head};
+    // Below one frame per steady stretch (or for a rate that is no number)
+    // the counting below would never move on; such a rate gets what a
+    // length of 0 gets: the head and the first side pattern.
+    if (!(loop >= 1) || !std::isfinite(total) || !std::isfinite(span)) {
+        names.append(tables.left.first());
+        return names;
+    }
+
+    int side = 0;
+    double position = 0;
+    for (;;) {
+        double stretch = loop; // the head or pass pattern that opens the side
+        if (loop < span) {
+            const QStringList &patterns = side % 2 == 0 ? tables.left : tables.right;
+            for (int k = 0;; ++k) {
+                names.append(patterns.at(k % patterns.size()));
+                stretch += k % 2 == 0 ? fade : loop;
+                if (position + stretch >= total || stretch >= span)
+                    break;
+            }
+        }
+        position += stretch;
+        if (position < total) {
+            names.append(tables.pass.at(side % 2));
+            ++side;
+        }
+        if (!(position + loop < total))
+            break;
+    }
+    return names;
+}
+
 bool VyrmAVSScriptGenerator::addScrollingWaterMark()
 {
+    writeLine(VyrmScriptText::line("markfile1 = \"%1\"\n", {Arg::literal(settings.markFile1)}));
+    writeLine(VyrmScriptText::line("markfile2 = \"%1\"\n", {Arg::literal(settings.markFile2)}));
+    writeLine(VyrmScriptText::line("fadelen = OutputFrameRate*%1\n", {kFadeSeconds}));
+    writeLine(VyrmScriptText::line("looplen = OutputFrameRate*%1\n", {kLoopSeconds}));
+    const QString dir = getPrivateFilePath();
+    const QStringList names =
+        scrollingWaterMarkPatterns(settings.waterMarkSeconds, settings.frameRate);
+    for (const QString &name : names)
+        writeLine(VyrmScriptText::line("import(\"%1\")\n", {Arg::literal(dir + name)}));
     return true;
 }
 
-bool VyrmAVSScriptGenerator::addTrailHeadTail(bool)
+bool VyrmAVSScriptGenerator::addTrailHeadTail(bool head)
 {
+    const QString &image = head ? settings.headImage : settings.tailImage;
+    const int seconds = head ? settings.headSeconds : settings.tailSeconds;
+    writeLine(VyrmScriptText::line(
+        "image = FFImageSource(\"%1\", colorspace = \"RGB32\").SWScale(colorspace=\"RGB32\")"
+        ".SWScale(colorspace=\"YV12\")\n",
+        {Arg::literal(image)}));
+    writeLine(
+        VyrmScriptText::line("image = image.ResizeLetterBox(OutputWidth, OutputHeight).loop()"
+                             ".AssumeFPS(OutputFrameRate).Trim(0, %1)\n",
+                             {VyrmScriptText::truncated(double(seconds) * settings.frameRate)}));
+    writeLine(VyrmScriptText::line(
+        "image = image.CalibrateAudio(OutputChannels, OutputSamplesPerSec, \"%1bit\")\n",
+        {settings.bitsPerSample}));
+    writeLine(head ? QStringLiteral("final = image + final\n")
+                   : QStringLiteral("final = final + image\n"));
     return true;
 }

@@ -140,6 +140,16 @@ QString VyrmScriptText::fixed3(double value)
     return QString::number(value, 'f', 3);
 }
 
+QString VyrmScriptText::fixed1(double value)
+{
+    return QString::number(value, 'f', 1);
+}
+
+QString VyrmScriptText::fixed2(double value)
+{
+    return QString::number(value, 'f', 2);
+}
+
 bool VyrmScriptText::isNumberList(const QString &text)
 {
     static const QRegularExpression numbers(QStringLiteral(

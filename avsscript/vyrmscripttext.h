@@ -68,6 +68,9 @@ public:
     static QString general(double value);
     // Fixed point with exactly 3 decimals (1.778).
     static QString fixed3(double value);
+    // Fixed point with exactly 1 and 2 decimals (50.0; 0.50).
+    static QString fixed1(double value);
+    static QString fixed2(double value);
     // A frame number: truncated toward zero, held to the int range (NaN is 0).
     static int truncated(double value);
 };
