@@ -1,0 +1,376 @@
+#include "vyrmassgenerator.h"
+
+#include "vyrmlog.h"
+
+#include <QFileInfo>
+#include <QTextStream>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
+namespace {
+const char kUnit[] = "vyrmassgenerator";
+
+const char kV4PlusFormat[] =
+    "Format: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, OutlineColour, BackColour, "
+    "Bold, Italic, Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, BorderStyle, Outline, "
+    "Shadow, Alignment, MarginL, MarginR, MarginV, Encoding";
+// The replacing section names the fourth colour TertiaryColour, its SSA
+// name, which renderers take for OutlineColour.
+const char kV4PlusReplacedFormat[] =
+    "Format: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, TertiaryColour, BackColour, "
+    "Bold, Italic, Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, BorderStyle, Outline, "
+    "Shadow, Alignment, MarginL, MarginR, MarginV, Encoding";
+const char kV4Format[] =
+    "Format: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, TertiaryColour, BackColour, "
+    "Bold, Italic, BorderStyle, Outline, Shadow, Alignment, MarginL, MarginR, MarginV, Encoding";
+const char kV4PlusStyle[] =
+    "Style: Default,%1,%2,&H%3,&HFF000000,&HFF000000,&HFF000000,%4,%5,%6,%7,"
+    "100,100,0,0,1,2,2,2,10,10,%8,1";
+const char kV4Style[] =
+    "Style: Default,%1,%2,&H%3,&HFF000000,&HFF000000,&HFF000000,%4,%5,1,2,2,2,10,10,%6,1";
+
+QString flag(bool on)
+{
+    return on ? QStringLiteral("-1") : QStringLiteral("0");
+}
+
+// The family up to its first comma. A line break ends it as well: it would
+// split the style line and let the name write lines of its own.
+QString fontName(const QFont &font)
+{
+    const QString family = font.family();
+    int end = 0;
+    while (end < family.size() && family.at(end) != QLatin1Char(',') &&
+           family.at(end) != QLatin1Char('\r') && family.at(end) != QLatin1Char('\n'))
+        ++end;
+    return family.left(end);
+}
+
+// The Default style of every style line written here; fontSize is the only
+// field that differs between them.
+QString defaultStyleLine(bool v4Plus, const QFont &font, qint64 fontSize, const QColor &colour,
+                         int marginV)
+{
+    const QString name = fontName(font);
+    const QString size = QString::number(fontSize);
+    const QString colourText = colorToString(colour);
+    const QString bold = flag(font.weight() >= 58);
+    const QString italic = flag(font.style() != QFont::StyleNormal);
+    const QString margin = QString::number(marginV);
+    // One pass over the placeholders, so a "%1" inside the font name stays.
+    if (!v4Plus)
+        return QLatin1String(kV4Style).arg(name, size, colourText, bold, italic, margin);
+    return QLatin1String(kV4PlusStyle)
+        .arg(name, size, colourText, bold, italic, flag(font.underline()), flag(font.strikeOut()),
+             margin);
+}
+
+// The same file under another spelling: "./", a symbolic or a hard link.
+bool isSameFile(const QString &a, const QString &b)
+{
+#ifdef Q_OS_UNIX
+    struct stat sa;
+    struct stat sb;
+    if (::stat(QFile::encodeName(a).constData(), &sa) != 0 ||
+        ::stat(QFile::encodeName(b).constData(), &sb) != 0)
+        return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+#else
+    const QString ca = QFileInfo(a).canonicalFilePath();
+    return !ca.isEmpty() && ca.compare(QFileInfo(b).canonicalFilePath(), Qt::CaseInsensitive) == 0;
+#endif
+}
+
+// A decimal integer with white space around it; 0 when it is none or does
+// not fit in an int.
+int decimalOrZero(const QStringRef &text)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok, 10);
+    return ok ? value : 0;
+}
+
+// Calls visit(index, start, end) for each comma-separated field of line from
+// position from on (empty fields included) until visit returns true.
+template<typename Visit> void forEachField(const QString &line, int from, Visit visit)
+{
+    for (int index = 0;; ++index) {
+        const int comma = line.indexOf(QLatin1Char(','), from);
+        const int end = comma < 0 ? line.size() : comma;
+        if (visit(index, from, end) || comma < 0)
+            return;
+        from = comma + 1;
+    }
+}
+
+bool startsWithKey(const QString &line, const char *key)
+{
+    int first = 0;
+    while (first < line.size() && line.at(first).isSpace())
+        ++first;
+    return line.midRef(first).startsWith(QLatin1String(key));
+}
+
+// Wraps around like the host's 32-bit int arithmetic instead of overflowing.
+int scaledFontSize(int playWidth, int size, int sourceWidth)
+{
+    const auto product =
+        static_cast<qint32>(static_cast<quint32>(playWidth) * static_cast<quint32>(size));
+    return product / sourceWidth;
+}
+
+// Flushes and closes; false when any write to the file failed.
+bool finishOutput(QTextStream &out, QFile &file)
+{
+    out.flush();
+    const bool written = out.status() == QTextStream::Ok && file.error() == QFileDevice::NoError;
+    file.close();
+    return written && file.error() == QFileDevice::NoError;
+}
+
+// One run over an ASS/SSA script: reads it line by line and writes each line
+// (or its replacement) with a CR LF line end.
+class Restyler
+{
+public:
+    Restyler(QTextStream &in, QTextStream &out, QSize playResolution, bool keepStyles,
+             const QFont &font, const QColor &colour, int marginV)
+        : m_in(in), m_out(out), m_playResolution(playResolution), m_keepStyles(keepStyles),
+          m_font(font), m_colour(colour), m_marginV(marginV)
+    {
+    }
+
+    // True when the script had a styles section.
+    bool run()
+    {
+        QString line;
+        while (m_in.readLineInto(&line)) {
+            // Only header lines count: dialogue text naming a key is text.
+            if (startsWithKey(line, "ScriptType")) {
+                m_v4Plus = line.contains(QLatin1String("4.00+"));
+                write(m_v4Plus ? QLatin1String("ScriptType:v4.00+")
+                               : QLatin1String("ScriptType:v4.00"));
+            } else if (startsWithKey(line, "PlayResX")) {
+                const int colon = line.indexOf(QLatin1Char(':'));
+                if (colon >= 0)
+                    m_sourceWidth = decimalOrZero(line.midRef(colon + 1));
+                write(QLatin1String("PlayResX:") + QString::number(m_playResolution.width()));
+            } else if (startsWithKey(line, "PlayResY")) {
+                write(QLatin1String("PlayResY:") + QString::number(m_playResolution.height()));
+            } else if (startsWithKey(line, "[") && line.contains(QLatin1String("Styles]"))) {
+                m_hadStyles = true;
+                if (m_keepStyles)
+                    keepStylesSection(line);
+                else
+                    replaceStylesSection();
+            } else {
+                write(line);
+            }
+        }
+        return m_hadStyles;
+    }
+
+private:
+    void write(const QString &line) { m_out << line << QLatin1String("\r\n"); }
+
+    void keepStylesSection(const QString &header)
+    {
+        write(header);
+        const int playWidth = m_playResolution.width();
+        if (m_sourceWidth < 1 || playWidth < 1 || m_sourceWidth == playWidth)
+            return;
+
+        QString line;
+        if (!m_in.readLineInto(&line))
+            return;
+        int colon = line.indexOf(QLatin1Char(':'));
+        write(line);
+        if (colon < 0)
+            return;
+        int column = -1;
+        forEachField(line, colon + 1, [&](int index, int start, int end) {
+            // Trimmed equality is the same as equality after reducing inner
+            // white space: "Fontsize" itself has none.
+            if (line.midRef(start, end - start)
+                    .trimmed()
+                    .compare(QLatin1String("Fontsize"), Qt::CaseInsensitive) != 0)
+                return false;
+            column = index;
+            return true;
+        });
+        if (column < 0)
+            return;
+
+        while (m_in.readLineInto(&line)) {
+            colon = line.indexOf(QLatin1Char(':'));
+            int sizeStart = -1;
+            int sizeEnd = -1;
+            if (colon >= 0 && line.contains(QLatin1String("Style"))) {
+                forEachField(line, colon + 1, [&](int index, int start, int end) {
+                    if (index < column)
+                        return false;
+                    sizeStart = start;
+                    sizeEnd = end;
+                    return true;
+                });
+            }
+            const int size =
+                sizeStart < 0 ? 0 : decimalOrZero(line.midRef(sizeStart, sizeEnd - sizeStart));
+            if (size < 1 || size > 199) {
+                write(line);
+                return;
+            }
+            // The text after the colon keeps its own blanks, so "Style: X"
+            // comes out with two blanks after "Style:".
+            m_out << QLatin1String("Style: ") << line.midRef(colon + 1, sizeStart - colon - 1)
+                  << QString::number(scaledFontSize(playWidth, size, m_sourceWidth))
+                  << line.midRef(sizeEnd) << QLatin1String("\r\n");
+        }
+    }
+
+    void replaceStylesSection()
+    {
+        if (m_v4Plus) {
+            write(QStringLiteral("[V4+ Styles]"));
+            write(QLatin1String(kV4PlusReplacedFormat));
+        } else {
+            write(QStringLiteral("[V4 Styles]"));
+            write(QLatin1String(kV4Format));
+        }
+        write(defaultStyleLine(m_v4Plus, m_font, m_font.pointSize(), m_colour, m_marginV));
+        // The script's own Format line no longer fits the section.
+        QString dropped;
+        m_in.readLineInto(&dropped);
+    }
+
+    QTextStream &m_in;
+    QTextStream &m_out;
+    const QSize m_playResolution;
+    const bool m_keepStyles;
+    const QFont &m_font;
+    const QColor &m_colour;
+    const int m_marginV;
+
+    int m_sourceWidth = 0;
+    bool m_v4Plus = false;
+    bool m_hadStyles = false;
+};
+} // namespace
+
+QString colorToString(const QColor &colour)
+{
+    QString text;
+    text.reserve(8);
+    for (const int component : {255 - colour.alpha(), colour.blue(), colour.green(), colour.red()})
+        text += QString::number(component, 16).rightJustified(2, QLatin1Char('0'));
+    return text;
+}
+
+VyrmASSGenerator::VyrmASSGenerator() = default;
+
+VyrmASSGenerator::~VyrmASSGenerator() = default;
+
+bool VyrmASSGenerator::generateScript(QString source, QString output, QSize playResolution,
+                                      QFont font, QColor colour, int alpha, int marginV)
+{
+    m_sourcePath = source;
+    m_outputPath = output;
+    m_playResolution = playResolution;
+    m_font = font;
+    // Out of range Qt would make the colour invalid, and so black.
+    m_colour = QColor(colour.red(), colour.green(), colour.blue(), qBound(0, alpha, 255));
+    m_marginV = marginV;
+
+    if (m_sourcePath.endsWith(QLatin1String("srt"), Qt::CaseInsensitive) ||
+        m_sourcePath.endsWith(QLatin1String("sub"), Qt::CaseInsensitive))
+        return generateScriptForSRTorSUB();
+    if (m_sourcePath.endsWith(QLatin1String("ass"), Qt::CaseInsensitive) ||
+        m_sourcePath.endsWith(QLatin1String("ssa"), Qt::CaseInsensitive))
+        return generateScriptForASSorSSA();
+    logFailure(kUnit, 66, "generateScript");
+    return true;
+}
+
+bool VyrmASSGenerator::generateScriptForSRTorSUB()
+{
+    if (!m_outputPath.endsWith(QLatin1String(".style"), Qt::CaseInsensitive) ||
+        !m_outputPath.startsWith(m_sourcePath, Qt::CaseInsensitive) ||
+        isSameFile(m_sourcePath, m_outputPath)) {
+        logFailure(kUnit, 120, "generateScriptForSRTorSUB");
+        return false;
+    }
+    m_outputFile.setFileName(m_outputPath);
+    if (!m_outputFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        logFailure(kUnit, 115, "generateScriptForSRTorSUB");
+        return false;
+    }
+    QTextStream out(&m_outputFile);
+    out.setCodec("UTF-8");
+    out.setGenerateByteOrderMark(false);
+    out << "[Script Info]\n"
+           "Title:Tarnwick\n"
+           "Original Script:Tarnwick\n"
+           "ScriptType: v4.00+\n"
+        << "PlayResX: " << QString::number(m_playResolution.width()) << '\n'
+        << "PlayResY: " << QString::number(m_playResolution.height()) << '\n'
+        << "\n"
+           "[V4+ Styles]\n"
+        << kV4PlusFormat << '\n'
+        << defaultStyleLine(true, m_font, 2 * qint64(m_font.pointSize()), m_colour, m_marginV)
+        << '\n';
+    if (!finishOutput(out, m_outputFile)) {
+        logFailure(kUnit, 115, "generateScriptForSRTorSUB");
+        return false;
+    }
+    return true;
+}
+
+bool VyrmASSGenerator::generateScriptForASSorSSA()
+{
+    if (!QFileInfo::exists(m_sourcePath) ||
+        m_outputPath.compare(m_sourcePath, Qt::CaseInsensitive) == 0 ||
+        isSameFile(m_sourcePath, m_outputPath)) {
+        logFailure(kUnit, 327, "generateScriptForASSorSSA");
+        return false;
+    }
+    // A directory, a pipe or a device has no end to read up to.
+    QFile input(m_sourcePath);
+    if (!QFileInfo(m_sourcePath).isFile() || !input.open(QIODevice::ReadOnly)) {
+        logFailure(kUnit, 322, "generateScriptForASSorSSA");
+        return false;
+    }
+    m_outputFile.setFileName(m_outputPath);
+    if (!m_outputFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        logFailure(kUnit, 322, "generateScriptForASSorSSA");
+        return false;
+    }
+
+    // A byte-order mark chooses UTF-16 or UTF-8; without one the text is
+    // UTF-8, whatever the locale.
+    QTextStream in(&input);
+    in.setCodec("UTF-8");
+    in.setAutoDetectUnicode(true);
+    QTextStream out(&m_outputFile);
+    out.setCodec("UTF-8");
+    out.setGenerateByteOrderMark(false);
+
+    Restyler restyler(in, out, m_playResolution, m_keepStyles, m_font, m_colour, m_marginV);
+    const bool hadStyles = restyler.run();
+    if (!finishOutput(out, m_outputFile)) {
+        logFailure(kUnit, 322, "generateScriptForASSorSSA");
+        return false;
+    }
+    return hadStyles;
+}
+
+bool VyrmASSGenerator::keepStyles() const
+{
+    return m_keepStyles;
+}
+
+void VyrmASSGenerator::setKeepStyles(bool keep)
+{
+    m_keepStyles = keep;
+}

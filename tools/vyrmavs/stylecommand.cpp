@@ -1,0 +1,178 @@
+#include "command.h"
+
+#include "vyrmassgenerator.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <climits>
+#include <cstdio>
+
+namespace {
+const char kHelp[] =
+    "usage: vyrmavs style SUBTITLE -o OUT [--size WxH] [--font FAMILY] [--point-size P]\n"
+    "                     [--weight W | --bold] [--italic] [--underline] [--strikeout]\n"
+    "                     [--color #rrggbb] [--alpha 0-255] [--margin-v N]\n"
+    "\n"
+    "Gives a subtitle file a style as ASS text. For SRT/SUB subtitles OUT is a\n"
+    "style file whose name begins with SUBTITLE and ends in \".style\"; for\n"
+    "ASS/SSA scripts OUT is a copy rewritten for the play resolution, with font\n"
+    "sizes scaled from the script's own PlayResX. Other files: nothing is written.\n"
+    "\n"
+    "  -o OUT            the file to write\n"
+    "  --size WxH        play resolution of the video (default: none, -1x-1)\n"
+    "  --font FAMILY     font family; the style takes it up to its first comma\n"
+    "                    (default: Arial)\n"
+    "  --point-size P    font point size, 1 or more (default: 12)\n"
+    "  --weight W        font weight 0-99; 58 or more is bold (default: 50)\n"
+    "  --bold            weight 75\n"
+    "  --italic, --underline, --strikeout\n"
+    "  --color #rrggbb   primary colour (default: #ffffff)\n"
+    "  --alpha A         its opacity, 0 transparent to 255 opaque (default: 255)\n"
+    "  --margin-v N      vertical margin in script pixels (default: 0)\n"
+    "\n"
+    "example:\n"
+    "  vyrmavs style movie.srt -o movie.srt.style --size 1280x720 --font Arial \\\n"
+    "      --point-size 12 --bold --color #ffff00 --alpha 200 --margin-v 20\n"
+    "\n"
+    "exit codes: 0 written (or nothing to do), 1 refused, not written, or an ASS/SSA\n"
+    "script without a styles section, 2 bad usage\n";
+
+int usageError(const QString &message)
+{
+    std::fprintf(stderr, "vyrmavs style: %s\n", qPrintable(message));
+    return Command::BadUsage;
+}
+
+bool parseInt(const QString &text, int minimum, int maximum, int *value)
+{
+    bool ok = false;
+    const int parsed = text.toInt(&ok, 10);
+    if (!ok || parsed < minimum || parsed > maximum)
+        return false;
+    *value = parsed;
+    return true;
+}
+
+QString logFilePath()
+{
+    return QDir::tempPath() + QLatin1Char('/') +
+           QFileInfo(QCoreApplication::applicationFilePath()).fileName() + QLatin1String(".1.log");
+}
+
+int runStyle(const QStringList &args)
+{
+    QString source;
+    QString output;
+    QSize size;
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSize(12);
+    QColor colour(Qt::white);
+    int alpha = 255;
+    int marginV = 0;
+    bool weightGiven = false;
+    bool boldGiven = false;
+
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &arg = args.at(i);
+        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
+            std::fputs(kHelp, stdout);
+            return Command::Ok;
+        }
+        if (arg == QLatin1String("--bold")) {
+            boldGiven = true;
+            font.setWeight(QFont::Bold);
+            continue;
+        }
+        if (arg == QLatin1String("--italic")) {
+            font.setItalic(true);
+            continue;
+        }
+        if (arg == QLatin1String("--underline")) {
+            font.setUnderline(true);
+            continue;
+        }
+        if (arg == QLatin1String("--strikeout")) {
+            font.setStrikeOut(true);
+            continue;
+        }
+        if (!arg.startsWith(QLatin1Char('-'))) {
+            if (!source.isEmpty())
+                return usageError(QStringLiteral("unexpected argument '%1'").arg(arg));
+            source = arg;
+            continue;
+        }
+        static const QStringList withValue = {
+            QStringLiteral("-o"),           QStringLiteral("--size"),    QStringLiteral("--font"),
+            QStringLiteral("--point-size"), QStringLiteral("--weight"),  QStringLiteral("--color"),
+            QStringLiteral("--alpha"),      QStringLiteral("--margin-v")};
+        if (!withValue.contains(arg))
+            return usageError(QStringLiteral("unknown option '%1'").arg(arg));
+        if (i + 1 >= args.size())
+            return usageError(QStringLiteral("%1 needs a value").arg(arg));
+        const QString value = args.at(++i);
+        const auto bad = [&](const char *expected) {
+            return usageError(QStringLiteral("bad %1 '%2': expected %3")
+                                  .arg(arg, value, QLatin1String(expected)));
+        };
+        if (arg == QLatin1String("-o")) {
+            if (value.isEmpty())
+                return bad("a file path");
+            output = value;
+        } else if (arg == QLatin1String("--size")) {
+            static const QRegularExpression form(QStringLiteral("^(\\d+)x(\\d+)$"));
+            const QRegularExpressionMatch m = form.match(value);
+            int width = 0;
+            int height = 0;
+            if (!m.hasMatch() || !parseInt(m.captured(1), 0, INT_MAX, &width) ||
+                !parseInt(m.captured(2), 0, INT_MAX, &height))
+                return bad("WxH, such as 1280x720");
+            size = QSize(width, height);
+        } else if (arg == QLatin1String("--font")) {
+            font.setFamily(value);
+        } else if (arg == QLatin1String("--point-size")) {
+            int points = 0;
+            if (!parseInt(value, 1, INT_MAX, &points))
+                return bad("a whole number of points, 1 or more");
+            font.setPointSize(points);
+        } else if (arg == QLatin1String("--weight")) {
+            int weight = 0;
+            if (!parseInt(value, 0, 99, &weight))
+                return bad("a font weight 0-99");
+            weightGiven = true;
+            font.setWeight(weight);
+        } else if (arg == QLatin1String("--color")) {
+            static const QRegularExpression form(QStringLiteral("^#[0-9A-Fa-f]{6}$"));
+            if (!form.match(value).hasMatch())
+                return bad("#rrggbb");
+            colour = QColor(value);
+        } else if (arg == QLatin1String("--alpha")) {
+            if (!parseInt(value, 0, 255, &alpha))
+                return bad("an opacity 0-255");
+        } else if (!parseInt(value, INT_MIN, INT_MAX, &marginV)) {
+            return bad("a whole number of pixels");
+        }
+    }
+    if (weightGiven && boldGiven)
+        return usageError(QStringLiteral("--weight and --bold exclude each other"));
+    if (source.isEmpty())
+        return usageError(QStringLiteral("missing SUBTITLE (see --help)"));
+    if (output.isEmpty())
+        return usageError(QStringLiteral("missing -o OUT (see --help)"));
+
+    VyrmASSGenerator generator;
+    if (generator.generateScript(source, output, size, font, colour, alpha, marginV))
+        return Command::Ok;
+    std::fprintf(stderr,
+                 "vyrmavs style: '%s' from '%s' failed: refused, not writable, or the script has "
+                 "no styles section (any output is left as written); log: %s\n",
+                 qPrintable(output), qPrintable(source), qPrintable(logFilePath()));
+    return Command::JobFailed;
+}
+
+// QFont and QColor only hold values here, which needs no GUI application.
+const Command::Registration registration(Command{
+    "style", "give a subtitle file a style as ASS text", false, runStyle});
+} // namespace
