@@ -1,0 +1,595 @@
+#include "vyrmasffmsindex.h"
+
+#include "vyrdisc.h"
+#include "vyrmavsscriptgenerator.h"
+#include "vyrmlog.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtEndian>
+
+#include <climits>
+
+namespace {
+const char kUnit[] = "vyrmasffmsindex";
+constexpr int kHeaderBytes = 96;
+constexpr int kVersionAttempts = 3;
+constexpr int kVersionWaitMs = 3000;
+// A tool asked to terminate gets this long before it is killed.
+constexpr int kTerminateWaitMs = 1000;
+// Output lines longer than this cannot be a version line and are dropped.
+constexpr int kMaxLineBytes = 1024;
+constexpr int kReadChunk = 4096;
+
+QString versionFileName()
+{
+    return QStringLiteral("indexversion.dat");
+}
+
+QLatin1String versionPrefix()
+{
+    return QLatin1String("current_idx_version=");
+}
+
+// An unsigned decimal number with surrounding white space; 0 for anything
+// else, also for numbers no header field could carry.
+int unsignedNumber(const QString &text)
+{
+    bool ok = false;
+    const uint value = text.trimmed().toUInt(&ok);
+    return ok && value <= uint(INT_MAX) ? int(value) : 0;
+}
+
+bool validPriority(VyrmASFfmSIndex::IndexTaskPriority priority)
+{
+    return uint(priority) <= uint(VyrmASFfmSIndex::HighPriority);
+}
+
+QString computeToolPath()
+{
+    // Without the application object there is no bundle to look in; an
+    // empty path never runs anything.
+    if (!QCoreApplication::instance())
+        return QString();
+    const QString app = QCoreApplication::applicationDirPath();
+    QString path = app + QLatin1String("/vud.mac") + QLatin1String("/makeidx");
+    if (!QFileInfo::exists(path))
+        path = app + QLatin1String("/makeidx");
+    return QDir::toNativeSeparators(path);
+}
+} // namespace
+
+QString indexToolPath()
+{
+    static const QString path = computeToolPath();
+    return path;
+}
+
+VyrmASFfmSIndex::VyrmASFfmSIndex(QObject *parent) : QObject(parent) {}
+
+VyrmASFfmSIndex::~VyrmASFfmSIndex()
+{
+    tasks.clear();
+    QList<QProcess *> processes = running.values();
+    running.clear();
+    for (const QPointer<QProcess> &p : qAsConst(retired))
+        if (p)
+            processes.append(p.data());
+    retired.clear();
+    // No process outlives the manager, and none reports to it any more.
+    for (QProcess *p : qAsConst(processes)) {
+        disconnect(p, nullptr, this, nullptr);
+        if (p->state() != QProcess::NotRunning) {
+            p->kill();
+            p->waitForFinished(kTerminateWaitMs);
+        }
+        delete p;
+    }
+}
+
+void VyrmASFfmSIndex::setIndexFileDir(const QString &dir)
+{
+    hostNamedDir = !dir.isEmpty();
+    indexDir = dir;
+    if (!indexDir.endsWith(QLatin1Char('/')))
+        indexDir += QLatin1Char('/');
+    initIndexFileVersion();
+}
+
+bool VyrmASFfmSIndex::directoryNamed() const
+{
+    return hostNamedDir;
+}
+
+bool VyrmASFfmSIndex::initIndexFileVersion()
+{
+    if (!QFileInfo::exists(indexDir + versionFileName())) {
+        delAllIdxFile();
+        createIdxVerFile();
+    }
+    const int stored = readCurrIdxVer();
+    const int reported = readNewIdxVer();
+    if (reported > 0 && reported != stored) {
+        delAllIdxFile();
+        writeCurrIdxVer(reported);
+    } else if (reported == 0) {
+        delAllIdxFile();
+    }
+    return true;
+}
+
+QString VyrmASFfmSIndex::createUniqueOutputFileName(const QString &file) const
+{
+    return VyrmAVSScriptGenerator::makeCacheFile(indexDir, file);
+}
+
+void VyrmASFfmSIndex::delAllIdxFile()
+{
+    if (!directoryNamed())
+        return;
+    const QDir dir(indexDir);
+    const QStringList names =
+        dir.entryList(QStringList(QStringLiteral("*") + QLatin1String(".ffindex")));
+    for (const QString &name : names)
+        QFile::remove(indexDir + name);
+}
+
+void VyrmASFfmSIndex::createIdxVerFile()
+{
+    if (!directoryNamed())
+        return;
+    QFile file(indexDir + versionFileName());
+    if (file.exists())
+        return;
+    // NewOnly: a file that appears meanwhile is still never touched.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Text))
+        return;
+    file.write(versionPrefix().data(), versionPrefix().size());
+    file.write("0");
+    file.write("\n");
+}
+
+int VyrmASFfmSIndex::readCurrIdxVer()
+{
+    const QString path = indexDir + versionFileName();
+    // Only a regular file: opening a FIFO would block the host.
+    if (!QFileInfo(path).isFile())
+        return 0;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return 0;
+    QString line = QString::fromLatin1(file.readLine(kMaxLineBytes));
+    if (line.endsWith(QLatin1Char('\n')))
+        line.chop(1);
+    if (line.isEmpty() || !line.startsWith(versionPrefix()))
+        return 0;
+    return unsignedNumber(line.mid(versionPrefix().size()));
+}
+
+int VyrmASFfmSIndex::writeCurrIdxVer(int version)
+{
+    if (!directoryNamed())
+        return 0;
+    QFile file(indexDir + versionFileName());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+        logFailure(kUnit, __LINE__, __func__);
+        return 0;
+    }
+    const QByteArray text = versionPrefix().latin1() + QByteArray::number(version) + '\n';
+    file.write(text);
+    return version;
+}
+
+int VyrmASFfmSIndex::readNewIdxVer()
+{
+    QProcess process;
+    connect(&process, &QProcess::readyReadStandardOutput, this,
+            &VyrmASFfmSIndex::slt_readyReadStandardOutput);
+    // Never read; discarded so that it cannot pile up.
+    process.setStandardErrorFile(QProcess::nullDevice());
+    bool answered = false;
+    for (int attempt = 0; attempt < kVersionAttempts && !answered; ++attempt) {
+        versionLine.clear();
+        versionFound = false;
+        versionOutputEnded = false;
+        process.start(indexToolPath(), QStringList(QStringLiteral("--verion")),
+                      QIODevice::ReadWrite);
+        const bool finished = process.waitForFinished(kVersionWaitMs);
+        if (!finished && process.state() != QProcess::NotRunning) {
+            process.terminate();
+            // A process object cannot be started again while it runs.
+            if (!process.waitForFinished(kTerminateWaitMs)) {
+                process.kill();
+                process.waitForFinished(kTerminateWaitMs);
+            }
+        }
+        drainVersionOutput(&process);
+        // The last line may come without a line feed.
+        versionOutputEnded = true;
+        parseVersionLine();
+        answered =
+            finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    }
+    disconnect(&process, nullptr, this, nullptr);
+    if (!answered)
+        logFailure(kUnit, __LINE__, __func__);
+    return newIdxVersion;
+}
+
+void VyrmASFfmSIndex::slt_readyReadStandardOutput()
+{
+    if (auto *process = qobject_cast<QProcess *>(sender()))
+        drainVersionOutput(process);
+}
+
+void VyrmASFfmSIndex::drainVersionOutput(QProcess *process)
+{
+    char chunk[kReadChunk];
+    // Everything available is taken out of the process's buffer, so hostile
+    // output cannot pile up; only a bounded partial line is kept.
+    for (;;) {
+        const qint64 n = process->read(chunk, sizeof chunk);
+        if (n <= 0)
+            break;
+        if (versionFound || versionOutputEnded)
+            continue;
+        for (qint64 i = 0; i < n; ++i) {
+            const char c = chunk[i];
+            if (c == '\0') {
+                // The text of this report ends at a NUL byte.
+                parseVersionLine();
+                versionLine.clear();
+                break;
+            }
+            if (c == '\n') {
+                parseVersionLine();
+                versionLine.clear();
+                if (versionFound)
+                    break;
+                continue;
+            }
+            if (versionLine.size() <= kMaxLineBytes)
+                versionLine.append(c);
+        }
+    }
+}
+
+void VyrmASFfmSIndex::parseVersionLine()
+{
+    if (versionFound || versionLine.size() > kMaxLineBytes)
+        return;
+    const QString line = QString::fromLatin1(versionLine);
+    if (!line.startsWith(QLatin1String("version:")))
+        return;
+    newIdxVersion = unsignedNumber(line.mid(8));
+    versionFound = true;
+}
+
+int VyrmASFfmSIndex::IndexHeaderInfo(const QString &file, indexHeaderType type)
+{
+    const QString path = createUniqueOutputFileName(file);
+    // Only a regular file: opening a FIFO would block the host.
+    if (!QFileInfo(path).isFile())
+        return -1;
+    QFile index(path);
+    if (!index.open(QIODevice::ReadOnly))
+        return -1;
+    if (index.size() <= kHeaderBytes)
+        return -1;
+    const QByteArray header = index.read(kHeaderBytes);
+    if (header.size() != kHeaderBytes)
+        return -1;
+    switch (type) {
+    case HeaderIndexVersion:
+        return qFromLittleEndian<qint32>(header.constData() + 4);
+    case HeaderFrameRateType:
+        return qFromLittleEndian<qint32>(header.constData() + 88);
+    }
+    return -1;
+}
+
+int VyrmASFfmSIndex::framRateType(const QString &file)
+{
+    return IndexHeaderInfo(file, HeaderFrameRateType);
+}
+
+bool VyrmASFfmSIndex::isFinished(const QString &file)
+{
+    // Version 0 means the tool has not answered: nothing is valid then,
+    // also not a header that happens to hold 0.
+    if (newIdxVersion <= 0)
+        return false;
+    if (!QFileInfo::exists(createUniqueOutputFileName(file)))
+        return false;
+    return IndexHeaderInfo(file, HeaderIndexVersion) == newIdxVersion;
+}
+
+int VyrmASFfmSIndex::indexFileState(const QString &file)
+{
+    if (isFinished(file))
+        return 3;
+    if (running.contains(file))
+        return 2;
+    if (failed.contains(file))
+        return 4;
+    for (const IndexTask &task : qAsConst(tasks))
+        if (task.file == file)
+            return 1;
+    return 5;
+}
+
+bool VyrmASFfmSIndex::removeIndexFile(const QString &file)
+{
+    if (!directoryNamed())
+        return false;
+    return QFile::remove(createUniqueOutputFileName(file));
+}
+
+int VyrmASFfmSIndex::start(const QString &file, IndexTaskPriority priority,
+                           const QStringList &arguments)
+{
+    if (!validPriority(priority))
+        return 5;
+    const int result = addTaskToList(file, priority, arguments);
+    startNewTask();
+    return result;
+}
+
+int VyrmASFfmSIndex::start(const QStringList &files, IndexTaskPriority priority,
+                           const QStringList &arguments)
+{
+    if (!validPriority(priority))
+        return 0;
+    for (const QString &file : files) {
+        addTaskToList(file, priority, arguments);
+        startNewTask();
+    }
+    return 0;
+}
+
+int VyrmASFfmSIndex::addTaskToList(const QString &file, IndexTaskPriority priority,
+                                   const QStringList &arguments)
+{
+    if (!validPriority(priority))
+        return 5;
+    if (running.contains(file))
+        return 2;
+    if (isFinished(file))
+        return 3;
+    const IndexTask task{file, priority, arguments};
+    for (int i = 0; i < tasks.size(); ++i) {
+        if (tasks.at(i).file != file)
+            continue;
+        if (tasks.at(i).priority == priority) {
+            tasks[i].arguments = arguments;
+            return 1;
+        }
+        tasks.removeAt(i);
+        break;
+    }
+    insertTask(task);
+    return 1;
+}
+
+void VyrmASFfmSIndex::insertTask(const IndexTask &task)
+{
+    for (int i = 0; i < tasks.size(); ++i) {
+        if (tasks.at(i).priority <= task.priority) {
+            tasks.insert(i, task);
+            return;
+        }
+    }
+    tasks.append(task);
+}
+
+void VyrmASFfmSIndex::startNewTask()
+{
+    if (tasks.isEmpty())
+        return;
+    QStringList discsInUse;
+    for (auto it = running.cbegin(); it != running.cend(); ++it) {
+        QString disc;
+        if (Vyr::isInDisc(it.key(), disc) && !discsInUse.contains(disc))
+            discsInUse.append(disc);
+    }
+    for (int i = 0; i < tasks.size(); ++i) {
+        const IndexTask &task = tasks.at(i);
+        if (task.priority != HighPriority) {
+            if (maxParallel == 0)
+                continue;
+            if (maxParallel > 0 && running.size() >= maxParallel)
+                continue;
+        }
+        if (!discsInUse.isEmpty()) {
+            QString disc;
+            if (Vyr::isInDisc(task.file, disc) && discsInUse.contains(disc))
+                continue;
+        }
+        // Out of the queue before the start: a failed start reports at
+        // once and makes its own start decision, which must not pick this
+        // task a second time.
+        const IndexTask chosen = tasks.takeAt(i);
+        makeIndex(chosen.file, chosen.arguments);
+        return;
+    }
+}
+
+void VyrmASFfmSIndex::makeIndex(const QString &file, const QStringList &arguments)
+{
+    if (!QFileInfo::exists(file)) {
+        logFailure(kUnit, __LINE__, __func__);
+        return;
+    }
+    // The tool writes the index file: never into a directory that stands
+    // in for one the host did not name.
+    if (!directoryNamed()) {
+        logFailure(kUnit, __LINE__, __func__);
+        return;
+    }
+    const QString tool = indexToolPath();
+    if (tool.isEmpty() || !QFileInfo::exists(tool)) {
+        logFailure(kUnit, __LINE__, __func__);
+        return;
+    }
+    auto *process = new QProcess;
+    QStringList list = arguments;
+    if (list.isEmpty())
+        list << QStringLiteral("-t") << QStringLiteral("-1") << QStringLiteral("-s")
+             << QStringLiteral("3");
+    list << file << createUniqueOutputFileName(file);
+    // The output is never read; discarding it keeps it from piling up.
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
+            &VyrmASFfmSIndex::slt_finished);
+    connect(process, &QProcess::errorOccurred, this, &VyrmASFfmSIndex::slt_error);
+    if (QProcess *previous = running.value(file))
+        retire(previous);
+    running.insert(file, process);
+    process->start(tool, list, QIODevice::ReadWrite);
+}
+
+int VyrmASFfmSIndex::remove(const QString &file)
+{
+    const auto it = running.find(file);
+    if (it != running.end()) {
+        QProcess *process = it.value();
+        running.erase(it);
+        retire(process);
+        removeIndexFile(file);
+        startNewTask();
+        return 1;
+    }
+    for (int i = 0; i < tasks.size(); ++i) {
+        if (tasks.at(i).file == file) {
+            tasks.removeAt(i);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int VyrmASFfmSIndex::remove(const QStringList &files)
+{
+    int removed = 0;
+    for (const QString &file : files)
+        removed += remove(file) == 1 ? 1 : 0;
+    return removed;
+}
+
+int VyrmASFfmSIndex::changeTaskPriority(const QString &file, IndexTaskPriority priority)
+{
+    for (const IndexTask &task : qAsConst(tasks)) {
+        if (task.file != file)
+            continue;
+        if (!validPriority(priority))
+            return 5;
+        const QStringList arguments = task.arguments;
+        const int result = addTaskToList(file, priority, arguments);
+        startNewTask();
+        return result;
+    }
+    return -1;
+}
+
+QStringList VyrmASFfmSIndex::unhandledFiles(const QStringList &files)
+{
+    QStringList unhandled;
+    for (const QString &file : files)
+        if (!isFinished(file))
+            unhandled.append(file);
+    return unhandled;
+}
+
+bool VyrmASFfmSIndex::clearAllTasks(bool killRunning)
+{
+    tasks.clear();
+    if (killRunning) {
+        const QList<QProcess *> processes = running.values();
+        running.clear();
+        for (QProcess *process : processes)
+            retire(process);
+    }
+    return false;
+}
+
+QStringList VyrmASFfmSIndex::queuedFiles() const
+{
+    QStringList files;
+    for (const IndexTask &task : tasks)
+        files.append(task.file);
+    return files;
+}
+
+QString VyrmASFfmSIndex::runningFileOf(const QObject *process) const
+{
+    for (auto it = running.cbegin(); it != running.cend(); ++it)
+        if (it.value() == process)
+            return it.key();
+    return QString();
+}
+
+void VyrmASFfmSIndex::retire(QProcess *process)
+{
+    // Its reports still arrive and only make start decisions; the finished
+    // report releases it.
+    if (process->state() != QProcess::NotRunning)
+        process->kill();
+    if (!retired.contains(process))
+        retired.append(process);
+}
+
+void VyrmASFfmSIndex::release(QProcess *process)
+{
+    retired.removeAll(process);
+    process->deleteLater();
+}
+
+void VyrmASFfmSIndex::slt_finished(int exitCode, QProcess::ExitStatus exitStatus)
+{
+    Q_UNUSED(exitCode)
+    Q_UNUSED(exitStatus)
+    auto *process = qobject_cast<QProcess *>(sender());
+    const QString name = runningFileOf(sender());
+    if (!name.isNull()) {
+        if (!isFinished(name)) {
+            failed.append(name);
+            logFailure(kUnit, __LINE__, __func__);
+        }
+        emit processFinished(name);
+        // A receiver may have removed the run and started another for name.
+        if (running.value(name) == process)
+            running.remove(name);
+    }
+    // The finished report is a process's last one.
+    if (process)
+        release(process);
+    startNewTask();
+}
+
+void VyrmASFfmSIndex::slt_error(QProcess::ProcessError error)
+{
+    auto *process = qobject_cast<QProcess *>(sender());
+    const QString name = runningFileOf(sender());
+    if (!name.isNull()) {
+        if (!isFinished(name)) {
+            failed.append(name);
+            logFailure(kUnit, __LINE__, __func__);
+        }
+        running.remove(name);
+    }
+    if (process) {
+        if (error == QProcess::FailedToStart) {
+            // No finished report follows a start that failed.
+            release(process);
+        } else if (error != QProcess::Crashed) {
+            // A run that cannot be read from or written to any more still
+            // runs: stop it; its finished report releases it. A crashed one
+            // is already gone and its finished report follows at once.
+            retire(process);
+        }
+    }
+    startNewTask();
+}

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "vyrmavsscript_export.h"
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QProcess>
+#include <QStringList>
+
+// Path of the indexing tool "makeidx" in the host's bundle; worked out once
+// per process.
+VYRMAVSSCRIPT_EXPORT QString indexToolPath();
+
+// Keeps the index files of media sources in one index directory and runs the
+// indexing tool for them, one child process per file, under a priority queue.
+// Lives on a thread with an event loop: the ends of the runs arrive there.
+class VYRMAVSSCRIPT_EXPORT VyrmASFfmSIndex : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum IndexTaskPriority
+    {
+        LowPriority = 0,
+        NormalPriority = 1,
+        HighPriority = 2
+    };
+    enum indexHeaderType
+    {
+        HeaderFrameRateType = 0,
+        HeaderIndexVersion = 1
+    };
+
+    explicit VyrmASFfmSIndex(QObject *parent = nullptr);
+    ~VyrmASFfmSIndex() override;
+
+    // Index directory and version file.
+    void setIndexFileDir(const QString &dir);
+    QString indexFileDir() const { return indexDir; }
+    bool initIndexFileVersion();
+    QString createUniqueOutputFileName(const QString &file) const;
+    void delAllIdxFile();
+    void createIdxVerFile();
+    int readCurrIdxVer();
+    int writeCurrIdxVer(int version);
+    int readNewIdxVer();
+    int toolVersion() const { return newIdxVersion; }
+
+    // Index file header and states (1 queued, 2 being indexed, 3 finished,
+    // 4 failed, 5 not known).
+    int IndexHeaderInfo(const QString &file, indexHeaderType type);
+    int framRateType(const QString &file);
+    bool isFinished(const QString &file);
+    int indexFileState(const QString &file);
+    bool removeIndexFile(const QString &file);
+
+    // Task queue and indexer processes.
+    void setMaxParallelTaskNum(int n) { maxParallel = n; }
+    int maxParallelTaskNum() const { return maxParallel; }
+    int start(const QString &file, IndexTaskPriority priority = NormalPriority,
+              const QStringList &arguments = QStringList());
+    int start(const QStringList &files, IndexTaskPriority priority = NormalPriority,
+              const QStringList &arguments = QStringList());
+    int addTaskToList(const QString &file, IndexTaskPriority priority,
+                      const QStringList &arguments);
+    void startNewTask();
+    void makeIndex(const QString &file, const QStringList &arguments);
+    int remove(const QString &file);
+    int remove(const QStringList &files);
+    int changeTaskPriority(const QString &file, IndexTaskPriority priority);
+    QStringList unhandledFiles(const QStringList &files);
+    bool clearAllTasks(bool killRunning);
+
+    // What the queue and the running table hold, front of the queue first.
+    QStringList queuedFiles() const;
+    QStringList runningFiles() const { return running.keys(); }
+    QStringList failedFiles() const { return failed; }
+
+signals:
+    void processFinished(const QString &name);
+
+public slots:
+    void slt_readyReadStandardOutput();
+    void slt_finished(int exitCode, QProcess::ExitStatus exitStatus);
+    void slt_error(QProcess::ProcessError error);
+
+private:
+    struct IndexTask
+    {
+        QString file;
+        IndexTaskPriority priority;
+        QStringList arguments;
+    };
+
+    bool directoryNamed() const;
+    void insertTask(const IndexTask &task);
+    QString runningFileOf(const QObject *process) const;
+    void retire(QProcess *process);
+    void release(QProcess *process);
+    void drainVersionOutput(QProcess *process);
+    void parseVersionLine();
+
+    QList<IndexTask> tasks;
+    QMap<QString, QProcess *> running;
+    // Killed runs whose last report has not arrived yet.
+    QList<QPointer<QProcess>> retired;
+    QString indexDir;
+    // False while the host has not named a directory: then nothing is
+    // deleted or written, since "/" or the working directory stands in.
+    bool hostNamedDir = false;
+    int maxParallel = 2;
+    int newIdxVersion = 0;
+    QStringList failed;
+    // Partial line of the version query's output, bounded.
+    QByteArray versionLine;
+    bool versionFound = false;
+    bool versionOutputEnded = false;
+};
