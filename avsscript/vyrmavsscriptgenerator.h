@@ -137,7 +137,6 @@ private:
     bool processFinalEffectItems(GEN_TYPE type, VyrEffectModel *model);
     // Effect pass helpers.
     friend class TestEffects;
-    static bool isChecked(const VyrEffectItemData *item);
     void writeRotationAndFlip(const MediaInfo *item, VyrEffectModel *model,
                               const QString &variable, int width, int height);
     void writeCropLine(const MediaInfo *item, VyrEffectModel *model, const QString &variable,

@@ -57,11 +57,6 @@ QString filterValue(const QString &text)
 }
 } // namespace
 
-bool VyrmAVSScriptGenerator::isChecked(const VyrEffectItemData *item)
-{
-    return item && item->data(VyrEffectItemData::CheckStateRole).toInt() == Qt::Checked;
-}
-
 void VyrmAVSScriptGenerator::processMediaEffectItems(MediaInfo *item, VyrEffectModel *model,
                                                      int prefixNumber)
 {
