@@ -14,6 +14,16 @@ std::vector<Command> &registry()
     return commands;
 }
 
+QtMessageHandler previousHandler = nullptr;
+
+// Without a login session Qt notes once that it has no runtime folder; that
+// is no news to a command-line user and would break the one-line errors.
+void quietRuntimeDirNotice(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (!text.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+        previousHandler(type, context, text);
+}
+
 void printUsage(FILE *to)
 {
     std::fprintf(to, "usage: vyrmavs COMMAND [OPTIONS]\n\ncommands:\n");
@@ -70,7 +80,9 @@ int main(int argc, char **argv)
             qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
             qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
+        previousHandler = qInstallMessageHandler(quietRuntimeDirNotice);
         app = std::make_unique<QGuiApplication>(argc, argv);
+        qInstallMessageHandler(previousHandler);
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }

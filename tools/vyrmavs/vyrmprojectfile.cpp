@@ -222,7 +222,8 @@ bool VyrmProjectFile::read(const QByteArray &text)
                              VyrJsonReader::member(path, QStringLiteral("dvdParams")),
                              &item.dvdParams, false))
                 return fail();
-            if (object.contains(QLatin1String("effects"))) {
+            if (object.contains(QLatin1String("effects")) &&
+                !object.value(QLatin1String("effects")).isNull()) {
                 item.effectModel = newModel();
                 if (!r.model(object.value(QLatin1String("effects")),
                              VyrJsonReader::member(path, QStringLiteral("effects")),

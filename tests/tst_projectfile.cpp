@@ -1,0 +1,538 @@
+#include "vyreffectmodel.h"
+#include "vyreffectmodeljson.h"
+#include "vyrmprojectfile.h"
+#include "vyrpref.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+QByteArray nestedItems(int depth)
+{
+    QByteArray json = "{}";
+    for (int i = 0; i < depth; ++i)
+        json = "{\"items\": [" + json + "]}";
+    return "{\"final\": {\"groups\": {\"Audio\": " + json + "}}}";
+}
+
+bool writeFile(const QString &path, const QByteArray &data)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+} // namespace
+
+class TestProjectFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { VyrPref::clear(); }
+
+    void errors_data();
+    void errors();
+    void fileErrors();
+    void fullProject();
+    void defaultsAndPadding();
+    void relativeNames();
+    void exampleProject();
+    void everyTruncation();
+    void itemIndex_data();
+    void itemIndex();
+    void timelineCommand_data();
+    void timelineCommand();
+    void timelineHelp();
+};
+
+void TestProjectFile::errors_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("not JSON") << QByteArray("items: []")
+                              << QStringLiteral("not JSON at offset 1: illegal value");
+    QTest::newRow("empty") << QByteArray() << QStringLiteral("not JSON at offset 0: illegal value");
+    QTest::newRow("truncated") << QByteArray("{\"items\": [{\"properties\": {\"url\": \"/m/a")
+                               << QStringLiteral("not JSON at offset 40: unterminated string");
+    QTest::newRow("number out of range") << QByteArray("{\"output\": {\"width\": 1e400}}")
+                                         << QStringLiteral("not JSON at offset 26: illegal number");
+    QTest::newRow("deeply nested JSON")
+        << QByteArray(5000, '[')
+        << QStringLiteral("not JSON at offset 1025: too deeply nested document");
+    QTest::newRow("top level array")
+        << QByteArray("[]") << QStringLiteral("top level: expected an object, found an array");
+
+    QTest::newRow("unknown top-level key")
+        << QByteArray("{\"item\": []}") << QStringLiteral("item: unknown key");
+    QTest::newRow("unknown output key")
+        << QByteArray("{\"output\": {\"fps\": 25}}") << QStringLiteral("output.fps: unknown key");
+    QTest::newRow("unknown item key") << QByteArray("{\"items\": [{}, {\"effect\": {}}]}")
+                                      << QStringLiteral("items[1].effect: unknown key");
+    QTest::newRow("unknown model key")
+        << QByteArray("{\"final\": {\"group\": {}}}") << QStringLiteral("final.group: unknown key");
+    QTest::newRow("unknown group")
+        << QByteArray("{\"items\": [{}, {}], \"joints\": [{\"groups\": {\"Transitions\": {}}}]}")
+        << QStringLiteral("joints[0].groups.Transitions: unknown group (Audio, Color, Crop, "
+                          "Effect, Subtitle, Transition or Watermark)");
+    QTest::newRow("unknown group item key")
+        << QByteArray("{\"items\": [{\"effects\": {\"groups\": {\"Crop\": {\"check\": true}}}}]}")
+        << QStringLiteral("items[0].effects.groups.Crop.check: unknown key");
+    QTest::newRow("unknown key of a group's item")
+        << QByteArray("{\"final\": {\"groups\": {\"Audio\": {\"items\": [{}, {\"date\": {}}]}}}}")
+        << QStringLiteral("final.groups.Audio.items[1].date: unknown key");
+    QTest::newRow("unknown audio effect key")
+        << QByteArray("{\"final\": {\"audioEffect\": {\"items\": []}}}")
+        << QStringLiteral("final.audioEffect.items: unknown key");
+    QTest::newRow("unknown preference")
+        << QByteArray("{\"preferences\": {\"effect_compar\": true}}")
+        << QStringLiteral("preferences.effect_compar: unknown key");
+    QTest::newRow("control characters in a key stay on one line")
+        << QByteArray("{\"a\\nb\": 1}") << QStringLiteral("a\\u000ab: unknown key");
+
+    QTest::newRow("property of the wrong type")
+        << QByteArray("{\"items\": [{}, {}, {\"properties\": {\"zoom\": [1]}}]}")
+        << QStringLiteral("items[2].properties.zoom: expected a number, a bool or a string, "
+                          "found an array");
+    QTest::newRow("null property")
+        << QByteArray("{\"items\": [{\"properties\": {\"url\": null}}]}")
+        << QStringLiteral("items[0].properties.url: expected a number, a bool or a string, "
+                          "found null");
+    QTest::newRow("dvd parameter of the wrong type")
+        << QByteArray("{\"items\": [{\"dvdParams\": {\"pgc\": {}}}]}")
+        << QStringLiteral("items[0].dvdParams.pgc: expected a number, a bool or a string, "
+                          "found an object");
+    QTest::newRow("width as text")
+        << QByteArray("{\"output\": {\"width\": \"1280\"}}")
+        << QStringLiteral("output.width: expected a number, found a string");
+    QTest::newRow("width not whole") << QByteArray("{\"output\": {\"width\": 12.5}}")
+                                     << QStringLiteral("output.width: expected an integer");
+    QTest::newRow("width beyond int") << QByteArray("{\"output\": {\"width\": 3000000000}}")
+                                      << QStringLiteral("output.width: expected an integer");
+    QTest::newRow("flag as number")
+        << QByteArray("{\"output\": {\"audioOnly\": 1}}")
+        << QStringLiteral("output.audioOnly: expected true or false, found a number");
+    QTest::newRow("picture name as number")
+        << QByteArray("{\"output\": {\"headImage\": 3}}")
+        << QStringLiteral("output.headImage: expected a string, found a number");
+    QTest::newRow("items not an array")
+        << QByteArray("{\"items\": {}}") << QStringLiteral("items: expected an array");
+    QTest::newRow("item not an object")
+        << QByteArray("{\"items\": [3]}")
+        << QStringLiteral("items[0]: expected an object, found a number");
+    QTest::newRow("checked as text")
+        << QByteArray("{\"final\": {\"groups\": {\"Crop\": {\"checked\": \"yes\"}}}}")
+        << QStringLiteral("final.groups.Crop.checked: expected true or false, found a string");
+    QTest::newRow("check state out of range")
+        << QByteArray("{\"final\": {\"groups\": {\"Crop\": {\"checkState\": 3}}}}")
+        << QStringLiteral("final.groups.Crop.checkState: expected 0, 1 or 2");
+    QTest::newRow("checked and checkState")
+        << QByteArray(
+               "{\"final\": {\"groups\": {\"Crop\": {\"checked\": true, \"checkState\": 1}}}}")
+        << QStringLiteral(
+               "final.groups.Crop.checkState: give either \"checked\" or \"checkState\"");
+    QTest::newRow("parameter of the wrong type")
+        << QByteArray("{\"final\": {\"groups\": {\"Crop\": {\"data\": {\"crop_left\": [10]}}}}}")
+        << QStringLiteral("final.groups.Crop.data.crop_left: expected a number, a bool or a "
+                          "string, found an array");
+    QTest::newRow("audio id not whole")
+        << QByteArray("{\"final\": {\"embeddedAudioId\": 1.5}}")
+        << QStringLiteral("final.embeddedAudioId: expected an integer");
+    QTest::newRow("effect name as number")
+        << QByteArray("{\"final\": {\"audioEffect\": {\"name\": 1}}}")
+        << QStringLiteral("final.audioEffect.name: expected a string, found a number");
+    QTest::newRow("items nested too deeply")
+        << nestedItems(VyrEffectModelJson::MaxItemDepth + 1)
+        << QStringLiteral("final.groups.Audio") +
+               QStringLiteral(".items[0]").repeated(VyrEffectModelJson::MaxItemDepth) +
+               QStringLiteral(".items: items nested too deeply");
+    QTest::newRow("joint not an object")
+        << QByteArray("{\"items\": [{}, {}], \"joints\": [true]}")
+        << QStringLiteral("joints[0]: expected an object, found a bool");
+    QTest::newRow("more joints than gaps")
+        << QByteArray("{\"items\": [{}, {}], \"joints\": [null, null]}")
+        << QStringLiteral("joints: 2 joints for 2 items (at most one between two neighbouring "
+                          "items)");
+    QTest::newRow("pattern file as number")
+        << QByteArray("{\"transitions\": {\"Dissolve\": 1}}")
+        << QStringLiteral("transitions.Dissolve: expected a string, found a number");
+    QTest::newRow("pattern file outside the pattern folder")
+        << QByteArray("{\"transitions\": {\"Dissolve\": \"../../x.avs\"}}")
+        << QStringLiteral("transitions.Dissolve: expected a file name in the pattern folder");
+    QTest::newRow("preference as text")
+        << QByteArray("{\"preferences\": {\"effect_compare\": \"true\"}}")
+        << QStringLiteral("preferences.effect_compare: expected true or false, found a string");
+}
+
+void TestProjectFile::errors()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QString, error);
+    VyrmProjectFile project;
+    QVERIFY(!project.loadJson(json, QDir::tempPath()));
+    QCOMPARE(project.errorString(), error);
+    QVERIFY(project.items().isEmpty());
+    QVERIFY(!project.finalModel());
+}
+
+void TestProjectFile::fileErrors()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    VyrmProjectFile project;
+
+    const QString missing = dir.filePath(QStringLiteral("missing.json"));
+    QVERIFY(!project.load(missing));
+    QVERIFY2(project.errorString().startsWith(missing + QLatin1String(": cannot open: ")),
+             qPrintable(project.errorString()));
+
+    // A large file is refused before it is parsed.
+    const QString huge = dir.filePath(QStringLiteral("huge.json"));
+    QVERIFY(
+        writeFile(huge, "{\"items\": [" + QByteArray(VyrmProjectFile::MaxFileSize, ' ') + "]}"));
+    QVERIFY(!project.load(huge));
+    QCOMPARE(project.errorString(), huge + QStringLiteral(": larger than 16777216 bytes"));
+
+    const QString bad = dir.filePath(QStringLiteral("bad.json"));
+    QVERIFY(writeFile(bad, "{\"items\": [{\"properties\": {\"zoom\": null}}]}"));
+    QVERIFY(!project.load(bad));
+    QCOMPARE(project.errorString(),
+             bad + QStringLiteral(": items[0].properties.zoom: expected a number, a bool or a "
+                                  "string, found null"));
+
+    // A failed file leaves the preference store alone.
+    QVERIFY(writeFile(bad, "{\"preferences\": {\"effect_compare\": true}, \"items\": 1}"));
+    QVERIFY(!project.load(bad));
+    QVERIFY(!VyrPref::value(QStringLiteral("effect_compare")).isValid());
+}
+
+void TestProjectFile::fullProject()
+{
+    const QByteArray json = R"({
+      "output": { "width": 1280, "height": 720, "frameRate": 29.97, "channels": 6,
+                  "samplesPerSec": 44100, "bitsPerSample": 24, "audioOnly": true,
+                  "halveTransitions": false, "scrollWaterMark": true, "waterMarkSeconds": 7,
+                  "markFile1": "/m/1.png", "markFile2": "/m/2.png",
+                  "headImage": "/m/h.png", "headSeconds": 3,
+                  "tailImage": "/m/t.png", "tailSeconds": 4 },
+      "items": [
+        { "properties": { "url": "/media/a.mp4", "type": "video", "useaudio": true,
+                          "ss": 0, "t": 10.5, "audiovolume": "1.5" },
+          "dvdParams": { "pgc": "3", "angle": 1 },
+          "effects": {
+            "embeddedAudioId": 128,
+            "groups": {
+              "Crop": { "checked": true, "data": { "crop_left": 10, "crop_width": "source_val" } },
+              "Audio": { "checked": true, "items": [
+                { "checked": true, "data": { "fordub": true, "audio_url": "/m/a.mp3" } },
+                { "checkState": 1 } ] }
+            },
+            "audioEffect": { "name": "Audio_Echo", "checked": true,
+                             "data": { "audio_echo_gainin": 80 } } } },
+        { "properties": { "url": "/media/b.png", "type": "image" } },
+        { "properties": { "url": "/media/c.mp3", "type": "audio" } }
+      ],
+      "joints": [ { "groups": { "Transition": { "checked": true,
+                    "data": { "_checkstate": 2, "trans_pattern": "Dissolve", "trans_length": 1000 } } } },
+                  null ],
+      "final": { "groups": { "Color": { "checked": false, "data": { "bcs_brightness": -5 } } } },
+      "transitions": { "Dissolve": "Dissolve.pat" },
+      "preferences": { "effect_compare": true }
+    })";
+    VyrmProjectFile project;
+    QVERIFY2(project.loadJson(json, QDir::tempPath()), qPrintable(project.errorString()));
+
+    const VideoAudioInfo &out = project.output();
+    QCOMPARE(out.width, 1280);
+    QCOMPARE(out.height, 720);
+    QCOMPARE(out.frameRate, 29.97);
+    QCOMPARE(out.channels, 6);
+    QCOMPARE(out.samplesPerSec, 44100);
+    QCOMPARE(out.bitsPerSample, 24);
+    QCOMPARE(out.audioOnly, true);
+    QCOMPARE(out.halveTransitions, false);
+    QCOMPARE(out.scrollWaterMark, true);
+    QCOMPARE(out.waterMarkSeconds, 7);
+    QCOMPARE(out.markFile1, QStringLiteral("/m/1.png"));
+    QCOMPARE(out.markFile2, QStringLiteral("/m/2.png"));
+    QCOMPARE(out.headImage, QStringLiteral("/m/h.png"));
+    QCOMPARE(out.headSeconds, 3);
+    QCOMPARE(out.tailImage, QStringLiteral("/m/t.png"));
+    QCOMPARE(out.tailSeconds, 4);
+    QCOMPARE(out.extraInt1, 300); // not in the file: the record's default
+
+    QCOMPARE(project.items().size(), 3);
+    const MediaInfo &video = project.items().at(0);
+    // Values keep their JSON type.
+    QCOMPARE(video.properties.value(QStringLiteral("url")).userType(), int(QMetaType::QString));
+    QCOMPARE(video.properties.value(QStringLiteral("useaudio")).userType(), int(QMetaType::Bool));
+    QCOMPARE(video.properties.value(QStringLiteral("ss")).userType(), int(QMetaType::Int));
+    QCOMPARE(video.properties.value(QStringLiteral("t")).userType(), int(QMetaType::Double));
+    QCOMPARE(video.properties.value(QStringLiteral("t")).toDouble(), 10.5);
+    QCOMPARE(video.properties.value(QStringLiteral("audiovolume")).toString(),
+             QStringLiteral("1.5"));
+    QCOMPARE(video.dvdParams.value(QStringLiteral("pgc")).toString(), QStringLiteral("3"));
+    QCOMPARE(video.dvdParams.value(QStringLiteral("angle")).toInt(), 1);
+
+    VyrEffectModel *model = video.effectModel;
+    QVERIFY(model);
+    QCOMPARE(model->getEmbededAudioID(), 128);
+    QCOMPARE(model->getDataItem(QStringLiteral("Crop"), -1)->data(10).toInt(), 2);
+    QCOMPARE(model->data(QStringLiteral("crop_left"), QStringLiteral("Crop")).toInt(), 10);
+    QCOMPARE(model->data(QStringLiteral("crop_width"), QStringLiteral("Crop")).toString(),
+             QStringLiteral("source_val"));
+    QCOMPARE(model->childCount(QStringLiteral("Audio")), 2);
+    QCOMPARE(model->getDataItem(QStringLiteral("Audio"), 0)->data(QStringLiteral("fordub")),
+             QVariant(true));
+    QCOMPARE(model->getDataItem(QStringLiteral("Audio"), 1)->data(10).toInt(), 1);
+    QVERIFY(model->getValidAudioEffectItem());
+    QCOMPARE(model->getValidAudioEffectItem()->effectName, QStringLiteral("Audio_Echo"));
+    QCOMPARE(model->getValidAudioEffectItem()->data(QStringLiteral("audio_echo_gainin")).toInt(),
+             80);
+    QVERIFY(!project.items().at(1).effectModel);
+
+    QCOMPARE(project.joints().size(), 2);
+    QVERIFY(project.joints().at(0));
+    QCOMPARE(
+        project.joints().at(0)->data(QStringLiteral("trans_length"), QStringLiteral("Transition")),
+        QVariant(1000));
+    QVERIFY(!project.joints().at(1));
+
+    QVERIFY(project.finalModel());
+    QCOMPARE(project.finalModel()->getDataItem(QStringLiteral("Color"), -1)->data(10).toInt(), 0);
+    QCOMPARE(project.transParser().patternFile(QStringLiteral("Dissolve")),
+             QStringLiteral("Dissolve.pat"));
+    QCOMPARE(project.transParser().patternFile(QStringLiteral("Wipe")), QString());
+    QCOMPARE(VyrPref::value(QStringLiteral("effect_compare")), QVariant(true));
+}
+
+void TestProjectFile::defaultsAndPadding()
+{
+    VyrmProjectFile project;
+    QVERIFY(project.loadJson("{\"items\": [{}, {}, {}]}", QDir::tempPath()));
+    const VideoAudioInfo defaults;
+    QCOMPARE(project.output().width, defaults.width);
+    QCOMPARE(project.output().frameRate, defaults.frameRate);
+    QCOMPARE(project.output().halveTransitions, defaults.halveTransitions);
+    // Joints left out are cuts, one per neighbouring pair.
+    QCOMPARE(project.joints(), QVector<VyrEffectModel *>({nullptr, nullptr}));
+    QVERIFY(!project.finalModel());
+
+    QVERIFY(
+        project.loadJson("{\"items\": [{\"effects\": null}], \"final\": null}", QDir::tempPath()));
+    QVERIFY(!project.items().at(0).effectModel);
+    QVERIFY(!project.finalModel());
+
+    QVERIFY(project.loadJson("{}", QDir::tempPath()));
+    QVERIFY(project.items().isEmpty());
+    QVERIFY(project.joints().isEmpty());
+}
+
+void TestProjectFile::relativeNames()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("media")));
+    for (const char *name : {"media/a.mp4", "media/a.mp3", "media/a.srt", "media/h.png"})
+        QVERIFY(writeFile(dir.filePath(QLatin1String(name)), "x"));
+    const QString project = dir.filePath(QStringLiteral("p.json"));
+    const QByteArray json = R"({
+      "output": { "headImage": "media/h.png", "tailImage": "media/none.png" },
+      "items": [ { "properties": { "url": "media/a.mp4", "title": "media/a.mp4" },
+                   "effects": { "groups": {
+                     "Audio": { "items": [ { "data": { "audio_url": "./media/a.mp3" } } ] },
+                     "Subtitle": { "items": [ { "data": { "sub_url": "media/a.srt" } } ] } } } },
+                 { "properties": { "url": "bluray://media/a.mp4" } },
+                 { "properties": { "url": "media/missing.mp4" } } ]
+    })";
+    QVERIFY(writeFile(project, json));
+    VyrmProjectFile file;
+    QVERIFY2(file.load(project), qPrintable(file.errorString()));
+    const QString media = QDir(dir.path()).filePath(QStringLiteral("media/"));
+    const MediaInfo &first = file.items().at(0);
+    QCOMPARE(first.properties.value(QStringLiteral("url")).toString(),
+             media + QStringLiteral("a.mp4"));
+    // Only names of files are resolved, not any text that looks like one.
+    QCOMPARE(first.properties.value(QStringLiteral("title")).toString(),
+             QStringLiteral("media/a.mp4"));
+    QCOMPARE(first.effectModel->getDataItem(QStringLiteral("Audio"), 0)
+                 ->data(QStringLiteral("audio_url"))
+                 .toString(),
+             media + QStringLiteral("a.mp3"));
+    QCOMPARE(first.effectModel->getDataItem(QStringLiteral("Subtitle"), 0)
+                 ->data(QStringLiteral("sub_url"))
+                 .toString(),
+             media + QStringLiteral("a.srt"));
+    QCOMPARE(file.output().headImage, media + QStringLiteral("h.png"));
+    QCOMPARE(file.output().tailImage, QStringLiteral("media/none.png"));
+    QCOMPARE(file.items().at(1).properties.value(QStringLiteral("url")).toString(),
+             QStringLiteral("bluray://media/a.mp4"));
+    QCOMPARE(file.items().at(2).properties.value(QStringLiteral("url")).toString(),
+             QStringLiteral("media/missing.mp4"));
+}
+
+void TestProjectFile::exampleProject()
+{
+    VyrmProjectFile project;
+    const QString source = QFileInfo(QStringLiteral(VYRM_TEST_DATA)).absolutePath();
+    QVERIFY2(project.load(source + QStringLiteral("/../examples/timeline.json")),
+             qPrintable(project.errorString()));
+    QCOMPARE(project.items().size(), 3);
+    QCOMPARE(project.joints().size(), 2);
+    QVERIFY(project.joints().at(0));
+    QVERIFY(!project.joints().at(1));
+    QCOMPARE(project.transParser().patternFile(QStringLiteral("Dissolve")),
+             QStringLiteral("Dissolve.pat"));
+}
+
+// Cut short anywhere, the example is refused with a message, never read
+// half-way or past its end.
+void TestProjectFile::everyTruncation()
+{
+    const QString source = QFileInfo(QStringLiteral(VYRM_TEST_DATA)).absolutePath();
+    QFile file(source + QStringLiteral("/../examples/timeline.json"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray json = file.readAll().trimmed();
+    for (int size = 0; size < json.size(); ++size) {
+        VyrmProjectFile project;
+        QVERIFY2(!project.loadJson(json.left(size), source), qPrintable(QString::number(size)));
+        QVERIFY(!project.errorString().isEmpty());
+        QVERIFY(project.items().isEmpty());
+    }
+}
+
+void TestProjectFile::itemIndex_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("message");
+
+    const QByteArray three = "{\"items\": [{}, {}, {}]}";
+    QTest::newRow("first") << three << QStringLiteral("0") << 0 << QString();
+    QTest::newRow("last") << three << QStringLiteral("2") << 2 << QString();
+    const QString range =
+        QStringLiteral(": expected an index from 0 to 2 (the project has 3 items)");
+    QTest::newRow("one past the end")
+        << three << QStringLiteral("3") << -1 << QStringLiteral("--item 3") + range;
+    QTest::newRow("negative") << three << QStringLiteral("-1") << -1
+                              << QStringLiteral("--item -1") + range;
+    QTest::newRow("not a number") << three << QStringLiteral("x") << -1
+                                  << QStringLiteral("--item x") + range;
+    QTest::newRow("no items") << QByteArray("{}") << QStringLiteral("0") << -1
+                              << QStringLiteral("--item 0: the project has no items");
+}
+
+void TestProjectFile::itemIndex()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QString, text);
+    QFETCH(int, index);
+    QFETCH(QString, message);
+    VyrmProjectFile project;
+    QVERIFY(project.loadJson(json, QDir::tempPath()));
+    int got = -1;
+    QString error;
+    QCOMPARE(project.itemIndex(text, &got, &error), index >= 0);
+    QCOMPARE(got, index);
+    QCOMPARE(error, message);
+}
+
+void TestProjectFile::timelineCommand_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("stderrLine"); // %1: the project, %2: the temporary folder
+
+    const QString p = QStringLiteral("%1");
+    QTest::newRow("unknown option")
+        << QStringList{p, QStringLiteral("-o"), QStringLiteral("x.avs"), QStringLiteral("--item"),
+                       QStringLiteral("1")}
+        << 2 << QStringLiteral("vyrmavs timeline: Unknown option 'item'.");
+    QTest::newRow("unknown type")
+        << QStringList{p, QStringLiteral("-o"), QStringLiteral("x.avs"), QStringLiteral("--type"),
+                       QStringLiteral("Full")}
+        << 2
+        << QStringLiteral("vyrmavs timeline: --type Full: expected full, transition, "
+                          "transition-plain, plain or item-effects");
+    QTest::newRow("no output") << QStringList{p} << 2
+                               << QStringLiteral(
+                                      "vyrmavs timeline: -o OUT.avs is required (see --help)");
+    QTest::newRow("no project") << QStringList{QStringLiteral("-o"), QStringLiteral("x.avs")} << 2
+                                << QStringLiteral(
+                                       "vyrmavs timeline: missing the project file (see --help)");
+    QTest::newRow("two projects") << QStringList{p, p, QStringLiteral("-o"),
+                                                 QStringLiteral("x.avs")}
+                                  << 2
+                                  << QStringLiteral("vyrmavs timeline: unexpected argument '%1'");
+    QTest::newRow("missing value") << QStringList{p, QStringLiteral("-o")} << 2
+                                   << QStringLiteral("vyrmavs timeline: Missing value after '-o'.");
+    QTest::newRow("bad project")
+        << QStringList{QStringLiteral("%2/bad.json"), QStringLiteral("-o"), QStringLiteral("x.avs")}
+        << 2 << QStringLiteral("vyrmavs timeline: %2/bad.json: output.width: expected an integer");
+    // An empty timeline is a failed job: the library writes only the header.
+    QTest::newRow("empty timeline")
+        << QStringList{p, QStringLiteral("-o"), QStringLiteral("%2/x.avs")} << 1
+        << QStringLiteral("vyrmavs timeline: the script generator reported a failure; see the "
+                          "log %2/vyrmavs.1.log");
+    QTest::newRow("unwritable script")
+        << QStringList{QStringLiteral("%2/one.json"), QStringLiteral("-o"),
+                       QStringLiteral("%2/no/such/dir/x.avs")}
+        << 1
+        << QStringLiteral("vyrmavs timeline: the script generator reported a failure; see the "
+                          "log %2/vyrmavs.1.log");
+}
+
+void TestProjectFile::timelineCommand()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, stderrLine);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString empty = dir.filePath(QStringLiteral("empty.json"));
+    QVERIFY(writeFile(empty, "{\"items\": []}"));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("bad.json")), "{\"output\": {\"width\": 1.5}}"));
+    QVERIFY(
+        writeFile(dir.filePath(QStringLiteral("one.json")),
+                  "{\"items\": [{\"properties\": {\"url\": \"/m/a.mp4\", \"type\": \"video\"}}]}"));
+    for (QString &arg : args)
+        arg = arg.replace(QLatin1String("%1"), empty).replace(QLatin1String("%2"), dir.path());
+
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // Keeps the log inside the test's folder; without a runtime folder Qt
+    // makes one there too, and its notice must not reach stderr.
+    env.insert(QStringLiteral("TMPDIR"), dir.path());
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(dir.path());
+    process.start(QStringLiteral(VYRM_BIN_DIR "/vyrmavs"),
+                  QStringList(QStringLiteral("timeline")) + args);
+    QVERIFY(process.waitForFinished(30000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QCOMPARE(
+        err,
+        stderrLine.replace(QLatin1String("%1"), empty).replace(QLatin1String("%2"), dir.path()) +
+            QLatin1Char('\n'));
+    QCOMPARE(process.exitCode(), exitCode);
+    QVERIFY(process.readAllStandardOutput().isEmpty());
+}
+
+void TestProjectFile::timelineHelp()
+{
+    QProcess process;
+    process.start(QStringLiteral(VYRM_BIN_DIR "/vyrmavs"),
+                  {QStringLiteral("timeline"), QStringLiteral("--help")});
+    QVERIFY(process.waitForFinished(30000));
+    QCOMPARE(process.exitCode(), 0);
+    const QString help = QString::fromUtf8(process.readAllStandardOutput());
+    QVERIFY(help.startsWith(QLatin1String("usage: vyrmavs timeline PROJECT -o OUT.avs")));
+    QVERIFY(help.contains(QLatin1String("example:\n  vyrmavs timeline ")));
+}
+
+QTEST_GUILESS_MAIN(TestProjectFile)
+#include "tst_projectfile.moc"
