@@ -9,7 +9,6 @@
 using Arg = VyrmScriptText::Arg;
 
 namespace {
-const char kUnit[] = "vyrmavsscriptgenerator";
 // Fixed line numbers of the driver's log entries.
 constexpr int kLogOpenFailed = 72;
 constexpr int kLogWriteFailed = 84;
@@ -83,8 +82,8 @@ bool VyrmAVSScriptGenerator::endScript(GEN_TYPE type, VyrEffectModel *finalModel
             writeLine(VyrmScriptText::line("final = middle\n"));
         break;
     default:
-        logFailure(kUnit, kLogUnknownType, "endScript");
-        logFailure(kUnit, kLogUnknownTypeEnd, "endScript");
+        logFailure(logUnit, kLogUnknownType, "endScript");
+        logFailure(logUnit, kLogUnknownTypeEnd, "endScript");
         return false;
     }
 
@@ -113,7 +112,7 @@ bool VyrmAVSScriptGenerator::openScript(const QString &path, const char *functio
     scriptFile.setFileName(path);
     if (scriptFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return true;
-    logFailure(kUnit, kLogOpenFailed, function);
+    logFailure(logUnit, kLogOpenFailed, function);
     return false;
 }
 
@@ -123,7 +122,7 @@ bool VyrmAVSScriptGenerator::closeScript(const char *function)
     const bool written = scriptFile.flush() && scriptFile.error() == QFileDevice::NoError;
     scriptFile.close();
     if (!written)
-        logFailure(kUnit, kLogWriteFailed, function);
+        logFailure(logUnit, kLogWriteFailed, function);
     return written;
 }
 

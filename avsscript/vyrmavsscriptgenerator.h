@@ -72,6 +72,8 @@ private:
     bool openScript(const QString &path, const char *function);
     // Closes scriptFile; false (and a log entry) when a write was lost.
     bool closeScript(const char *function);
+    // The source unit that the generator's log entries name.
+    static constexpr char logUnit[] = "vyrmavsscriptgenerator";
 
     // Item blocks (vyrmavsscriptgenerator_items.cpp).
     bool processMediaItem(GEN_TYPE type, MediaInfo *item);

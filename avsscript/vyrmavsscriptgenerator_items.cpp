@@ -13,7 +13,6 @@
 using Arg = VyrmScriptText::Arg;
 
 namespace {
-const char kUnit[] = "vyrmavsscriptgenerator";
 // Fixed line numbers of the item block's log entries.
 constexpr int kLogUnknownType = 236;
 constexpr int kLogDvdKey = 229;
@@ -68,7 +67,7 @@ bool VyrmAVSScriptGenerator::processMediaItem(GEN_TYPE type, MediaInfo *item)
         writeResizeLine(resizeMode(*item), true);
         break;
     case MediaKind::Unknown:
-        logFailure(kUnit, kLogUnknownType, "processMediaItem");
+        logFailure(logUnit, kLogUnknownType, "processMediaItem");
         break;
     }
 
@@ -143,7 +142,7 @@ void VyrmAVSScriptGenerator::writeDvdSetup(const MediaInfo &item)
     QStringList entries;
     for (auto it = item.dvdParams.constBegin(); it != item.dvdParams.constEnd(); ++it) {
         if (!isArgumentName(it.key())) {
-            logFailure(kUnit, kLogDvdKey, "processMediaItem");
+            logFailure(logUnit, kLogDvdKey, "processMediaItem");
             continue;
         }
         entries << VyrmScriptText::line("%1 = \"%2\"",

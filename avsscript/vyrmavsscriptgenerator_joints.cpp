@@ -11,7 +11,6 @@
 using Arg = VyrmScriptText::Arg;
 
 namespace {
-const char kUnit[] = "vyrmavsscriptgenerator";
 // Fixed line numbers of the joint's log entries.
 constexpr int kLogUnknownPattern = 318;
 constexpr int kLogMissingPattern = 324;
@@ -43,11 +42,11 @@ bool VyrmAVSScriptGenerator::jointIsValid(VyrEffectModel *joint)
         return false;
     const QString name = patternName(transParser, joint);
     if (name.isEmpty()) {
-        logFailure(kUnit, kLogUnknownPattern, "jointIsValid");
+        logFailure(logUnit, kLogUnknownPattern, "jointIsValid");
         return false;
     }
     if (!QFileInfo(getPrivateFilePath() + name).isFile()) {
-        logFailure(kUnit, kLogMissingPattern, "jointIsValid");
+        logFailure(logUnit, kLogMissingPattern, "jointIsValid");
         return false;
     }
     return transition(joint, "trans_length").toInt() != 0;

@@ -1,0 +1,112 @@
+// Timeline scripts through the command-line tool, one fresh process per
+// project, against the expected script beside it: tests/data/timeline/X.json,
+// X.json.expected, optionally X.json.args (more arguments, one line) and
+// X.json.log (the first lines of the expected log entries, up to " : ").
+// In expected scripts @PATTERNS@ stands for the pattern directory and
+// @THREADS@ for the processor count.
+#include "tst_support_lines.h"
+#include "vyrmavsscriptgenerator.h"
+#include "vyrmavsscriptutils.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+QString dataDir()
+{
+    return QStringLiteral(VYRM_TEST_DATA "/timeline");
+}
+
+QByteArray readFile(const QString &path, bool *found = nullptr)
+{
+    QFile file(path);
+    const bool open = file.open(QIODevice::ReadOnly);
+    if (found)
+        *found = open;
+    return open ? file.readAll() : QByteArray();
+}
+
+QStringList lines(const QByteArray &text)
+{
+    QStringList out = QString::fromUtf8(text).split(QLatin1Char('\n'));
+    if (out.last().isEmpty())
+        out.removeLast();
+    return out;
+}
+
+// First lines of the log entries, without their time stamps.
+QStringList entryHeads(const QByteArray &log)
+{
+    QStringList heads;
+    for (const QString &l : lines(log)) {
+        const int end = l.indexOf(QLatin1String(" : "));
+        if (!l.isEmpty())
+            heads << (end < 0 ? l : l.left(end));
+    }
+    return heads;
+}
+
+} // namespace
+
+class TestGeneratorGolden : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void timeline_data();
+    void timeline();
+};
+
+void TestGeneratorGolden::timeline_data()
+{
+    QTest::addColumn<QString>("project");
+    const QStringList projects =
+        QDir(dataDir()).entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
+    QVERIFY(!projects.isEmpty());
+    for (const QString &p : projects)
+        QTest::newRow(qPrintable(p)) << QDir(dataDir()).filePath(p);
+}
+
+void TestGeneratorGolden::timeline()
+{
+    QFETCH(QString, project);
+    bool found = false;
+    const QByteArray expectedText = readFile(project + QStringLiteral(".expected"), &found);
+    QVERIFY2(found, "no .expected file beside the project");
+    QStringList args{QStringLiteral("timeline"), project, QStringLiteral("-o")};
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("out.avs"));
+    args << out << QStringLiteral("--cache-dir") << QStringLiteral("/cache/");
+    const QString extra = QString::fromUtf8(readFile(project + QStringLiteral(".args"))).trimmed();
+    if (!extra.isEmpty())
+        args << extra.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+
+    // The log goes to a temporary directory of this case only.
+    QTemporaryDir tmp;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), tmp.path());
+    QProcess cli;
+    cli.setProcessEnvironment(env);
+    cli.start(QStringLiteral(VYRM_BIN_DIR "/vyrmavs"), args);
+    QVERIFY(cli.waitForFinished(30000));
+    QVERIFY2(cli.exitStatus() == QProcess::NormalExit && cli.exitCode() == 0,
+             cli.readAllStandardError().constData());
+
+    QString expected = QString::fromUtf8(expectedText);
+    expected.replace(QLatin1String("@PATTERNS@"),
+                     VyrmAVSScriptGenerator(nullptr).getPrivateFilePath());
+    expected.replace(QLatin1String("@THREADS@"), QString::number(VyrmAvsScriptUtils::cpuNumber()));
+    COMPARE_LINES(lines(readFile(out)), lines(expected.toUtf8()));
+    QVERIFY(readFile(out).endsWith('\n'));
+
+    const QByteArray log = readFile(tmp.filePath(QStringLiteral("vyrmavs.1.log")));
+    const QStringList expectedLog = lines(readFile(project + QStringLiteral(".log")));
+    COMPARE_LINES(entryHeads(log), expectedLog); // the log's lines
+}
+
+QTEST_GUILESS_MAIN(TestGeneratorGolden)
+
+#include "tst_generator_golden.moc"
