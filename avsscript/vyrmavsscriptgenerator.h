@@ -148,8 +148,6 @@ private:
     static QStringList subtitleEntries(VyrEffectModel *model, int height);
     static QString joinFilters(const QStringList &filters);
     void writeAddedAudio(const MediaInfo &item, VyrEffectModel *model);
-    void writeAudioTrackSource(const VyrEffectItemData &track, const QString &file,
-                               const QString &cacheFile, bool hasVideo);
 
     // Script ending extras (vyrmavsscriptgenerator_trailers.cpp).
     bool addScrollingWaterMark();

@@ -13,26 +13,10 @@
 #include <QPixmap>
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 
 namespace {
 const QString kCrop = QStringLiteral("Crop");
 const QString kSourceVal = QStringLiteral("source_val");
-
-// trunc() into an int; values no int can hold (a size of 0 divides by zero)
-// give 0 or the nearest end instead of undefined behaviour.
-int truncToInt(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    const double t = std::trunc(value);
-    if (t <= double(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    if (t >= double(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    return int(t);
-}
 
 QString roundedTo4(int value)
 {
@@ -184,8 +168,8 @@ void VyrmAVSScriptGenerator::writeCropLine(const MediaInfo *item, VyrEffectModel
     if (item && item->properties.contains(QStringLiteral("dr"))) {
         // Horizontal values follow the display ratio that the clip already has.
         const double dr = item->properties.value(QStringLiteral("dr")).toDouble();
-        leftArg = roundedTo4(truncToInt(left.toInt() * dr / width * height));
-        widthArg = roundedTo4(truncToInt(cropWidth.toInt() * dr / width * height));
+        leftArg = roundedTo4(VyrmScriptText::truncated(left.toInt() * dr / width * height));
+        widthArg = roundedTo4(VyrmScriptText::truncated(cropWidth.toInt() * dr / width * height));
     }
     writeLine(VyrmScriptText::line(
         "%1 = %1.Crop(%2, %3, %4, %5)\n",
@@ -219,7 +203,7 @@ QRect VyrmAVSScriptGenerator::changeRotateCropArea(VyrEffectModel *model, int ro
         return rect(L, T, W, H);
 
     const double ratio = double(h) / w;
-    const int off = (w - truncToInt(ratio * h)) / 2;
+    const int off = (w - VyrmScriptText::truncated(ratio * h)) / 2;
 
     if (rotation == 90 || rotation == 270) {
         double x = 0;
@@ -231,14 +215,15 @@ QRect VyrmAVSScriptGenerator::changeRotateCropArea(VyrEffectModel *model, int ro
             x = off + (h - T - H) * ratio;
             y = L * ratio;
         }
-        return rect(std::max(0, truncToInt(x)), std::max(0, truncToInt(y)), truncToInt(H * ratio),
-                    truncToInt(W * ratio));
+        return rect(std::max(0, VyrmScriptText::truncated(x)),
+                    std::max(0, VyrmScriptText::truncated(y)), VyrmScriptText::truncated(H * ratio),
+                    VyrmScriptText::truncated(W * ratio));
     }
     if (rotation == 180 || rotation == 360) {
         if (d == 180 || d == -180)
             return rect(std::max(0, w - L - W), std::max(0, h - T - H), W, H);
-        const int W2 = truncToInt(H / ratio);
-        const int H2 = truncToInt(W / ratio);
+        const int W2 = VyrmScriptText::truncated(H / ratio);
+        const int H2 = VyrmScriptText::truncated(W / ratio);
         double x = 0;
         double y = 0;
         if (d == 90) {
@@ -248,7 +233,8 @@ QRect VyrmAVSScriptGenerator::changeRotateCropArea(VyrEffectModel *model, int ro
             x = w - (H + T) / ratio;
             y = (L - off) / ratio;
         }
-        return rect(std::max(0, truncToInt(x)), std::max(0, truncToInt(y)), W2, H2);
+        return rect(std::max(0, VyrmScriptText::truncated(x)),
+                    std::max(0, VyrmScriptText::truncated(y)), W2, H2);
     }
     return QRect();
 }
@@ -343,7 +329,7 @@ QStringList VyrmAVSScriptGenerator::subtitleEntries(VyrEffectModel *model, int h
         int vmargin = height - sub->data(QStringLiteral("sub_vposition")).toInt();
         const double factor = sub->data(QStringLiteral("sub_vposfactor")).toDouble();
         if (factor > 0 && factor < 1)
-            vmargin = truncToInt((1 - factor) * height);
+            vmargin = VyrmScriptText::truncated((1 - factor) * height);
 
         QString entry = QLatin1String("subtitles=") +
                         filterValue(sub->data(QStringLiteral("sub_url")).toString());
@@ -391,47 +377,18 @@ QString VyrmAVSScriptGenerator::joinFilters(const QStringList &filters)
 
 void VyrmAVSScriptGenerator::writeAddedAudio(const MediaInfo &item, VyrEffectModel *model)
 {
-    const QString group = QStringLiteral("Audio");
-    if (!isChecked(model->getDataItem(group, -1)))
+    const VyrEffectItemData *track = firstAudioTrack(model, AudioTracks::NotDubbed);
+    if (!track)
         return;
-    const int count = model->childCount(group);
-    for (int i = 0; i < count; ++i) {
-        const VyrEffectItemData *track = model->getDataItem(group, i);
-        if (!track || track->data(QStringLiteral("fordub")).toBool() || !isChecked(track))
-            continue;
-        if (track->data(QStringLiteral("audio_isfile")).toBool()) {
-            const QString file = track->data(QStringLiteral("audio_url")).toString();
-            writeAudioTrackSource(*track, file, makeCacheFile(file),
-                                  track->data(QStringLiteral("hasvideo")).toBool());
-        } else {
-            // Another track of the item's own file, indexed with the item.
-            writeAudioTrackSource(*track, item.properties.value(QStringLiteral("url")).toString(),
-                                  makeCacheFile(item), true);
-        }
-        writeLine(VyrmScriptText::line("%1 = AudioDubEx(%1, audio).Trim(0, %1.FrameCount)\n",
-                                       {QStringLiteral("clip")}));
-        return;
+    if (track->data(QStringLiteral("audio_isfile")).toBool()) {
+        writeAudioTrack(*track);
+    } else {
+        // Another track of the item's own file, indexed with the item.
+        writeAudioTrack(item.properties.value(QStringLiteral("url")).toString(),
+                        track->data(QStringLiteral("trackid")).toInt(), true, makeCacheFile(item),
+                        track->data(QStringLiteral("delay")).toDouble(),
+                        track->data(QStringLiteral("play_loop")).toBool());
     }
-}
-
-void VyrmAVSScriptGenerator::writeAudioTrackSource(const VyrEffectItemData &track,
-                                                   const QString &file, const QString &cacheFile,
-                                                   bool hasVideo)
-{
-    using Arg = VyrmScriptText::Arg;
-    const int trackId = track.data(QStringLiteral("trackid")).toInt();
-    if (hasVideo)
-        writeLine(VyrmScriptText::line("audio = ffmpegSource(\"%1\", atrack = %2, cachefile = "
-                                       "\"%3\" , threads = %4).KillVideo()\n",
-                                       {Arg::literal(file), trackId, Arg::literal(cacheFile),
-                                        VyrmAvsScriptUtils::cpuNumber()}));
-    else
-        writeLine(
-            VyrmScriptText::line("audio = FFAudioSource(\"%1\", track = %2, cachefile = \"%3\")\n",
-                                 {Arg::literal(file), trackId, Arg::literal(cacheFile)}));
-    writeLine(VyrmScriptText::line(
-        "audio = audio.DelayAudio(%1)\n",
-        {VyrmScriptText::general(track.data(QStringLiteral("delay")).toDouble())}));
-    if (track.data(QStringLiteral("play_loop")).toBool())
-        writeLine(VyrmScriptText::line("audio = audio.Loop()\n"));
+    writeLine(VyrmScriptText::line("%1 = AudioDubEx(%1, audio).Trim(0, %1.FrameCount)\n",
+                                   {QStringLiteral("clip")}));
 }

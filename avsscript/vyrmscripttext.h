@@ -53,8 +53,6 @@ public:
     // Chr(13) and Chr(10), because "..." has no escapes and would end early.
     static QString literal(const QString &text);
 
-    // Decimal numbers separated by commas ("1.5", "-2", "1, 0.5").
-    static bool isNumberList(const QString &text);
     // Filter-graph texts (file names, font names) for the graph parser of the
     // ffilter plug-in, which unescapes twice: the option value of a filter
     // (backslash before \ ' : and =, and before blanks at either end, which
@@ -63,6 +61,8 @@ public:
     // One graph token in single quotes; inside them only ' needs care, so it
     // closes the quotes, is written as \' and reopens them: 'Tom'\''s'.
     static QString filterGraphText(const QString &text);
+    // Decimal numbers separated by commas ("1.5", "-2", "1, 0.5").
+    static bool isNumberList(const QString &text);
 
     // General form, at most 6 significant digits, no trailing zeros (25, 29.97).
     static QString general(double value);

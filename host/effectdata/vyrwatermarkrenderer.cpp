@@ -31,7 +31,7 @@ double fraction(const VyrEffectItemData &element, const char *key, double fallba
 
 bool drawImage(QPainter &painter, const VyrEffectItemData &element, QSize frame)
 {
-    QImageReader reader(element.data(QStringLiteral("path")).toString());
+    QImageReader reader(element.data(QStringLiteral("image")).toString());
     const QImage image = reader.read();
     if (image.isNull())
         return false;

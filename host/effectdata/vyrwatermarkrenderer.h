@@ -9,7 +9,7 @@ class VyrEffectItemData;
 // Draws the elements of a "Watermark" group (the children of its group item)
 // into a transparent picture. Element keys (docs/effects.md):
 //   "kind"     "image" or "text"; other elements are skipped
-//   "path"     image file (image)
+//   "image"    image file (image); relative to the project in the CLI
 //   "text"     the text (text)
 //   "x", "y"   top-left corner as a fraction of the frame's width and height
 //   "width", "height"
