@@ -167,8 +167,6 @@ private:
     // The audio item's sound through ffmpegSource, picture dropped, into `audio`.
     void writeAudioOnlySource(const MediaInfo &item);
     void writeDirectVideoSource(const MediaInfo &item);
-    // The first checked track of the item's model that is not for dubbing.
-    void writeDirectAudioTrack(const MediaInfo &item);
     void writeDirectImageSource(const MediaInfo &item);
     QString audioEffectScriptText(const MediaInfo &item, const VyrEffectItemData &effect);
     // SoX speed ratio of an "audio_speed_factor" percentage.

@@ -165,7 +165,7 @@ void VyrmAVSScriptGenerator::writeDirectVideoSource(const MediaInfo &item)
             VyrmScriptText::line("clip = ffmpegSource(\"%1\", seekmode=%2, cachefile = "
                                  "\"%3\", threads = %4, colorspace = \"yv12\")\n",
                                  {url, kSeekMode, cacheFile, VyrmAvsScriptUtils::cpuNumber()}));
-        writeDirectAudioTrack(item);
+        writeAddedAudio(item, item.effectModel);
         return;
     }
     const auto trackId = props.constFind(QStringLiteral("trackid"));
@@ -183,23 +183,6 @@ void VyrmAVSScriptGenerator::writeDirectVideoSource(const MediaInfo &item)
     if (props.value(QStringLiteral("deinterlace")).toBool())
         writeLine(VyrmScriptText::line("clip = clip.bob(0, 1.0)\n"));
     writeVolumeAndDelay(item);
-}
-
-void VyrmAVSScriptGenerator::writeDirectAudioTrack(const MediaInfo &item)
-{
-    const VyrEffectItemData *track = firstAudioTrack(item.effectModel, AudioTracks::NotDubbed);
-    if (!track)
-        return;
-    const bool ownFile = !track->data(QStringLiteral("audio_isfile")).toBool();
-    const QString file = ownFile ? item.properties.value(QStringLiteral("url")).toString()
-                                 : track->data(QStringLiteral("audio_url")).toString();
-    // Another track of the item's own file is indexed with the item.
-    writeAudioTrack(file, track->data(QStringLiteral("trackid")).toInt(),
-                    ownFile || track->data(QStringLiteral("hasvideo")).toBool(),
-                    ownFile ? makeCacheFile(item) : makeCacheFile(file),
-                    track->data(QStringLiteral("delay")).toDouble(),
-                    track->data(QStringLiteral("play_loop")).toBool());
-    writeLine(VyrmScriptText::line("clip = AudioDubEx(clip, audio).Trim(0, clip.FrameCount)\n"));
 }
 
 void VyrmAVSScriptGenerator::writeDirectImageSource(const MediaInfo &item)

@@ -1,7 +1,9 @@
-// Timeline scripts through the command-line tool, one fresh process per
-// project, against the expected script beside it: tests/data/timeline/X.json,
+// Scripts through the command-line tool, one fresh process per project,
+// against the expected script beside it: tests/data/timeline/X.json,
 // X.json.expected, optionally X.json.args (more arguments, one line) and
 // X.json.log (the first lines of the expected log entries, up to " : ").
+// tests/data/single holds single-media scripts the same way; there the
+// .args line starts with the command (segment, direct or audio-effect).
 // In expected scripts @PATTERNS@ stands for the pattern directory and
 // @THREADS@ for the processor count.
 #include "tst_support_lines.h"
@@ -15,9 +17,9 @@
 #include <QTest>
 
 namespace {
-QString dataDir()
+QString dataDir(const QString &area)
 {
-    return QStringLiteral(VYRM_TEST_DATA "/timeline");
+    return QStringLiteral(VYRM_TEST_DATA "/") + area;
 }
 
 QByteArray readFile(const QString &path, bool *found = nullptr)
@@ -63,26 +65,33 @@ private slots:
 void TestGeneratorGolden::timeline_data()
 {
     QTest::addColumn<QString>("project");
-    const QStringList projects =
-        QDir(dataDir()).entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
-    QVERIFY(!projects.isEmpty());
-    for (const QString &p : projects)
-        QTest::newRow(qPrintable(p)) << QDir(dataDir()).filePath(p);
+    QTest::addColumn<bool>("commandInArgs");
+    for (const QString &area : {QStringLiteral("timeline"), QStringLiteral("single")}) {
+        const QDir dir(dataDir(area));
+        const QStringList projects =
+            dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
+        QVERIFY(!projects.isEmpty());
+        for (const QString &p : projects)
+            QTest::newRow(qPrintable(area + QLatin1Char('/') + p))
+                << dir.filePath(p) << (area != QLatin1String("timeline"));
+    }
 }
 
 void TestGeneratorGolden::timeline()
 {
     QFETCH(QString, project);
+    QFETCH(bool, commandInArgs);
     bool found = false;
     const QByteArray expectedText = readFile(project + QStringLiteral(".expected"), &found);
     QVERIFY2(found, "no .expected file beside the project");
-    QStringList args{QStringLiteral("timeline"), project, QStringLiteral("-o")};
+    const QString extra = QString::fromUtf8(readFile(project + QStringLiteral(".args"))).trimmed();
+    QStringList extraArgs = extra.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QVERIFY2(!commandInArgs || !extraArgs.isEmpty(), "no command in the .args file");
+    QStringList args{commandInArgs ? extraArgs.takeFirst() : QStringLiteral("timeline"), project,
+                     QStringLiteral("-o")};
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("out.avs"));
-    args << out << QStringLiteral("--cache-dir") << QStringLiteral("/cache/");
-    const QString extra = QString::fromUtf8(readFile(project + QStringLiteral(".args"))).trimmed();
-    if (!extra.isEmpty())
-        args << extra.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    args << out << QStringLiteral("--cache-dir") << QStringLiteral("/cache/") << extraArgs;
 
     // The log goes to a temporary directory of this case only.
     QTemporaryDir tmp;
@@ -100,7 +109,8 @@ void TestGeneratorGolden::timeline()
                      VyrmAVSScriptGenerator(nullptr).getPrivateFilePath());
     expected.replace(QLatin1String("@THREADS@"), QString::number(VyrmAvsScriptUtils::cpuNumber()));
     COMPARE_LINES(lines(readFile(out)), lines(expected.toUtf8()));
-    QVERIFY(readFile(out).endsWith('\n'));
+    // Direct and audio effect scripts end without a line feed.
+    QCOMPARE(readFile(out).endsWith('\n'), expectedText.endsWith('\n'));
 
     const QByteArray log = readFile(tmp.filePath(QStringLiteral("vyrmavs.1.log")));
     const QStringList expectedLog = lines(readFile(project + QStringLiteral(".log")));

@@ -1,4 +1,6 @@
 // Single-media scripts: the segment, direct media and audio effect scripts.
+#include "tst_support_lines.h"
+#include "tst_support_tmpdir.h"
 #include "vyreffectitemdata.h"
 #include "vyreffectmodel.h"
 #include "vyrmavsscriptgenerator.h"
@@ -12,8 +14,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <cstdlib>
-
 namespace {
 QString readFile(const QString &path)
 {
@@ -23,34 +23,16 @@ QString readFile(const QString &path)
     return QString::fromUtf8(file.readAll());
 }
 
-// The diagnostic log of this test program; TMPDIR is private to the run.
-QString logPath()
-{
-    return QDir::tempPath() + QLatin1Char('/') +
-           QFileInfo(QCoreApplication::applicationFilePath()).fileName() + QLatin1String(".1.log");
-}
-
 int logEntries()
 {
-    return readFile(logPath()).count(QLatin1String("vyrmavsscriptgenerator("));
+    return TestTmpDir::entries("generateScript") + TestTmpDir::entries("endScript");
 }
 
-// Compares two texts line by line so that a failure names the first
-// differing line.
-void compareLines(const QString &actual, const QString &expected)
-{
-    const QStringList a = actual.split(QLatin1Char('\n'));
-    const QStringList e = expected.split(QLatin1Char('\n'));
-    for (int i = 0; i < qMin(a.size(), e.size()); ++i) {
-        if (a.at(i) != e.at(i)) {
-            const QByteArray where = "line " + QByteArray::number(i + 1);
-            QTest::qCompare(a.at(i), e.at(i), where.constData(), "expected", __FILE__, __LINE__);
-            QFAIL(where.constData());
-        }
-    }
-    QCOMPARE(a.size(), e.size());
-    QCOMPARE(actual, expected); // the last line's line feed, too
-}
+// Compares two texts line by line, naming the first differing line; the
+// last line's line feed counts as well.
+#define COMPARE_TEXT(actual, expected)                                                             \
+    COMPARE_LINES(QString(actual).split(QLatin1Char('\n')),                                        \
+                  QString(expected).split(QLatin1Char('\n')))
 
 void setParameters(VyrEffectItemData *item, const QVariantMap &parameters)
 {
@@ -87,7 +69,29 @@ private slots:
     void audioEffectSoxAcceptsCommand_data();
     void audioEffectSoxAcceptsCommand();
 
+    void segmentTrim_data();
+    void segmentTrim();
+    void segmentSource_data();
+    void segmentSource();
+    void segmentEnding_data();
+    void segmentEnding();
+    void segmentKeepsSourceNumbers();
+    void segmentCannotOpen();
+
+    void directScript_data();
+    void directScript();
+    void directCannotOpen();
+
+    void commands_data();
+    void commands();
+    void commandHelp_data();
+    void commandHelp();
+
 private:
+    QString segmentScript(const QVariantMap &properties, double headMs, double tailMs,
+                          const VideoAudioInfo &info, int type, bool *ok = nullptr);
+    QString directScript(MediaInfo &item, bool *ok = nullptr);
+
     // Writes an audio effect script for an item of kAudioUrl; returns its text.
     QString audioEffectScript(const QVariantMap &properties, const QString &effectName,
                               const QVariantMap &parameters, bool *ok = nullptr);
@@ -97,7 +101,7 @@ private:
 
 void TestSingleMedia::init()
 {
-    QFile::remove(logPath());
+    TestTmpDir::clearLogs();
 }
 
 QString TestSingleMedia::audioEffectScript(const QVariantMap &properties, const QString &effectName,
@@ -308,7 +312,7 @@ void TestSingleMedia::audioEffectLines()
         kAudioUrl + QStringLiteral("\", track = -1, cachefile = \"") +
         VyrmAVSScriptGenerator::makeCacheFile(kCacheDir + QLatin1Char('/'), kAudioUrl) +
         QStringLiteral("\")\n");
-    compareLines(text, source + expected);
+    COMPARE_TEXT(text, source + expected);
     QCOMPARE(logEntries(), logged);
 }
 
@@ -481,21 +485,609 @@ void TestSingleMedia::audioEffectSoxAcceptsCommand()
              errors.left(200).constData());
 }
 
-int main(int argc, char **argv)
+// Segment scripts.
+
+QString TestSingleMedia::segmentScript(const QVariantMap &properties, double headMs, double tailMs,
+                                       const VideoAudioInfo &info, int type, bool *ok)
 {
-    // A private temporary directory, so that the diagnostic log is our own.
-    QByteArray tmp = QDir::tempPath().toLocal8Bit() + "/tst_singlemedia-XXXXXX";
-    if (!mkdtemp(tmp.data()))
-        return 1;
-    qputenv("TMPDIR", tmp);
-    int result = 0;
-    {
-        QCoreApplication app(argc, argv);
-        TestSingleMedia test;
-        result = QTest::qExec(&test, argc, argv);
-    }
-    QDir(QString::fromLocal8Bit(tmp)).removeRecursively();
-    return result;
+    MediaInfo item = mediaItem(properties);
+    VideoAudioInfo settings = info;
+    const QString path = dir.filePath(QStringLiteral("segment.avs"));
+    QFile::remove(path);
+    VyrmAVSScriptGenerator generator(nullptr);
+    const bool written = generator.generateScript(
+        item, headMs, tailMs, settings, VyrmAVSScriptGenerator::GEN_TYPE(type), path, kCacheDir);
+    if (ok)
+        *ok = written;
+    return readFile(path);
 }
+
+void TestSingleMedia::segmentTrim_data()
+{
+    QTest::addColumn<QVariantMap>("properties");
+    QTest::addColumn<double>("headMs");
+    QTest::addColumn<double>("tailMs");
+    QTest::addColumn<double>("frameRate");
+    QTest::addColumn<QString>("trim");
+
+    const QString url = QStringLiteral("url");
+    const QString type = QStringLiteral("type");
+    const QString video = QStringLiteral("video");
+    QTest::newRow("10/4 s less 500/1000 ms at 25")
+        << QVariantMap{{url, QStringLiteral("/m/a.mp4")},
+                       {type, video},
+                       {QStringLiteral("ss"), 10},
+                       {QStringLiteral("t"), 4}}
+        << 500.0 << 1000.0 << 25.0 << QStringLiteral("clip = clip.Trim(262, 324)");
+    QTest::newRow("2/3 s at 30") << QVariantMap{{url, QStringLiteral("/m/a.mp4")},
+                                                {type, video},
+                                                {QStringLiteral("ss"), 2},
+                                                {QStringLiteral("t"), 3}}
+                                 << 0.0 << 0.0 << 30.0
+                                 << QStringLiteral("clip = clip.Trim(60, 150)");
+    QTest::newRow("no ss and t") << QVariantMap{{url, QStringLiteral("/m/a.mp4")}, {type, video}}
+                                 << 0.0 << 0.0 << 25.0 << QStringLiteral("clip = clip.Trim(0, 0)");
+    QTest::newRow("image, 0/10 s at 29.97")
+        << QVariantMap{{url, QStringLiteral("/m/a.png")},
+                       {type, QStringLiteral("image")},
+                       {QStringLiteral("ss"), 0},
+                       {QStringLiteral("t"), 10}}
+        << 0.0 << 0.0 << 29.97 << QStringLiteral("clip = clip.Trim(0, 299)");
+}
+
+void TestSingleMedia::segmentTrim()
+{
+    QFETCH(QVariantMap, properties);
+    QFETCH(double, headMs);
+    QFETCH(double, tailMs);
+    QFETCH(double, frameRate);
+    QFETCH(QString, trim);
+    VideoAudioInfo info;
+    info.frameRate = frameRate;
+    bool ok = false;
+    const QString text =
+        segmentScript(properties, headMs, tailMs, info, VyrmAVSScriptGenerator::GEN_FULL, &ok);
+    QVERIFY(ok);
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    QCOMPARE(lines.filter(QStringLiteral("clip = clip.Trim(")), QStringList{trim});
+}
+
+void TestSingleMedia::segmentSource_data()
+{
+    QTest::addColumn<QVariantMap>("properties");
+    QTest::addColumn<QString>("expected"); // from the item's lines up to the trim
+
+    const QString url = QStringLiteral("url");
+    const QString type = QStringLiteral("type");
+    const QString cache = QLatin1String(", cachefile = \"") +
+                          VyrmAVSScriptGenerator::makeCacheFile(kCacheDir + QLatin1Char('/'),
+                                                                QStringLiteral("/m/a")) +
+                          QLatin1String("\"");
+    const QString threads = QString::number(VyrmAvsScriptUtils::cpuNumber());
+    const QString videoComment = QStringLiteral(
+        "\n# Parse the media source. Only ffmpegSource() is used for compatibility.\n");
+    const QString rate = QStringLiteral(
+        "clip = (clip.frameRate/OutputFrameRate >= 1.5) ? "
+        "clip.SWScale(colorspace=\"YUY2\").ConvertFPS(OutputFrameRate, "
+        "zone=80).SWScale(colorspace=\"YV12\") : clip.ConvertFPS(OutputFrameRate)\n");
+    const QString videoSource = QLatin1String("clip = ffmpegSource(\"/m/a\", seekmode = 3") +
+                                cache + QLatin1String(", threads = ") + threads +
+                                QLatin1String(", colorspace = \"yv12\")\n");
+    const QString fit = QStringLiteral(
+        "clip = clip.CalibrateAudio(OutputChannels, OutputSamplesPerSec, \"16bit\")\n"
+        "clip = clip.Trim(0, 0)\n");
+    const QString letterBox =
+        QStringLiteral("clip = clip.ResizeLetterBox(OutputWidth, OutputHeight)\n");
+
+    QTest::newRow("video with bob and display ratio")
+        << QVariantMap{{url, QStringLiteral("/m/a")},         {type, QStringLiteral("video")},
+                       {QStringLiteral("deinterlace"), true}, {QStringLiteral("useaudio"), true},
+                       {QStringLiteral("dr"), 1.7777},        {QStringLiteral("zoom"), 3}}
+        << videoComment + videoSource + QStringLiteral("clip = clip.bob(0, 1.0)\n") + rate +
+               QStringLiteral("clip = clip.DisplayRatio(1.778)\n"
+                              "clip = clip.ResizeZoom(OutputWidth, OutputHeight)\n") +
+               fit;
+    QTest::newRow("Blu-ray with all three keys: one line")
+        << QVariantMap{{url, QStringLiteral("bluray:///d")},
+                       {type, QStringLiteral("Video")},
+                       {QStringLiteral("bd_title"), 1},
+                       {QStringLiteral("bd_chapter"), 2},
+                       {QStringLiteral("bd_angle"), 3}}
+        << videoComment + QStringLiteral("FFSetBlurayParam(title=1, chapter=2, angle=3)\n") +
+               QLatin1String("clip = ffmpegSource(\"bluray:///d\", seekmode = 3, cachefile = \"") +
+               VyrmAVSScriptGenerator::makeCacheFile(kCacheDir + QLatin1Char('/'),
+                                                     QStringLiteral("bluray:///d")) +
+               QLatin1String("\", threads = ") + threads +
+               QLatin1String(", colorspace = \"yv12\")\n") + rate + letterBox + fit;
+    QTest::newRow("Blu-ray prefix in capitals: no line")
+        << QVariantMap{{url, QStringLiteral("BLURAY:///d")},
+                       {type, QStringLiteral("video")},
+                       {QStringLiteral("bd_title"), 1},
+                       {QStringLiteral("bd_chapter"), 2},
+                       {QStringLiteral("bd_angle"), 3}}
+        << videoComment +
+               QLatin1String("clip = ffmpegSource(\"BLURAY:///d\", seekmode = 3, cachefile = \"") +
+               VyrmAVSScriptGenerator::makeCacheFile(kCacheDir + QLatin1Char('/'),
+                                                     QStringLiteral("BLURAY:///d")) +
+               QLatin1String("\", threads = ") + threads +
+               QLatin1String(", colorspace = \"yv12\")\n") + rate + letterBox + fit;
+    QTest::newRow("image: looping resize, then the plain one")
+        << QVariantMap{{url, QStringLiteral("/m/a")},
+                       {type, QStringLiteral("image")},
+                       {QStringLiteral("zoom"), 1}}
+        << QStringLiteral(
+               "\n# Parse the image source. Only FFImageSource() is used for compatibility.\n"
+               "clip = FFImageSource(\"/m/a\", colorspace = \"rgb32\").Trim(0, "
+               "1).SWScale(colorspace=\"RGB32\").AssumeFPS(OutputFrameRate)\n"
+               "clip = clip.ResizeMedium(OutputWidth, "
+               "OutputHeight).Loop().SWScale(colorspace=\"YV12\")\n"
+               "clip = clip.ResizeMedium(OutputWidth, OutputHeight)\n") +
+               fit;
+    QTest::newRow("audio: resize after the dub")
+        << QVariantMap{{url, QStringLiteral("/m/a")},
+                       {type, QStringLiteral("audio")},
+                       {QStringLiteral("zoom"), 7}}
+        << QStringLiteral("\n# Parse the audio source and dub it with blank clip.\n") +
+               QLatin1String("audio = ffmpegSource(\"/m/a\", vtrack = -2, atrack = -1") + cache +
+               QLatin1String(" , threads = ") + threads + QLatin1String(").KillVideo()\n") +
+               QStringLiteral("blank = BlankClip(length=audio.AudioLength, width=OutputWidth, "
+                              "height=OutputHeight, fps=1, "
+                              "pixel_type=\"yv12\").AssumeFPS(OutputFrameRate)\n"
+                              "clip = AudioDubEx(blank, audio)\n") +
+               letterBox + fit;
+    QTest::newRow("unknown type: no source line")
+        << QVariantMap{{url, QStringLiteral("/m/a")}, {type, QStringLiteral("text")}}
+        << letterBox + fit;
+}
+
+void TestSingleMedia::segmentSource()
+{
+    QFETCH(QVariantMap, properties);
+    QFETCH(QString, expected);
+    bool ok = false;
+    const QString text =
+        segmentScript(properties, 0, 0, VideoAudioInfo(), VyrmAVSScriptGenerator::GEN_FULL, &ok);
+    QVERIFY(ok);
+    const QString header = QStringLiteral("length2 = 0\n");
+    const int from = text.indexOf(header) + header.size();
+    const int to = text.indexOf(QStringLiteral("final = clip\n"));
+    QVERIFY(from > header.size() && to > from);
+    COMPARE_TEXT(text.mid(from, to - from), expected);
+    const bool unknown = properties.value(QStringLiteral("type")) == QStringLiteral("text");
+    QCOMPARE(logEntries(), unknown ? 1 : 0);
+}
+
+void TestSingleMedia::segmentEnding_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<QString>("ending"); // after the trim line
+
+    QTest::newRow("full") << int(VyrmAVSScriptGenerator::GEN_FULL) << true
+                          << QStringLiteral("final = clip\nreturn final\n");
+    QTest::newRow("plain") << int(VyrmAVSScriptGenerator::GEN_PLAIN) << true
+                           << QStringLiteral("final = clip\nreturn final\n");
+    QTest::newRow("item effects") << int(VyrmAVSScriptGenerator::GEN_ITEM_EFFECTS) << true
+                                  << QStringLiteral("final = clip\nreturn final\n");
+    QTest::newRow("transition: no final line")
+        << int(VyrmAVSScriptGenerator::GEN_TRANSITION) << true << QStringLiteral("return final\n");
+    QTest::newRow("transition plain: no final line")
+        << int(VyrmAVSScriptGenerator::GEN_TRANSITION_PLAIN) << true
+        << QStringLiteral("return final\n");
+    QTest::newRow("unknown kind 5: cut after the trim") << 5 << false << QString();
+}
+
+void TestSingleMedia::segmentEnding()
+{
+    QFETCH(int, type);
+    QFETCH(bool, result);
+    QFETCH(QString, ending);
+    bool ok = !result;
+    const QString text = segmentScript({{QStringLiteral("url"), QStringLiteral("/m/a")},
+                                        {QStringLiteral("type"), QStringLiteral("video")}},
+                                       0, 0, VideoAudioInfo(), type, &ok);
+    QCOMPARE(ok, result);
+    const QString trim = QStringLiteral("clip = clip.Trim(0, 0)\n");
+    QVERIFY(text.contains(trim));
+    COMPARE_TEXT(text.mid(text.indexOf(trim) + trim.size()), ending);
+    QCOMPARE(logEntries(), result ? 0 : 2);
+}
+
+void TestSingleMedia::segmentKeepsSourceNumbers()
+{
+    const auto timelinePrefix = [this]() {
+        QVector<MediaInfo> items{mediaItem({{QStringLiteral("url"), QStringLiteral("/m/a")},
+                                            {QStringLiteral("type"), QStringLiteral("video")}})};
+        QVector<VyrEffectModel *> joints;
+        VideoAudioInfo info;
+        const QString path = dir.filePath(QStringLiteral("timeline.avs"));
+        VyrmAVSScriptGenerator generator(nullptr);
+        generator.generateScript(items, joints, nullptr, info, VyrmAVSScriptGenerator::GEN_PLAIN,
+                                 path, kCacheDir);
+        static const QRegularExpression prefix(QStringLiteral("varprefix = \"ffms([0-9]+)\""));
+        return prefix.match(readFile(path)).captured(1).toInt();
+    };
+    const int before = timelinePrefix();
+    QVERIFY(before > 0);
+    bool ok = false;
+    const QString segment =
+        segmentScript({{QStringLiteral("url"), QStringLiteral("/m/a")},
+                       {QStringLiteral("type"), QStringLiteral("video")},
+                       {QStringLiteral("useaudio"), true}},
+                      0, 0, VideoAudioInfo(), VyrmAVSScriptGenerator::GEN_FULL, &ok);
+    QVERIFY(ok);
+    QVERIFY(!segment.contains(QStringLiteral("varprefix")));
+    QCOMPARE(timelinePrefix(), before + 1);
+}
+
+void TestSingleMedia::segmentCannotOpen()
+{
+    MediaInfo item = mediaItem({{QStringLiteral("type"), QStringLiteral("video")}});
+    VideoAudioInfo info;
+    VyrmAVSScriptGenerator generator(nullptr);
+    const QString path = dir.filePath(QStringLiteral("no/such/dir/segment.avs"));
+    QVERIFY(!generator.generateScript(item, 0, 0, info, VyrmAVSScriptGenerator::GEN_FULL, path,
+                                      kCacheDir));
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(logEntries(), 1);
+}
+
+// Direct media scripts.
+
+QString TestSingleMedia::directScript(MediaInfo &item, bool *ok)
+{
+    const QString path = dir.filePath(QStringLiteral("direct.avs"));
+    QFile::remove(path);
+    VyrmAVSScriptGenerator generator(nullptr);
+    const bool written = generator.generateScript(item, path, kCacheDir);
+    if (ok)
+        *ok = written;
+    return readFile(path);
+}
+
+void TestSingleMedia::directScript_data()
+{
+    QTest::addColumn<QVariantMap>("properties");
+    QTest::addColumn<QVariantList>("tracks"); // "Audio" items of a checked group
+    QTest::addColumn<QString>("expected");    // after the two header lines
+    QTest::addColumn<int>("logged");
+
+    const QString url = QStringLiteral("url");
+    const QString type = QStringLiteral("type");
+    const QString video = QStringLiteral("video");
+    const QString threads = QString::number(VyrmAvsScriptUtils::cpuNumber());
+    const auto cache = [](const char *key) {
+        return VyrmAVSScriptGenerator::makeCacheFile(kCacheDir + QLatin1Char('/'),
+                                                     QLatin1String(key));
+    };
+    const QString comment = QStringLiteral(
+        "\n# Parse the media source. Only ffmpegSource() is used for compatibility.\n");
+    const QString withAudio = QLatin1String("clip = ffmpegSource(\"/m/v\", atrack = ");
+    const QString withAudioRest = QLatin1String(", seekmode = 3, cachefile = \"") + cache("/m/v") +
+                                  QLatin1String("\", threads = ") + threads +
+                                  QLatin1String(" , colorspace = \"yv12\"");
+    const QString videoOnly =
+        QLatin1String("clip = ffmpegSource(\"/m/v\", seekmode=3, cachefile = \"") + cache("/m/v") +
+        QLatin1String("\", threads = ") + threads + QLatin1String(", colorspace = \"yv12\")\n");
+    const QString end = QStringLiteral("return clip");
+    const QVariantMap track{{QStringLiteral("checked"), true},
+                            {QStringLiteral("audio_isfile"), true},
+                            {QStringLiteral("audio_url"), QStringLiteral("/m/t.wav")},
+                            {QStringLiteral("trackid"), 1},
+                            {QStringLiteral("delay"), 0.5}};
+
+    QTest::newRow("own audio without trackid: atrack -1, bob")
+        << QVariantMap{{url, QStringLiteral("/m/v")},
+                       {type, video},
+                       {QStringLiteral("useaudio"), true},
+                       {QStringLiteral("deinterlace"), true},
+                       {QStringLiteral("audiovolume"), QStringLiteral("1.5")}}
+        << QVariantList()
+        << comment + withAudio + QLatin1String("-1") + withAudioRest +
+               QStringLiteral(")\nclip = clip.bob(0, 1.0)\nclip = clip.Amplify(1.5)\n"
+                              "clip = clip.DelayAudio(0)\n") +
+               end
+        << 0;
+    QTest::newRow("usenovfr and trackid 2")
+        << QVariantMap{{url, QStringLiteral("/m/v")},      {type, video},
+                       {QStringLiteral("useaudio"), true}, {QStringLiteral("usenovfr"), true},
+                       {QStringLiteral("trackid"), 2},     {QStringLiteral("audiodelay"), 0.25}}
+        << QVariantList()
+        << comment + withAudio + QLatin1String("2") + withAudioRest +
+               QStringLiteral(", usevfr=false)\nclip = clip.DelayAudio(0.25)\n") + end
+        << 0;
+    QTest::newRow("video only: no bob, seekmode without blanks")
+        << QVariantMap{{url, QStringLiteral("/m/v")},
+                       {type, video},
+                       {QStringLiteral("deinterlace"), true}}
+        << QVariantList() << comment + videoOnly + end << 0;
+    QTest::newRow("video only: fordub track skipped, next one dubbed")
+        << QVariantMap{{url, QStringLiteral("/m/v")}, {type, video}}
+        << QVariantList{QVariantMap{{QStringLiteral("checked"), true},
+                                    {QStringLiteral("fordub"), true},
+                                    {QStringLiteral("audio_isfile"), true},
+                                    {QStringLiteral("audio_url"), QStringLiteral("/m/dub.wav")}},
+                        track}
+        << comment + videoOnly +
+               QLatin1String("audio = FFAudioSource(\"/m/t.wav\", track = 1, cachefile = \"") +
+               cache("/m/t.wav") +
+               QLatin1String("\")\naudio = audio.DelayAudio(0.5)\n"
+                             "clip = AudioDubEx(clip, audio).Trim(0, clip.FrameCount)\n") +
+               end
+        << 0;
+    QTest::newRow("video only: unchecked track skipped")
+        << QVariantMap{{url, QStringLiteral("/m/v")}, {type, video}}
+        << QVariantList{QVariantMap{{QStringLiteral("checked"), false},
+                                    {QStringLiteral("audio_isfile"), true},
+                                    {QStringLiteral("audio_url"), QStringLiteral("/m/x.wav")}}}
+        << comment + videoOnly + end << 0;
+    QTest::newRow("video only: own file's track even without hasvideo")
+        << QVariantMap{{url, QStringLiteral("/m/v")}, {type, video}}
+        << QVariantList{QVariantMap{{QStringLiteral("checked"), true},
+                                    {QStringLiteral("audio_isfile"), false},
+                                    {QStringLiteral("hasvideo"), false},
+                                    {QStringLiteral("trackid"), 3},
+                                    {QStringLiteral("play_loop"), true}}}
+        << comment + videoOnly +
+               QLatin1String("audio = ffmpegSource(\"/m/v\", atrack = 3, cachefile = \"") +
+               cache("/m/v") + QLatin1String("\" , threads = ") + threads +
+               QLatin1String(").KillVideo()\naudio = audio.DelayAudio(0)\naudio = audio.Loop()\n"
+                             "clip = AudioDubEx(clip, audio).Trim(0, clip.FrameCount)\n") +
+               end
+        << 0;
+    QTest::newRow("video only: file with video names its own index file")
+        << QVariantMap{{url, QStringLiteral("/m/v")}, {type, video}}
+        << QVariantList{QVariantMap{{QStringLiteral("checked"), true},
+                                    {QStringLiteral("audio_isfile"), true},
+                                    {QStringLiteral("hasvideo"), true},
+                                    {QStringLiteral("audio_url"), QStringLiteral("/m/o.mp4")}}}
+        << comment + videoOnly +
+               QLatin1String("audio = ffmpegSource(\"/m/o.mp4\", atrack = 0, cachefile = \"") +
+               cache("/m/o.mp4") + QLatin1String("\" , threads = ") + threads +
+               QLatin1String(").KillVideo()\naudio = audio.DelayAudio(0)\n"
+                             "clip = AudioDubEx(clip, audio).Trim(0, clip.FrameCount)\n") +
+               end
+        << 0;
+    QTest::newRow("own audio: added track not written")
+        << QVariantMap{{url, QStringLiteral("/m/v")},
+                       {type, video},
+                       {QStringLiteral("useaudio"), true}}
+        << QVariantList{track}
+        << comment + withAudio + QLatin1String("-1") + withAudioRest +
+               QStringLiteral(")\nclip = clip.DelayAudio(0)\n") + end
+        << 0;
+    QTest::newRow("Blu-ray line once")
+        << QVariantMap{{url, QStringLiteral("bluray:///v")},
+                       {type, video},
+                       {QStringLiteral("bd_title"), QStringLiteral("1")},
+                       {QStringLiteral("bd_chapter"), QStringLiteral("0")},
+                       {QStringLiteral("bd_angle"), QStringLiteral("1")}}
+        << QVariantList()
+        << comment + QStringLiteral("FFSetBlurayParam(title=1, chapter=0, angle=1)\n") +
+               QLatin1String("clip = ffmpegSource(\"bluray:///v\", seekmode=3, cachefile = \"") +
+               cache("bluray:///v") + QLatin1String("\", threads = ") + threads +
+               QLatin1String(", colorspace = \"yv12\")\n") + end
+        << 0;
+    QTest::newRow("audio")
+        << QVariantMap{{url, QStringLiteral("/m/s.mp3")}, {type, QStringLiteral("AUDIO")}}
+        << QVariantList()
+        << QStringLiteral("\n# Parse the audio source and dub it with blank clip.\n") +
+               QLatin1String("audio = ffmpegSource(\"/m/s.mp3\", vtrack = -2, atrack = -1, "
+                             "cachefile = \"") +
+               cache("/m/s.mp3") + QLatin1String("\" , threads = ") + threads +
+               QLatin1String(").KillVideo()\n"
+                             "blank = BlankClip(length=audio.AudioLength, pixel_type=\"yv12\")\n"
+                             "clip = AudioDubEx(blank, audio)\n") +
+               end
+        << 0;
+    QTest::newRow("image zoom 2")
+        << QVariantMap{{url, QStringLiteral("/m/p.png")},
+                       {type, QStringLiteral("image")},
+                       {QStringLiteral("zoom"), 2}}
+        << QVariantList()
+        << QStringLiteral(
+               "\n# Parse the image source. Only FFImageSource() is used for compatibility.\n"
+               "clip = FFImageSource(\"/m/p.png\", colorspace = \"rgb32\").Loop().Trim(0, 100)\n"
+               "clip = clip.ResizePanScan(OutputWidth, "
+               "OutputHeight).SWScale(colorspace=\"YV12\")\n") +
+               end
+        << 0;
+    QTest::newRow("image zoom 9 is letter-box")
+        << QVariantMap{{url, QStringLiteral("/m/p.png")},
+                       {type, QStringLiteral("image")},
+                       {QStringLiteral("zoom"), 9}}
+        << QVariantList()
+        << QStringLiteral(
+               "\n# Parse the image source. Only FFImageSource() is used for compatibility.\n"
+               "clip = FFImageSource(\"/m/p.png\", colorspace = \"rgb32\").Loop().Trim(0, 100)\n"
+               "clip = clip.ResizeLetterBox(OutputWidth, "
+               "OutputHeight).SWScale(colorspace=\"YV12\")\n") +
+               end
+        << 0;
+    QTest::newRow("no type: logged, still returns clip")
+        << QVariantMap{{url, QStringLiteral("/m/v")}} << QVariantList() << end << 1;
+}
+
+void TestSingleMedia::directScript()
+{
+    QFETCH(QVariantMap, properties);
+    QFETCH(QVariantList, tracks);
+    QFETCH(QString, expected);
+    QFETCH(int, logged);
+
+    MediaInfo item = mediaItem(properties);
+    VyrEffectModel model;
+    if (!tracks.isEmpty()) {
+        VyrEffectItemData *group = model.group(QStringLiteral("Audio"));
+        group->checkState = 2;
+        for (const QVariant &t : tracks) {
+            QVariantMap parameters = t.toMap();
+            VyrEffectItemData *child = group->appendChild();
+            child->checkState = parameters.take(QStringLiteral("checked")).toBool() ? 2 : 0;
+            setParameters(child, parameters);
+        }
+        item.effectModel = &model;
+    }
+    bool ok = false;
+    const QString text = directScript(item, &ok);
+    QVERIFY(ok);
+    const QString header =
+        QStringLiteral("# Import the standard header which load the modules/plugins to be used "
+                       "later.\nimport(\"") +
+        QCoreApplication::applicationDirPath() +
+        QStringLiteral("/../Resources/AVSScripts/Pattern/StandardHeader.pat\")\n");
+    COMPARE_TEXT(text, header + expected);
+    QCOMPARE(logEntries(), logged);
+}
+
+void TestSingleMedia::directCannotOpen()
+{
+    MediaInfo item = mediaItem({{QStringLiteral("type"), QStringLiteral("video")}});
+    VyrmAVSScriptGenerator generator(nullptr);
+    const QString path = dir.filePath(QStringLiteral("no/such/dir/direct.avs"));
+    QVERIFY(!generator.generateScript(item, path, kCacheDir));
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(logEntries(), 1);
+}
+
+// The segment, direct and audio-effect commands of the command-line tool.
+
+void TestSingleMedia::commands_data()
+{
+    QTest::addColumn<QStringList>("args"); // %1: the project, %2: the temporary folder
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("stderrText");
+
+    const QString p = QStringLiteral("%1");
+    const QString o = QStringLiteral("-o");
+    const QString out = QStringLiteral("%2/x.avs");
+    const QString item = QStringLiteral("--item");
+    QTest::newRow("segment written") << QStringList{QStringLiteral("segment"),
+                                                    p,
+                                                    item,
+                                                    QStringLiteral("1"),
+                                                    o,
+                                                    out,
+                                                    QStringLiteral("--head-ms"),
+                                                    QStringLiteral("40"),
+                                                    QStringLiteral("--type"),
+                                                    QStringLiteral("plain")}
+                                     << 0 << QString();
+    QTest::newRow("direct written")
+        << QStringList{QStringLiteral("direct"), p, item, QStringLiteral("0"), o, out} << 0
+        << QString();
+    QTest::newRow("audio-effect written")
+        << QStringList{QStringLiteral("audio-effect"), p, item, QStringLiteral("1"), o, out} << 0
+        << QString();
+    QTest::newRow("item out of range")
+        << QStringList{QStringLiteral("segment"), p, item, QStringLiteral("2"), o, out} << 2
+        << QStringLiteral("vyrmavs segment: --item 2: expected an index from 0 to 1 (the project "
+                          "has 2 items)\n");
+    QTest::newRow("no item") << QStringList{QStringLiteral("direct"), p, o, out} << 2
+                             << QStringLiteral(
+                                    "vyrmavs direct: --item N is required (see --help)\n");
+    QTest::newRow("no output")
+        << QStringList{QStringLiteral("audio-effect"), p, item, QStringLiteral("1")} << 2
+        << QStringLiteral("vyrmavs audio-effect: -o OUT.avs is required (see --help)\n");
+    QTest::newRow("type is no option of direct")
+        << QStringList{QStringLiteral("direct"),
+                       p,
+                       item,
+                       QStringLiteral("0"),
+                       o,
+                       out,
+                       QStringLiteral("--type"),
+                       QStringLiteral("full")}
+        << 2
+        << QStringLiteral("vyrmavs direct: --type: not an option of this command (see --help)\n");
+    QTest::newRow("head-ms not a number")
+        << QStringList{QStringLiteral("segment"),
+                       p,
+                       item,
+                       QStringLiteral("0"),
+                       o,
+                       out,
+                       QStringLiteral("--head-ms"),
+                       QStringLiteral("1e999")}
+        << 2
+        << QStringLiteral("vyrmavs segment: --head-ms 1e999: expected a number of milliseconds\n");
+    QTest::newRow("unknown type") << QStringList{QStringLiteral("segment"),
+                                                 p,
+                                                 item,
+                                                 QStringLiteral("0"),
+                                                 o,
+                                                 out,
+                                                 QStringLiteral("--type"),
+                                                 QStringLiteral("all")}
+                                  << 2
+                                  << QStringLiteral(
+                                         "vyrmavs segment: --type all: expected full, transition, "
+                                         "transition-plain, plain or item-effects\n");
+    QTest::newRow("item without an audio effect")
+        << QStringList{QStringLiteral("audio-effect"), p, item, QStringLiteral("0"), o, out} << 1
+        << QStringLiteral("vyrmavs audio-effect: the script generator reported a failure; see the "
+                          "log %2/vyrmavs.1.log\n");
+}
+
+void TestSingleMedia::commands()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, stderrText);
+
+    QTemporaryDir tmp;
+    const QString project = tmp.filePath(QStringLiteral("p.json"));
+    QFile file(project);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(
+        "{\"items\": [{\"properties\": {\"url\": \"/m/a.mp4\", \"type\": \"video\"}},"
+        " {\"properties\": {\"url\": \"/m/b.wav\", \"type\": \"audio\"},"
+        "  \"effects\": {\"audioEffect\": {\"name\": \"Audio_Echo\", \"checked\": true}}}]}");
+    file.close();
+    const auto fill = [&](QString text) {
+        return text.replace(QLatin1String("%1"), project).replace(QLatin1String("%2"), tmp.path());
+    };
+    for (QString &arg : args)
+        arg = fill(arg);
+
+    QProcess cli;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), tmp.path()); // the tool's log stays in here
+    cli.setProcessEnvironment(env);
+    cli.start(QStringLiteral(VYRM_BIN_DIR "/vyrmavs"), args);
+    QVERIFY(cli.waitForFinished(30000));
+    QCOMPARE(QString::fromUtf8(cli.readAllStandardError()), fill(stderrText));
+    QCOMPARE(cli.exitCode(), exitCode);
+    if (exitCode == 0)
+        QVERIFY(readFile(tmp.filePath(QStringLiteral("x.avs")))
+                    .endsWith(QLatin1String("return clip")) ||
+                readFile(tmp.filePath(QStringLiteral("x.avs")))
+                    .endsWith(QLatin1String("return final\n")));
+    else if (exitCode == 2)
+        QVERIFY(!QFile::exists(tmp.filePath(QStringLiteral("x.avs"))));
+}
+
+void TestSingleMedia::commandHelp_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("segment") << QStringLiteral("segment");
+    QTest::newRow("direct") << QStringLiteral("direct");
+    QTest::newRow("audio-effect") << QStringLiteral("audio-effect");
+}
+
+void TestSingleMedia::commandHelp()
+{
+    QFETCH(QString, command);
+    QProcess cli;
+    cli.start(QStringLiteral(VYRM_BIN_DIR "/vyrmavs"), {command, QStringLiteral("--help")});
+    QVERIFY(cli.waitForFinished(30000));
+    QCOMPARE(cli.exitCode(), 0);
+    const QString help = QString::fromUtf8(cli.readAllStandardOutput());
+    QVERIFY(
+        help.startsWith(QLatin1String("usage: vyrmavs ") + command + QLatin1String(" PROJECT")));
+    QVERIFY(help.contains(QLatin1String("example:\n  vyrmavs ") + command + QLatin1Char(' ')));
+}
+
+VYRM_TEST_MAIN_WITH_TMPDIR(QCoreApplication, TestSingleMedia, )
 
 #include "tst_singlemedia.moc"

@@ -1,0 +1,40 @@
+#include "command.h"
+#include "vyrmitemcommandline.h"
+
+namespace {
+const char kHelp[] =
+    "usage: vyrmavs audio-effect PROJECT --item N -o OUT.avs [--cache-dir DIR]\n"
+    "\n"
+    "Writes an AviSynth script that passes one audio item of the project through\n"
+    "the audio effect of its own effects (\"audioEffect\" in the item's \"effects\"):\n"
+    "Audio_Normalize, Audio_Speed, Audio_Fade_Inout, Audio_BandPass, Audio_Echo,\n"
+    "Audio_Flanger or Audio_Chorus.\n"
+    "\n"
+    "  --item N              the item, counted from 0\n"
+    "  -o, --output OUT.avs  the script to write (replaced when it exists)\n"
+    "  --cache-dir DIR       folder of the index files (default: the temporary folder)\n"
+    "\n"
+    "exit codes: 0 written, 1 the generator reported a failure (for example an item\n"
+    "            without effects or audio effect; see the log), 2 bad usage or\n"
+    "            project file\n"
+    "\n"
+    "example:\n"
+    "  vyrmavs audio-effect examples/timeline.json --item 2 -o /tmp/echo.avs\n";
+
+int runAudioEffect(const QStringList &args)
+{
+    VyrmItemCommandLine cli("audio-effect", false);
+    int exitCode = Command::Ok;
+    if (!cli.prepare(args, kHelp, &exitCode))
+        return exitCode;
+    MediaInfo &item = cli.mediaItem();
+    VyrmAVSScriptGenerator generator(&cli.project.transParser());
+    if (!generator.generateScript(item, item.effectModel, cli.outputPath(), cli.cacheDirectory()))
+        return cli.jobFailed();
+    return Command::Ok;
+}
+
+const Command::Registration
+    registration({"audio-effect", "write the script of one audio item through its audio effect",
+                  false, runAudioEffect});
+} // namespace

@@ -1,0 +1,36 @@
+#include "command.h"
+#include "vyrmitemcommandline.h"
+
+namespace {
+const char kHelp[] =
+    "usage: vyrmavs direct PROJECT --item N -o OUT.avs [--cache-dir DIR]\n"
+    "\n"
+    "Writes an AviSynth script that opens one item of the project as it is:\n"
+    "no output format, no trim, no effects except an added audio track of the\n"
+    "item's own effects. The script ends with \"return clip\".\n"
+    "\n"
+    "  --item N              the item, counted from 0\n"
+    "  -o, --output OUT.avs  the script to write (replaced when it exists)\n"
+    "  --cache-dir DIR       folder of the index files (default: the temporary folder)\n"
+    "\n"
+    "exit codes: 0 written, 1 the generator reported a failure (see the log),\n"
+    "            2 bad usage or project file\n"
+    "\n"
+    "example:\n"
+    "  vyrmavs direct examples/timeline.json --item 0 -o /tmp/direct.avs\n";
+
+int runDirect(const QStringList &args)
+{
+    VyrmItemCommandLine cli("direct", false);
+    int exitCode = Command::Ok;
+    if (!cli.prepare(args, kHelp, &exitCode))
+        return exitCode;
+    VyrmAVSScriptGenerator generator(&cli.project.transParser());
+    if (!generator.generateScript(cli.mediaItem(), cli.outputPath(), cli.cacheDirectory()))
+        return cli.jobFailed();
+    return Command::Ok;
+}
+
+const Command::Registration registration({"direct", "write the script that opens one item as it is",
+                                          false, runDirect});
+} // namespace

@@ -1,0 +1,54 @@
+#include "command.h"
+#include "vyrmitemcommandline.h"
+
+namespace {
+const char kHelp[] =
+    "usage: vyrmavs segment PROJECT --item N [--head-ms X] [--tail-ms Y] -o OUT.avs\n"
+    "                       [--type KIND] [--cache-dir DIR]\n"
+    "\n"
+    "Writes the AviSynth script of a stretch of one item in the project's output\n"
+    "format, without the item's effects: its used part (\"ss\", \"t\") less X ms at\n"
+    "the start and Y ms at the end, with the output's watermark and trailers.\n"
+    "\n"
+    "  --item N              the item, counted from 0\n"
+    "  --head-ms X           milliseconds left out at the start (default 0)\n"
+    "  --tail-ms Y           milliseconds left out at the end (default 0)\n"
+    "  -o, --output OUT.avs  the script to write (replaced when it exists)\n"
+    "  --type KIND           full (default), transition, transition-plain, plain\n"
+    "                        or item-effects\n"
+    "  --cache-dir DIR       folder of the index files (default: the temporary folder)\n"
+    "\n"
+    "exit codes: 0 written, 1 the generator reported a failure (see the log),\n"
+    "            2 bad usage or project file\n"
+    "\n"
+    "example:\n"
+    "  vyrmavs segment examples/timeline.json --item 0 --head-ms 500 --tail-ms 1000 \\\n"
+    "      -o /tmp/segment.avs\n";
+
+int runSegment(const QStringList &args)
+{
+    VyrmItemCommandLine cli("segment", true);
+    const QCommandLineOption headMs(QStringLiteral("head-ms"), QString(), QStringLiteral("X"));
+    const QCommandLineOption tailMs(QStringLiteral("tail-ms"), QString(), QStringLiteral("Y"));
+    cli.parser.addOption(headMs);
+    cli.parser.addOption(tailMs);
+    int exitCode = Command::Ok;
+    if (!cli.prepare(args, kHelp, &exitCode))
+        return exitCode;
+    VyrmAVSScriptGenerator::GEN_TYPE type = VyrmAVSScriptGenerator::GEN_FULL;
+    double head = 0;
+    double tail = 0;
+    if (!cli.genType(&type) || !cli.milliseconds(headMs, &head) || !cli.milliseconds(tailMs, &tail))
+        return Command::BadUsage;
+
+    VyrmAVSScriptGenerator generator(&cli.project.transParser());
+    if (!generator.generateScript(cli.mediaItem(), head, tail, cli.project.output(), type,
+                                  cli.outputPath(), cli.cacheDirectory()))
+        return cli.jobFailed();
+    return Command::Ok;
+}
+
+const Command::Registration registration({"segment",
+                                          "write the script of a trimmed stretch of one item",
+                                          false, runSegment});
+} // namespace

@@ -1,0 +1,64 @@
+#include "vyrmitemcommandline.h"
+
+#include "command.h"
+
+#include <cmath>
+#include <cstdio>
+
+VyrmItemCommandLine::VyrmItemCommandLine(const char *name, bool takesType)
+    : VyrmCommandLine(name), item(QStringLiteral("item"), QString(), QStringLiteral("N")),
+      takesType(takesType)
+{
+    parser.addOption(item);
+}
+
+bool VyrmItemCommandLine::prepare(const QStringList &args, const char *help, int *exitCode)
+{
+    *exitCode = Command::BadUsage;
+    if (!parse(args))
+        return false;
+    if (parser.isSet(this->help)) {
+        std::fputs(help, stdout);
+        *exitCode = Command::Ok;
+        return false;
+    }
+    if (!takesType && parser.isSet(type)) {
+        error(QStringLiteral("--type: not an option of this command (see --help)"),
+              Command::BadUsage);
+        return false;
+    }
+    if (outputPath().isEmpty()) {
+        error(QStringLiteral("-o OUT.avs is required (see --help)"), Command::BadUsage);
+        return false;
+    }
+    if (!parser.isSet(item)) {
+        error(QStringLiteral("--item N is required (see --help)"), Command::BadUsage);
+        return false;
+    }
+    if (!project.load(positional())) {
+        error(project.errorString(), Command::BadUsage);
+        return false;
+    }
+    QString message;
+    if (!project.itemIndex(parser.value(item), &index, &message)) {
+        error(message, Command::BadUsage);
+        return false;
+    }
+    return true;
+}
+
+bool VyrmItemCommandLine::milliseconds(const QCommandLineOption &option, double *value) const
+{
+    *value = 0;
+    if (!parser.isSet(option))
+        return true;
+    const QString text = parser.value(option);
+    bool ok = false;
+    *value = text.toDouble(&ok);
+    if (ok && std::isfinite(*value))
+        return true;
+    error(QLatin1String("--") + option.names().constFirst() + QLatin1Char(' ') + text +
+              QLatin1String(": expected a number of milliseconds"),
+          Command::BadUsage);
+    return false;
+}

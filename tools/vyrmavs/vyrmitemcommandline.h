@@ -1,0 +1,31 @@
+#pragma once
+
+#include "vyrmcommandline.h"
+#include "vyrmprojectfile.h"
+
+// What the single-item commands (segment, direct, audio-effect) share on top
+// of the script options: --item N, the project, and the checks before the job.
+class VyrmItemCommandLine : public VyrmCommandLine
+{
+public:
+    // takesType: whether --type belongs to the command.
+    VyrmItemCommandLine(const char *name, bool takesType);
+
+    const QCommandLineOption item;
+    VyrmProjectFile project;
+
+    // Parses args, prints help for --help, requires -o and --item, loads the
+    // project and finds the item. On false the command ends with *exitCode
+    // (0 after --help, 2 after a usage or project error, already reported).
+    bool prepare(const QStringList &args, const char *help, int *exitCode);
+
+    MediaInfo &mediaItem() { return project.items()[index]; }
+    QString outputPath() const { return parser.value(output); }
+    QString cacheDirectory() const { return parser.value(cacheDir); }
+    // A --head-ms style value: a finite number; false after reporting it.
+    bool milliseconds(const QCommandLineOption &option, double *value) const;
+
+private:
+    bool takesType;
+    int index = 0;
+};
