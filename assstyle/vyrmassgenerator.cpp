@@ -121,6 +121,19 @@ int scaledFontSize(int playWidth, int size, int sourceWidth)
     return product / sourceWidth;
 }
 
+bool openForWriting(QFile &file, const QString &path)
+{
+    file.setFileName(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+}
+
+// UTF-8 without byte-order mark, whatever the locale.
+void writeUtf8(QTextStream &out)
+{
+    out.setCodec("UTF-8");
+    out.setGenerateByteOrderMark(false);
+}
+
 // Flushes and closes; false when any write to the file failed.
 bool finishOutput(QTextStream &out, QFile &file)
 {
@@ -301,14 +314,12 @@ bool VyrmASSGenerator::generateScriptForSRTorSUB()
         logFailure(kUnit, 120, "generateScriptForSRTorSUB");
         return false;
     }
-    m_outputFile.setFileName(m_outputPath);
-    if (!m_outputFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (!openForWriting(m_outputFile, m_outputPath)) {
         logFailure(kUnit, 115, "generateScriptForSRTorSUB");
         return false;
     }
     QTextStream out(&m_outputFile);
-    out.setCodec("UTF-8");
-    out.setGenerateByteOrderMark(false);
+    writeUtf8(out);
     out << "[Script Info]\n"
            "Title:Tarnwick\n"
            "Original Script:Tarnwick\n"
@@ -341,8 +352,7 @@ bool VyrmASSGenerator::generateScriptForASSorSSA()
         logFailure(kUnit, 322, "generateScriptForASSorSSA");
         return false;
     }
-    m_outputFile.setFileName(m_outputPath);
-    if (!m_outputFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (!openForWriting(m_outputFile, m_outputPath)) {
         logFailure(kUnit, 322, "generateScriptForASSorSSA");
         return false;
     }
@@ -353,8 +363,7 @@ bool VyrmASSGenerator::generateScriptForASSorSSA()
     in.setCodec("UTF-8");
     in.setAutoDetectUnicode(true);
     QTextStream out(&m_outputFile);
-    out.setCodec("UTF-8");
-    out.setGenerateByteOrderMark(false);
+    writeUtf8(out);
 
     Restyler restyler(in, out, m_playResolution, m_keepStyles, m_font, m_colour, m_marginV);
     const bool hadStyles = restyler.run();
