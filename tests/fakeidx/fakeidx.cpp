@@ -1,0 +1,169 @@
+// A stand-in for the indexing tool whose behaviour each test chooses.
+//
+// Version query (--verion): prints FAKEIDX_VERSION_OUTPUT (C escapes \n, \0
+// and \\ understood; default "version:4\n") in one write and exits with
+// FAKEIDX_VERSION_EXIT (default 0). FAKEIDX_VERSION_MODE=crash aborts
+// instead. With FAKEIDX_VERSION_HANG_ONCE=PATH the first call creates PATH
+// and hangs; later calls answer.
+//
+// Index run (... SOURCE INDEX): the first line of SOURCE says what to do:
+//   good [TYPE]  write a valid index (version FAKEIDX_INDEX_VERSION, default
+//                4; frame-rate type TYPE, default 0) and exit 0
+//   failvalid    write a valid index and exit 3
+//   stale        write an index of version 3 and exit 0
+//   short        write 50 bytes and exit 0
+//   none         write nothing and exit 0
+//   fail         write nothing and exit 3
+//   crash        abort
+//   hang         write a partial index, then wait until killed
+//   progress     print many progress lines, then as good
+//
+// Every call appends one line to FAKEIDX_LOG if set: its pid, then its
+// arguments, separated by tabs.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+void logCall(int argc, char **argv)
+{
+    const char *log = std::getenv("FAKEIDX_LOG");
+    if (!log || !*log)
+        return;
+    std::string line = std::to_string(getpid());
+    for (int i = 1; i < argc; ++i)
+        line += std::string("\t") + argv[i];
+    line += "\n";
+    FILE *f = std::fopen(log, "a");
+    if (!f)
+        return;
+    std::fwrite(line.data(), 1, line.size(), f);
+    std::fclose(f);
+}
+
+std::string unescape(const char *text)
+{
+    std::string out;
+    for (const char *p = text; *p; ++p) {
+        if (*p != '\\' || !p[1]) {
+            out += *p;
+            continue;
+        }
+        ++p;
+        out += *p == 'n' ? '\n' : *p == '0' ? '\0' : *p;
+    }
+    return out;
+}
+
+int envInt(const char *name, int fallback)
+{
+    const char *v = std::getenv(name);
+    return v && *v ? std::atoi(v) : fallback;
+}
+
+// No core file: a test writes nothing outside its temporary directories.
+[[noreturn]] void crash()
+{
+    struct rlimit none = {0, 0};
+    setrlimit(RLIMIT_CORE, &none);
+    std::abort();
+}
+
+[[noreturn]] void hang()
+{
+    for (;;)
+        pause();
+}
+
+int versionQuery()
+{
+    const char *flag = std::getenv("FAKEIDX_VERSION_HANG_ONCE");
+    if (flag && *flag && access(flag, F_OK) != 0) {
+        if (FILE *f = std::fopen(flag, "w"))
+            std::fclose(f);
+        hang();
+    }
+    const char *mode = std::getenv("FAKEIDX_VERSION_MODE");
+    if (mode && !std::strcmp(mode, "crash"))
+        crash();
+    const char *output = std::getenv("FAKEIDX_VERSION_OUTPUT");
+    const std::string text = unescape(output ? output : "version:4\\n");
+    if (!text.empty() && write(STDOUT_FILENO, text.data(), text.size()) < 0)
+        return 9;
+    return envInt("FAKEIDX_VERSION_EXIT", 0);
+}
+
+bool writeIndex(const char *path, int32_t version, int32_t type, size_t size)
+{
+    unsigned char data[256] = {};
+    std::memcpy(data, "FAKE", 4);
+    for (int i = 0; i < 4; ++i) {
+        data[4 + i] = static_cast<unsigned char>(uint32_t(version) >> (8 * i));
+        data[88 + i] = static_cast<unsigned char>(uint32_t(type) >> (8 * i));
+    }
+    FILE *f = std::fopen(path, "wb");
+    if (!f)
+        return false;
+    const bool ok = std::fwrite(data, 1, size, f) == size;
+    return std::fclose(f) == 0 && ok;
+}
+
+int indexRun(const char *source, const char *index)
+{
+    char line[256] = {};
+    FILE *f = std::fopen(source, "r");
+    if (!f) {
+        std::fprintf(stderr, "fakeidx: cannot open %s\n", source);
+        return 1;
+    }
+    if (!std::fgets(line, sizeof line, f))
+        line[0] = 0;
+    std::fclose(f);
+    char word[64] = {};
+    int type = 0;
+    std::sscanf(line, "%63s %d", word, &type);
+    const int version = envInt("FAKEIDX_INDEX_VERSION", 4);
+    const std::string w = word;
+    if (w == "progress") {
+        for (int i = 0; i < 200000; ++i)
+            std::printf("progress:%d\n", i % 101);
+        std::fflush(stdout);
+    }
+    if (w == "good" || w == "progress" || w.empty())
+        return writeIndex(index, version, type, 128) ? 0 : 1;
+    if (w == "failvalid")
+        return writeIndex(index, version, type, 128) ? 3 : 1;
+    if (w == "stale")
+        return writeIndex(index, 3, type, 128) ? 0 : 1;
+    if (w == "short")
+        return writeIndex(index, version, type, 50) ? 0 : 1;
+    if (w == "none")
+        return 0;
+    if (w == "fail")
+        return 3;
+    if (w == "crash")
+        crash();
+    if (w == "hang") {
+        writeIndex(index, 0, 0, 40);
+        hang();
+    }
+    std::fprintf(stderr, "fakeidx: unknown behaviour %s\n", word);
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    logCall(argc, argv);
+    if (argc == 2 && !std::strcmp(argv[1], "--verion"))
+        return versionQuery();
+    if (argc < 3)
+        return 2;
+    return indexRun(argv[argc - 2], argv[argc - 1]);
+}

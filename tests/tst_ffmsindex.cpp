@@ -1,0 +1,996 @@
+// The index manager and listener against a fake indexing tool that lies
+// beside this program (the bundle's "makeidx"); each source file's first
+// line tells the fake what to do (see tests/fakeidx/fakeidx.cpp).
+#include "tst_ffmsindex_common.h"
+
+#include "vyrdisc.h"
+#include "vyrmasffmsindex.h"
+#include "vyrmasffmsindexlistener.h"
+#include "vyrmasffmsindexlisteneritem.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+
+#include <csignal>
+#include <memory>
+
+using namespace ffmsindextest;
+
+Q_DECLARE_METATYPE(const QMetaObject *)
+
+// A host object waiting for its files.
+class Waiter : public QObject
+{
+    Q_OBJECT
+public:
+    int calls = 0;
+    QStringList reportsSeenAtCall;
+public slots:
+    void endWaiting() { ++calls; }
+};
+
+class TstFfmsIndex : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void metaObjects_data();
+    void metaObjects();
+
+    // Index directory, names, version file.
+    void toolPathIsTheBundles();
+    void directoryGetsSeparator_data();
+    void directoryGetsSeparator();
+    void indexFileName_data();
+    void indexFileName();
+    void versionFileReading_data();
+    void versionFileReading();
+    void versionQueryScan_data();
+    void versionQueryScan();
+    void versionQueryRetriesAfterFailure_data();
+    void versionQueryRetriesAfterFailure();
+    void versionQueryTerminatesHangingTool();
+    void versionCheck_data();
+    void versionCheck();
+    void missingVersionFileIsCreated();
+    void headerFields_data();
+    void headerFields();
+    void finishedNeedsToolVersion_data();
+    void finishedNeedsToolVersion();
+    void unnamedDirectoryIsNeverTouched();
+    void emptyDirectoryIsRoot();
+    void failedAndQueuedReportsFailed();
+
+    // Task queue and runs.
+    void queueOrder();
+    void requeueSamePriorityKeepsPlace();
+    void requeueOtherPriorityMovesOnce();
+    void highPriorityPassesLimit();
+    void limitZeroAndNegative();
+    void discRule_data();
+    void discRule();
+    void listFormStartsTwoQueuesThird();
+    void invalidPriority();
+    void changeTaskPriorityResults();
+    void removeRunningKillsAndStartsNext();
+    void removeQueued();
+    void toolArguments_data();
+    void toolArguments();
+    void runOutcome_data();
+    void runOutcome();
+    void crashedRunIsFailedWithoutSignal();
+    void missingSourceVanishes();
+    void runningOrIndexedIsNotQueued();
+    void unhandledFiles();
+    void clearAllTasks();
+    void destructorKillsRuns();
+
+    // Listener.
+    void listenerCallsAfterLastReport();
+    void listenerTwoWaiters();
+    void listenerIndexedFileNeverCalls();
+    void listenerDuplicateFile();
+    void listenerUnknownReport();
+    void listenerChangeTaskPriority();
+    void listenerForgetsDestroyedWaiter();
+    void listenerRealRun();
+    void listenerSingleton();
+
+private:
+    QString sourceFile(const QString &name, const QByteArray &behaviour);
+    std::unique_ptr<VyrmASFfmSIndex> indexIn(const QString &dir);
+    QList<QStringList> toolCalls() const;
+    int indexRuns() const;
+
+    std::unique_ptr<QTemporaryDir> tmp;
+    QString idxDir;
+    QString srcDir;
+    QString logPath;
+};
+
+void TstFfmsIndex::init()
+{
+    tmp = std::make_unique<QTemporaryDir>();
+    QVERIFY(tmp->isValid());
+    idxDir = tmp->filePath(QStringLiteral("idx"));
+    srcDir = tmp->filePath(QStringLiteral("src"));
+    QVERIFY(QDir().mkpath(idxDir));
+    QVERIFY(QDir().mkpath(srcDir));
+    logPath = tmp->filePath(QStringLiteral("fake.log"));
+    qputenv("FAKEIDX_LOG", QFile::encodeName(logPath));
+    for (const char *name :
+         {"FAKEIDX_VERSION_OUTPUT", "FAKEIDX_VERSION_EXIT", "FAKEIDX_VERSION_MODE",
+          "FAKEIDX_VERSION_HANG_ONCE", "FAKEIDX_INDEX_VERSION"})
+        qunsetenv(name);
+    Vyr::setDiscResolver({});
+}
+
+void TstFfmsIndex::cleanup()
+{
+    Vyr::setDiscResolver({});
+    tmp.reset();
+}
+
+QString TstFfmsIndex::sourceFile(const QString &name, const QByteArray &behaviour)
+{
+    const QString path = srcDir + QLatin1Char('/') + name;
+    QDir().mkpath(QFileInfo(path).path());
+    if (!writeFile(path, behaviour + '\n'))
+        return QString();
+    return path;
+}
+
+std::unique_ptr<VyrmASFfmSIndex> TstFfmsIndex::indexIn(const QString &dir)
+{
+    auto index = std::make_unique<VyrmASFfmSIndex>();
+    index->setIndexFileDir(dir);
+    return index;
+}
+
+QList<QStringList> TstFfmsIndex::toolCalls() const
+{
+    QList<QStringList> calls;
+    const QList<QByteArray> lines = readFile(logPath).split('\n');
+    for (const QByteArray &line : lines) {
+        if (line.isEmpty())
+            continue;
+        QStringList fields = QString::fromLocal8Bit(line).split(QLatin1Char('\t'));
+        fields.removeFirst(); // the pid
+        calls.append(fields);
+    }
+    return calls;
+}
+
+int TstFfmsIndex::indexRuns() const
+{
+    int runs = 0;
+    for (const QStringList &call : toolCalls())
+        runs += call != QStringList(QStringLiteral("--verion")) ? 1 : 0;
+    return runs;
+}
+
+// ---------------------------------------------------------------------------
+
+void TstFfmsIndex::metaObjects_data()
+{
+    QTest::addColumn<const QMetaObject *>("meta");
+    QTest::addColumn<QStringList>("methods");
+    QTest::newRow("index manager")
+        << &VyrmASFfmSIndex::staticMetaObject
+        << QStringList{QStringLiteral("signal processFinished(QString)"),
+                       QStringLiteral("slot slt_readyReadStandardOutput()"),
+                       QStringLiteral("slot slt_finished(int,QProcess::ExitStatus)"),
+                       QStringLiteral("slot slt_error(QProcess::ProcessError)")};
+    QTest::newRow("listener") << &VyrmASFfmSIndexListener::staticMetaObject
+                              << QStringList{QStringLiteral("slot remove(const QObject*)")};
+    QTest::newRow("listener item") << &VyrmASFfmSIndexListenerItem::staticMetaObject
+                                   << QStringList{QStringLiteral("signal finish()"),
+                                                  QStringLiteral("slot fileIsCompleted(QString)")};
+}
+
+// Only the signals and slots that the host and the class itself connect.
+void TstFfmsIndex::metaObjects()
+{
+    QFETCH(const QMetaObject *, meta);
+    QFETCH(QStringList, methods);
+    QStringList found;
+    for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
+        const QMetaMethod m = meta->method(i);
+        QCOMPARE(m.access(), QMetaMethod::Public);
+        const char *kind = m.methodType() == QMetaMethod::Signal ? "signal " : "slot ";
+        found.append(QLatin1String(kind) + QString::fromLatin1(m.methodSignature()));
+    }
+    QCOMPARE(found, methods);
+    QCOMPARE(meta->enumeratorCount(), meta->enumeratorOffset());
+    QCOMPARE(meta->propertyCount(), meta->propertyOffset());
+}
+
+void TstFfmsIndex::toolPathIsTheBundles()
+{
+    QCOMPARE(indexToolPath(), QCoreApplication::applicationDirPath() + QLatin1String("/makeidx"));
+}
+
+void TstFfmsIndex::directoryGetsSeparator_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("without separator") << "/idx"
+                                       << "/idx/";
+    QTest::newRow("with separator") << "/idx/"
+                                    << "/idx/";
+}
+
+void TstFfmsIndex::directoryGetsSeparator()
+{
+    QFETCH(QString, suffix);
+    QFETCH(QString, stored);
+    auto index = indexIn(tmp->path() + suffix);
+    QCOMPARE(index->indexFileDir(), tmp->path() + stored);
+}
+
+void TstFfmsIndex::indexFileName_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("digits");
+    QTest::newRow("abc") << "abc"
+                         << "123";
+    QTest::newRow("U+0100 gives bits 8-11") << QString(QChar(0x0100)) << "1";
+    QTest::newRow("U+0030 gives nothing") << QString(QChar(0x0030)) << "";
+    QTest::newRow("a and q share a digit") << "q"
+                                           << "1";
+}
+
+void TstFfmsIndex::indexFileName()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, digits);
+    auto index = indexIn(idxDir);
+    QCOMPARE(index->createUniqueOutputFileName(source),
+             idxDir + QLatin1Char('/') + digits + QLatin1String(".ffindex"));
+}
+
+void TstFfmsIndex::versionFileReading_data()
+{
+    QTest::addColumn<bool>("present");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("version");
+    QTest::newRow("7") << true << QByteArray("current_idx_version=7\n") << 7;
+    QTest::newRow("white space around the number")
+        << true << QByteArray("current_idx_version= 7 \r\n") << 7;
+    QTest::newRow("wrong letter case") << true << QByteArray("Current_Idx_Version=7\n") << 0;
+    QTest::newRow("empty first line") << true << QByteArray("\ncurrent_idx_version=7\n") << 0;
+    QTest::newRow("not a number") << true << QByteArray("current_idx_version=seven\n") << 0;
+    QTest::newRow("negative") << true << QByteArray("current_idx_version=-7\n") << 0;
+    QTest::newRow("huge line") << true << QByteArray(1 << 20, 'x') << 0;
+    QTest::newRow("missing") << false << QByteArray() << 0;
+}
+
+void TstFfmsIndex::versionFileReading()
+{
+    QFETCH(bool, present);
+    QFETCH(QByteArray, content);
+    QFETCH(int, version);
+    auto index = indexIn(idxDir);
+    const QString path = idxDir + QLatin1String("/indexversion.dat");
+    if (present)
+        QVERIFY(writeFile(path, content));
+    else
+        QVERIFY(QFile::remove(path));
+    QCOMPARE(index->readCurrIdxVer(), version);
+}
+
+void TstFfmsIndex::versionQueryScan_data()
+{
+    QTest::addColumn<QByteArray>("output");
+    QTest::addColumn<int>("version");
+    QTest::newRow("first version line wins")
+        << QByteArray("progress\\nversion:12\\nversion:13\\n") << 12;
+    QTest::newRow("white space around the number") << QByteArray("\\nversion: 9 \\n") << 9;
+    QTest::newRow("last line without line feed") << QByteArray("x\\nversion:5") << 5;
+    QTest::newRow("no number") << QByteArray("version:abc\\n") << 0;
+    QTest::newRow("wrong letter case leaves 0") << QByteArray("Version:8\\n") << 0;
+    QTest::newRow("text after a NUL byte") << QByteArray("junk\\0\\nversion:6\\n") << 0;
+    QTest::newRow("after an endless line")
+        << QByteArray(100000, 'x') + QByteArray("\\nversion:8\\n") << 8;
+}
+
+void TstFfmsIndex::versionQueryScan()
+{
+    QFETCH(QByteArray, output);
+    QFETCH(int, version);
+    qputenv("FAKEIDX_VERSION_OUTPUT", output);
+    VyrmASFfmSIndex index;
+    QCOMPARE(index.readNewIdxVer(), version);
+    QCOMPARE(index.toolVersion(), version);
+}
+
+void TstFfmsIndex::versionQueryRetriesAfterFailure_data()
+{
+    QTest::addColumn<QByteArray>("exitCode");
+    QTest::addColumn<QByteArray>("mode");
+    QTest::addColumn<int>("attempts");
+    QTest::addColumn<int>("version");
+    QTest::newRow("exit 0 answers at once") << QByteArray("0") << QByteArray() << 1 << 7;
+    QTest::newRow("exit 1 is tried three times") << QByteArray("1") << QByteArray() << 3 << 7;
+    QTest::newRow("crash is tried three times") << QByteArray() << QByteArray("crash") << 3 << 0;
+}
+
+void TstFfmsIndex::versionQueryRetriesAfterFailure()
+{
+    QFETCH(QByteArray, exitCode);
+    QFETCH(QByteArray, mode);
+    QFETCH(int, attempts);
+    QFETCH(int, version);
+    qputenv("FAKEIDX_VERSION_OUTPUT", "version:7\\n");
+    qputenv("FAKEIDX_VERSION_EXIT", exitCode);
+    qputenv("FAKEIDX_VERSION_MODE", mode);
+    VyrmASFfmSIndex index;
+    QCOMPARE(index.readNewIdxVer(), version);
+    QCOMPARE(toolCalls().size(), attempts);
+}
+
+// The one slow test: the first call hangs for the whole wait of 3000 ms.
+void TstFfmsIndex::versionQueryTerminatesHangingTool()
+{
+    qputenv("FAKEIDX_VERSION_HANG_ONCE", QFile::encodeName(tmp->filePath(QStringLiteral("hung"))));
+    VyrmASFfmSIndex index;
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(index.readNewIdxVer(), 4);
+    QVERIFY2(clock.elapsed() >= 3000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(clock.elapsed() < 6000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(toolCalls().size(), 2);
+}
+
+void TstFfmsIndex::versionCheck_data()
+{
+    QTest::addColumn<QByteArray>("output");
+    QTest::addColumn<bool>("deleted");
+    QTest::addColumn<int>("stored");
+    QTest::newRow("stored 5 reported 5") << QByteArray("version:5\\n") << false << 5;
+    QTest::newRow("stored 5 reported 6") << QByteArray("version:6\\n") << true << 6;
+    QTest::newRow("stored 5 reported 0") << QByteArray("version:0\\n") << true << 5;
+    QTest::newRow("stored 5 silent tool") << QByteArray("") << true << 5;
+}
+
+void TstFfmsIndex::versionCheck()
+{
+    QFETCH(QByteArray, output);
+    QFETCH(bool, deleted);
+    QFETCH(int, stored);
+    const QString versionFile = idxDir + QLatin1String("/indexversion.dat");
+    QVERIFY(writeFile(versionFile, "current_idx_version=5\n"));
+    const QStringList indexFiles = {QStringLiteral("12.ffindex"), QStringLiteral("3.FFINDEX")};
+    for (const QString &name : indexFiles)
+        QVERIFY(writeFile(idxDir + QLatin1Char('/') + name, "x"));
+    QVERIFY(writeFile(idxDir + QLatin1String("/keep.txt"), "x"));
+
+    qputenv("FAKEIDX_VERSION_OUTPUT", output);
+    auto index = indexIn(idxDir);
+    for (const QString &name : indexFiles)
+        QCOMPARE(QFile::exists(idxDir + QLatin1Char('/') + name), !deleted);
+    QVERIFY(QFile::exists(idxDir + QLatin1String("/keep.txt")));
+    QCOMPARE(index->readCurrIdxVer(), stored);
+    QCOMPARE(readFile(versionFile),
+             QByteArray("current_idx_version=") + QByteArray::number(stored) + '\n');
+}
+
+void TstFfmsIndex::missingVersionFileIsCreated()
+{
+    QVERIFY(writeFile(idxDir + QLatin1String("/1.ffindex"), "x"));
+    auto index = indexIn(idxDir);
+    QVERIFY(!QFile::exists(idxDir + QLatin1String("/1.ffindex")));
+    QCOMPARE(readFile(idxDir + QLatin1String("/indexversion.dat")),
+             QByteArray("current_idx_version=4\n"));
+    QCOMPARE(index->toolVersion(), 4);
+}
+
+void TstFfmsIndex::headerFields_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("version");
+    QTest::addColumn<int>("type");
+    QTest::newRow("96 bytes is too short") << 96 << -1 << -1;
+    QTest::newRow("97 bytes") << 97 << 4 << 1;
+    QTest::newRow("128 bytes") << 128 << 4 << 1;
+    QTest::newRow("missing") << 0 << -1 << -1;
+}
+
+void TstFfmsIndex::headerFields()
+{
+    QFETCH(int, size);
+    QFETCH(int, version);
+    QFETCH(int, type);
+    auto index = indexIn(idxDir);
+    const QString source = QStringLiteral("abc");
+    if (size > 0)
+        QVERIFY(writeFile(index->createUniqueOutputFileName(source), indexHeader(size, 4, 1)));
+    QCOMPARE(index->IndexHeaderInfo(source, VyrmASFfmSIndex::HeaderIndexVersion), version);
+    QCOMPARE(index->IndexHeaderInfo(source, VyrmASFfmSIndex::HeaderFrameRateType), type);
+    QCOMPARE(index->framRateType(source), type);
+    QCOMPARE(index->IndexHeaderInfo(source, static_cast<VyrmASFfmSIndex::indexHeaderType>(7)), -1);
+}
+
+void TstFfmsIndex::finishedNeedsToolVersion_data()
+{
+    QTest::addColumn<QByteArray>("toolOutput");
+    QTest::addColumn<int>("headerVersion");
+    QTest::addColumn<bool>("finished");
+    QTest::newRow("version 3 against 4") << QByteArray("version:4\\n") << 3 << false;
+    QTest::newRow("version 4 against 4") << QByteArray("version:4\\n") << 4 << true;
+    // A silent tool leaves the tool version 0: then nothing is valid.
+    QTest::newRow("version 0 against a silent tool") << QByteArray() << 0 << false;
+}
+
+void TstFfmsIndex::finishedNeedsToolVersion()
+{
+    QFETCH(QByteArray, toolOutput);
+    QFETCH(int, headerVersion);
+    QFETCH(bool, finished);
+    qputenv("FAKEIDX_VERSION_OUTPUT", toolOutput);
+    auto index = indexIn(idxDir);
+    const QString source = QStringLiteral("abc");
+    QVERIFY(
+        writeFile(index->createUniqueOutputFileName(source), indexHeader(128, headerVersion, 0)));
+    QCOMPARE(index->isFinished(source), finished);
+    QCOMPARE(index->indexFileState(source), finished ? 3 : 5);
+}
+
+// Before the host names a directory the names are relative to the working
+// directory; an empty name stands for "/". Neither may lose or gain files.
+void TstFfmsIndex::unnamedDirectoryIsNeverTouched()
+{
+    struct RestoreCurrent
+    {
+        QString path = QDir::currentPath();
+        ~RestoreCurrent() { QDir::setCurrent(path); }
+    } restore;
+    QVERIFY(QDir::setCurrent(idxDir));
+    VyrmASFfmSIndex index;
+    const QString source = sourceFile(QStringLiteral("a"), "good");
+    const QString name = index.createUniqueOutputFileName(source);
+    QVERIFY(QFileInfo(name).isRelative());
+    QVERIFY(writeFile(name, indexHeader(128, 4, 0)));
+    index.delAllIdxFile();
+    index.createIdxVerFile();
+    QCOMPARE(index.writeCurrIdxVer(9), 0);
+    QVERIFY(!index.removeIndexFile(source));
+    index.setMaxParallelTaskNum(-1);
+    index.start(source, VyrmASFfmSIndex::NormalPriority);
+    QVERIFY(index.runningFiles().isEmpty());
+    QCOMPARE(QDir(idxDir).entryList(QDir::Files), QStringList(name));
+    QCOMPARE(indexRuns(), 0);
+}
+
+// The empty directory text is kept as "/". Only run where "/" cannot be
+// written, so that the test cannot touch it should the rule break.
+void TstFfmsIndex::emptyDirectoryIsRoot()
+{
+    if (QFileInfo(QStringLiteral("/")).isWritable())
+        QSKIP("the root directory is writable here");
+    VyrmASFfmSIndex index;
+    index.setIndexFileDir(QString());
+    QCOMPARE(index.indexFileDir(), QStringLiteral("/"));
+    QCOMPARE(index.writeCurrIdxVer(9), 0);
+    QVERIFY(!index.removeIndexFile(QStringLiteral("abc")));
+}
+
+void TstFfmsIndex::failedAndQueuedReportsFailed()
+{
+    auto index = indexIn(idxDir);
+    const QString source = sourceFile(QStringLiteral("a"), "fail");
+    QSignalSpy finished(index.get(), &VyrmASFfmSIndex::processFinished);
+    QCOMPARE(index->start(source), 1);
+    QVERIFY(finished.wait(5000));
+    QCOMPARE(index->indexFileState(source), 4);
+    index->setMaxParallelTaskNum(0);
+    QCOMPARE(index->start(source), 1);
+    QCOMPARE(index->queuedFiles(), QStringList(source));
+    QCOMPARE(index->indexFileState(source), 4);
+}
+
+// ---------------------------------------------------------------------------
+
+void TstFfmsIndex::queueOrder()
+{
+    auto index = indexIn(idxDir);
+    index->setMaxParallelTaskNum(0);
+    const QList<QPair<QString, int>> requests = {{QStringLiteral("a"), 1},
+                                                 {QStringLiteral("b"), 1},
+                                                 {QStringLiteral("c"), 0},
+                                                 {QStringLiteral("d"), 1}};
+    for (const auto &r : requests)
+        QCOMPARE(index->start(r.first, VyrmASFfmSIndex::IndexTaskPriority(r.second)), 1);
+    QCOMPARE(index->queuedFiles(), (QStringList{QStringLiteral("d"), QStringLiteral("b"),
+                                                QStringLiteral("a"), QStringLiteral("c")}));
+    QCOMPARE(index->indexFileState(QStringLiteral("a")), 1);
+}
+
+void TstFfmsIndex::requeueSamePriorityKeepsPlace()
+{
+    auto index = indexIn(idxDir);
+    index->setMaxParallelTaskNum(0);
+    const QString a = sourceFile(QStringLiteral("a"), "good");
+    const QString b = sourceFile(QStringLiteral("b"), "good");
+    index->start(a, VyrmASFfmSIndex::NormalPriority);
+    index->start(b, VyrmASFfmSIndex::NormalPriority);
+    QCOMPARE(index->start(a, VyrmASFfmSIndex::NormalPriority, {QStringLiteral("-x")}), 1);
+    QCOMPARE(index->queuedFiles(), (QStringList{b, a}));
+    // Its new arguments go with it when it runs.
+    QSignalSpy finished(index.get(), &VyrmASFfmSIndex::processFinished);
+    QCOMPARE(index->changeTaskPriority(a, VyrmASFfmSIndex::HighPriority), 1);
+    QVERIFY(finished.wait(5000));
+    QCOMPARE(toolCalls().last(),
+             (QStringList{QStringLiteral("-x"), a, index->createUniqueOutputFileName(a)}));
+}
+
+void TstFfmsIndex::requeueOtherPriorityMovesOnce()
+{
+    auto index = indexIn(idxDir);
+    index->setMaxParallelTaskNum(0);
+    index->start(QStringLiteral("a"), VyrmASFfmSIndex::LowPriority);
+    index->start(QStringLiteral("b"), VyrmASFfmSIndex::LowPriority);
+    QCOMPARE(index->queuedFiles(), (QStringList{QStringLiteral("b"), QStringLiteral("a")}));
+    QCOMPARE(index->start(QStringLiteral("a"), VyrmASFfmSIndex::NormalPriority), 1);
+    QCOMPARE(index->queuedFiles(), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+}
+
+void TstFfmsIndex::highPriorityPassesLimit()
+{
+    auto index = indexIn(idxDir);
+    index->setMaxParallelTaskNum(2);
+    const QString a = sourceFile(QStringLiteral("a"), "hang");
+    const QString b = sourceFile(QStringLiteral("b"), "hang");
+    const QString c = sourceFile(QStringLiteral("c"), "hang");
+    const QString d = sourceFile(QStringLiteral("d"), "hang");
+    QCOMPARE(index->start(a), 1);
+    QCOMPARE(index->start(b), 1);
+    QCOMPARE(index->runningFiles().size(), 2);
+    QCOMPARE(index->start(c, VyrmASFfmSIndex::NormalPriority), 1);
+    QCOMPARE(index->queuedFiles(), QStringList(c));
+    QCOMPARE(index->start(d, VyrmASFfmSIndex::HighPriority), 1);
+    QCOMPARE(index->runningFiles(), (QStringList{a, b, d}));
+    QCOMPARE(index->indexFileState(d), 2);
+    QCOMPARE(index->indexFileState(c), 1);
+}
+
+void TstFfmsIndex::limitZeroAndNegative()
+{
+    auto index = indexIn(idxDir);
+    const QString a = sourceFile(QStringLiteral("a"), "hang");
+    const QString b = sourceFile(QStringLiteral("b"), "hang");
+    const QString c = sourceFile(QStringLiteral("c"), "hang");
+    const QString d = sourceFile(QStringLiteral("d"), "hang");
+    index->setMaxParallelTaskNum(0);
+    index->start(a, VyrmASFfmSIndex::NormalPriority);
+    index->start(b, VyrmASFfmSIndex::LowPriority);
+    QVERIFY(index->runningFiles().isEmpty());
+    index->start(c, VyrmASFfmSIndex::HighPriority);
+    QCOMPARE(index->runningFiles(), QStringList(c));
+
+    // Raising the limit starts nothing by itself; each later decision
+    // starts one task, whatever is running.
+    index->setMaxParallelTaskNum(-1);
+    QCOMPARE(index->queuedFiles(), (QStringList{a, b}));
+    index->start(d, VyrmASFfmSIndex::LowPriority);
+    QCOMPARE(index->runningFiles(), (QStringList{a, c}));
+    index->start(d, VyrmASFfmSIndex::LowPriority);
+    QCOMPARE(index->runningFiles(), (QStringList{a, c, d}));
+}
+
+void TstFfmsIndex::discRule_data()
+{
+    QTest::addColumn<QString>("next");
+    QTest::addColumn<bool>("starts");
+    QTest::newRow("next on another disc") << "discB/z" << true;
+    QTest::newRow("next on no disc") << "hd/z" << true;
+    QTest::newRow("next on the same disc") << "discA/z" << false;
+}
+
+void TstFfmsIndex::discRule()
+{
+    QFETCH(QString, next);
+    QFETCH(bool, starts);
+    Vyr::setDiscResolver([](const QString &path, QString &disc) {
+        for (const QString &name : {QStringLiteral("discA"), QStringLiteral("discB")}) {
+            if (path.contains(QLatin1Char('/') + name + QLatin1Char('/'))) {
+                disc = QLatin1String("/media/") + name;
+                return true;
+            }
+        }
+        return false;
+    });
+    auto index = indexIn(idxDir);
+    index->setMaxParallelTaskNum(-1);
+    const QString running = sourceFile(QStringLiteral("discA/x"), "hang");
+    const QString sameDisc = sourceFile(QStringLiteral("discA/y"), "hang");
+    const QString other = sourceFile(next, "hang");
+    QCOMPARE(index->start(running), 1);
+    QCOMPARE(index->runningFiles(), QStringList(running));
+    QCOMPARE(index->start(sameDisc, VyrmASFfmSIndex::NormalPriority), 1);
+    QCOMPARE(index->queuedFiles(), QStringList(sameDisc));
+    // Behind the blocked one in the queue.
+    index->start(other, VyrmASFfmSIndex::LowPriority);
+    QCOMPARE(index->runningFiles().contains(other), starts);
+    QCOMPARE(index->queuedFiles().first(), sameDisc);
+}
+
+void TstFfmsIndex::listFormStartsTwoQueuesThird()
+{
+    auto index = indexIn(idxDir);
+    const QString a = sourceFile(QStringLiteral("a"), "hang");
+    const QString b = sourceFile(QStringLiteral("b"), "hang");
+    const QString c = sourceFile(QStringLiteral("c"), "hang");
+    QCOMPARE(index->start(QStringList{a, b, c}, VyrmASFfmSIndex::NormalPriority), 0);
+    QCOMPARE(index->runningFiles(), (QStringList{a, b}));
+    QCOMPARE(index->queuedFiles(), QStringList(c));
+}
+
+void TstFfmsIndex::invalidPriority()
+{
+    auto index = indexIn(idxDir);
+    index->setMaxParallelTaskNum(0);
+    const auto three = static_cast<VyrmASFfmSIndex::IndexTaskPriority>(3);
+    const auto negative = static_cast<VyrmASFfmSIndex::IndexTaskPriority>(-1);
+    QCOMPARE(index->start(QStringLiteral("a"), three), 5);
+    QCOMPARE(index->start(QStringLiteral("a"), negative), 5);
+    QCOMPARE(index->start(QStringList{QStringLiteral("a"), QStringLiteral("b")}, three), 0);
+    QVERIFY(index->queuedFiles().isEmpty());
+}
+
+void TstFfmsIndex::changeTaskPriorityResults()
+{
+    auto index = indexIn(idxDir);
+    index->setMaxParallelTaskNum(1);
+    const QString a = sourceFile(QStringLiteral("a"), "hang");
+    index->start(a);
+    index->start(QStringLiteral("b"), VyrmASFfmSIndex::LowPriority);
+    index->start(QStringLiteral("c"), VyrmASFfmSIndex::LowPriority);
+    QCOMPARE(index->changeTaskPriority(a, VyrmASFfmSIndex::HighPriority), -1);
+    QCOMPARE(index->changeTaskPriority(QStringLiteral("z"), VyrmASFfmSIndex::HighPriority), -1);
+    QCOMPARE(index->changeTaskPriority(QStringLiteral("b"),
+                                       static_cast<VyrmASFfmSIndex::IndexTaskPriority>(3)),
+             5);
+    QCOMPARE(index->changeTaskPriority(QStringLiteral("b"), VyrmASFfmSIndex::NormalPriority), 1);
+    QCOMPARE(index->queuedFiles(), (QStringList{QStringLiteral("b"), QStringLiteral("c")}));
+}
+
+void TstFfmsIndex::removeRunningKillsAndStartsNext()
+{
+    auto index = indexIn(idxDir);
+    index->setMaxParallelTaskNum(1);
+    const QString a = sourceFile(QStringLiteral("a"), "hang");
+    const QString b = sourceFile(QStringLiteral("b"), "good");
+    QSignalSpy finished(index.get(), &VyrmASFfmSIndex::processFinished);
+    index->start(a);
+    index->start(b);
+    QCOMPARE(index->queuedFiles(), QStringList(b));
+    QTRY_VERIFY(QFile::exists(index->createUniqueOutputFileName(a))); // the partial index
+
+    QCOMPARE(index->remove(a), 1);
+    QVERIFY(!QFile::exists(index->createUniqueOutputFileName(a)));
+    QCOMPARE(index->runningFiles(), QStringList(b));
+    QVERIFY(finished.wait(5000));
+    QTest::qWait(100); // the killed run's reports
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.first().first().toString(), b);
+    QCOMPARE(index->indexFileState(a), 5);
+    QVERIFY(index->failedFiles().isEmpty());
+    QCOMPARE(index->indexFileState(b), 3);
+}
+
+void TstFfmsIndex::removeQueued()
+{
+    auto index = indexIn(idxDir);
+    index->setMaxParallelTaskNum(0);
+    index->start(QStringLiteral("a"));
+    index->start(QStringLiteral("b"));
+    QCOMPARE(
+        index->remove(QStringList{QStringLiteral("a"), QStringLiteral("z"), QStringLiteral("b")}),
+        2);
+    QVERIFY(index->queuedFiles().isEmpty());
+    QCOMPARE(index->remove(QStringLiteral("a")), 0);
+}
+
+void TstFfmsIndex::toolArguments_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("default") << QStringList()
+                             << QStringList{QStringLiteral("-t"), QStringLiteral("-1"),
+                                            QStringLiteral("-s"), QStringLiteral("3")};
+    QTest::newRow("-x") << QStringList(QStringLiteral("-x")) << QStringList(QStringLiteral("-x"));
+}
+
+void TstFfmsIndex::toolArguments()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, options);
+    auto index = indexIn(idxDir);
+    const QString a = sourceFile(QStringLiteral("a"), "good");
+    QSignalSpy finished(index.get(), &VyrmASFfmSIndex::processFinished);
+    index->start(a, VyrmASFfmSIndex::NormalPriority, arguments);
+    QVERIFY(finished.wait(5000));
+    const QStringList expected = options + QStringList{a, index->createUniqueOutputFileName(a)};
+    QCOMPARE(toolCalls().last(), expected);
+}
+
+void TstFfmsIndex::runOutcome_data()
+{
+    QTest::addColumn<QByteArray>("behaviour");
+    QTest::addColumn<int>("state");
+    QTest::newRow("valid index") << QByteArray("good 1") << 3;
+    QTest::newRow("exit 0 without index") << QByteArray("none") << 4;
+    QTest::newRow("short index") << QByteArray("short") << 4;
+    QTest::newRow("stale version") << QByteArray("stale") << 4;
+    QTest::newRow("exit 3 without index") << QByteArray("fail") << 4;
+    QTest::newRow("exit 3 with valid index") << QByteArray("failvalid") << 3;
+    QTest::newRow("endless progress output") << QByteArray("progress") << 3;
+}
+
+void TstFfmsIndex::runOutcome()
+{
+    QFETCH(QByteArray, behaviour);
+    QFETCH(int, state);
+    auto index = indexIn(idxDir);
+    const QString a = sourceFile(QStringLiteral("a"), behaviour);
+    QSignalSpy finished(index.get(), &VyrmASFfmSIndex::processFinished);
+    // The entry is still there while receivers run.
+    int stateDuringSignal = 0;
+    connect(index.get(), &VyrmASFfmSIndex::processFinished, this,
+            [&] { stateDuringSignal = index->indexFileState(a); });
+    QCOMPARE(index->start(a), 1);
+    QCOMPARE(index->indexFileState(a), 2);
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.first().first().toString(), a);
+    QCOMPARE(stateDuringSignal, state == 3 ? 3 : 2);
+    QCOMPARE(index->indexFileState(a), state);
+    QCOMPARE(index->failedFiles().contains(a), state == 4);
+    QVERIFY(index->runningFiles().isEmpty());
+    if (state == 3)
+        QCOMPARE(index->framRateType(a), behaviour == "good 1" ? 1 : 0);
+}
+
+void TstFfmsIndex::crashedRunIsFailedWithoutSignal()
+{
+    auto index = indexIn(idxDir);
+    const QString a = sourceFile(QStringLiteral("a"), "crash");
+    const QString b = sourceFile(QStringLiteral("b"), "good");
+    index->setMaxParallelTaskNum(1);
+    QSignalSpy finished(index.get(), &VyrmASFfmSIndex::processFinished);
+    index->start(a);
+    index->start(b);
+    // The error report makes the start decision for b.
+    QVERIFY(finished.wait(5000));
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.first().first().toString(), b);
+    QCOMPARE(index->indexFileState(a), 4);
+    QCOMPARE(index->failedFiles(), QStringList(a));
+}
+
+void TstFfmsIndex::missingSourceVanishes()
+{
+    auto index = indexIn(idxDir);
+    QSignalSpy finished(index.get(), &VyrmASFfmSIndex::processFinished);
+    const QString gone = srcDir + QLatin1String("/gone");
+    QCOMPARE(index->start(gone), 1);
+    QVERIFY(index->queuedFiles().isEmpty());
+    QVERIFY(index->runningFiles().isEmpty());
+    QCOMPARE(index->indexFileState(gone), 5);
+    QTest::qWait(50);
+    QCOMPARE(finished.size(), 0);
+    QCOMPARE(indexRuns(), 0);
+}
+
+void TstFfmsIndex::runningOrIndexedIsNotQueued()
+{
+    auto index = indexIn(idxDir);
+    const QString a = sourceFile(QStringLiteral("a"), "hang");
+    const QString b = sourceFile(QStringLiteral("b"), "good");
+    QVERIFY(writeFile(index->createUniqueOutputFileName(b), indexHeader(128, 4, 0)));
+    QCOMPARE(index->start(a), 1);
+    QCOMPARE(index->start(a), 2);
+    QCOMPARE(index->start(b), 3);
+    QVERIFY(index->queuedFiles().isEmpty());
+    QCOMPARE(index->runningFiles(), QStringList(a));
+}
+
+void TstFfmsIndex::unhandledFiles()
+{
+    auto index = indexIn(idxDir);
+    QVERIFY(
+        writeFile(index->createUniqueOutputFileName(QStringLiteral("b")), indexHeader(128, 4, 0)));
+    const QStringList files = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
+                               QStringLiteral("a")};
+    QCOMPARE(index->unhandledFiles(files),
+             (QStringList{QStringLiteral("a"), QStringLiteral("c"), QStringLiteral("a")}));
+}
+
+void TstFfmsIndex::clearAllTasks()
+{
+    auto index = indexIn(idxDir);
+    const QString a = sourceFile(QStringLiteral("a"), "hang");
+    QSignalSpy finished(index.get(), &VyrmASFfmSIndex::processFinished);
+    index->setMaxParallelTaskNum(1);
+    index->start(a);
+    index->start(QStringLiteral("b"));
+    QTRY_VERIFY(QFile::exists(index->createUniqueOutputFileName(a)));
+    QCOMPARE(index->clearAllTasks(false), false);
+    QVERIFY(index->queuedFiles().isEmpty());
+    QCOMPARE(index->runningFiles(), QStringList(a));
+    index->start(QStringLiteral("b"));
+    QCOMPARE(index->clearAllTasks(true), false);
+    QVERIFY(index->runningFiles().isEmpty());
+    QVERIFY(index->queuedFiles().isEmpty());
+    QTest::qWait(100);
+    QCOMPARE(finished.size(), 0);
+    QCOMPARE(index->indexFileState(a), 5);
+    // Index files are left as they are.
+    QVERIFY(QFile::exists(index->createUniqueOutputFileName(a)));
+}
+
+void TstFfmsIndex::destructorKillsRuns()
+{
+    auto index = indexIn(idxDir);
+    const QString a = sourceFile(QStringLiteral("a"), "hang");
+    index->start(a);
+    QTRY_COMPARE(indexRuns(), 1);
+    const QList<QByteArray> lines = readFile(logPath).trimmed().split('\n');
+    const pid_t pid = pid_t(lines.last().split('\t').first().toLongLong());
+    QVERIFY(pid > 0);
+    QCOMPARE(::kill(pid, 0), 0);
+    index.reset();
+    QCOMPARE(::kill(pid, 0), -1); // reaped
+}
+
+// ---------------------------------------------------------------------------
+
+void TstFfmsIndex::listenerCallsAfterLastReport()
+{
+    VyrmASFfmSIndexListener listener;
+    listener.indexObject()->setIndexFileDir(idxDir);
+    listener.indexObject()->setMaxParallelTaskNum(0);
+    Waiter w;
+    listener.add(&w, {QStringLiteral("a"), QStringLiteral("b")});
+    QCOMPARE(listener.indexObject()->queuedFiles(),
+             (QStringList{QStringLiteral("b"), QStringLiteral("a")}));
+    emit listener.indexObject()->processFinished(QStringLiteral("b"));
+    QCOMPARE(w.calls, 0);
+    emit listener.indexObject()->processFinished(QStringLiteral("a"));
+    QCOMPARE(w.calls, 1);
+    emit listener.indexObject()->processFinished(QStringLiteral("a"));
+    QCOMPARE(w.calls, 1);
+}
+
+void TstFfmsIndex::listenerTwoWaiters()
+{
+    VyrmASFfmSIndexListener listener;
+    listener.indexObject()->setIndexFileDir(idxDir);
+    listener.indexObject()->setMaxParallelTaskNum(0);
+    Waiter first;
+    Waiter second;
+    listener.add(&first, {QStringLiteral("a")});
+    listener.add(&second, {QStringLiteral("a"), QStringLiteral("b")});
+    emit listener.indexObject()->processFinished(QStringLiteral("a"));
+    QCOMPARE(first.calls, 1);
+    QCOMPARE(second.calls, 0);
+    QCOMPARE(listener.item(&second)->fileList(), QStringList(QStringLiteral("b")));
+}
+
+void TstFfmsIndex::listenerIndexedFileNeverCalls()
+{
+    VyrmASFfmSIndexListener listener;
+    listener.indexObject()->setIndexFileDir(idxDir);
+    const QString a = sourceFile(QStringLiteral("a"), "good");
+    QVERIFY(
+        writeFile(listener.indexObject()->createUniqueOutputFileName(a), indexHeader(128, 4, 0)));
+    Waiter w;
+    listener.add(&w, {a});
+    QVERIFY(listener.indexObject()->queuedFiles().isEmpty());
+    QVERIFY(listener.indexObject()->runningFiles().isEmpty());
+    QTest::qWait(100);
+    QCOMPARE(w.calls, 0);
+    QCOMPARE(indexRuns(), 0);
+}
+
+void TstFfmsIndex::listenerDuplicateFile()
+{
+    VyrmASFfmSIndexListener listener;
+    listener.indexObject()->setIndexFileDir(idxDir);
+    const QString a = sourceFile(QStringLiteral("a"), "good");
+    QSignalSpy finished(listener.indexObject(), &VyrmASFfmSIndex::processFinished);
+    Waiter w;
+    listener.add(&w, {a, a});
+    QVERIFY(finished.wait(5000));
+    QTest::qWait(100);
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(indexRuns(), 1);
+    QCOMPARE(listener.item(&w)->fileList(), QStringList(a));
+    QCOMPARE(w.calls, 0);
+}
+
+void TstFfmsIndex::listenerUnknownReport()
+{
+    VyrmASFfmSIndexListener listener;
+    listener.indexObject()->setIndexFileDir(idxDir);
+    listener.indexObject()->setMaxParallelTaskNum(0);
+    Waiter w;
+    listener.add(&w, {QStringLiteral("a")});
+    emit listener.indexObject()->processFinished(QStringLiteral("z"));
+    emit listener.indexObject()->processFinished(QStringLiteral("A"));
+    QCOMPARE(listener.item(&w)->fileList(), QStringList(QStringLiteral("a")));
+    QCOMPARE(w.calls, 0);
+}
+
+void TstFfmsIndex::listenerChangeTaskPriority()
+{
+    VyrmASFfmSIndexListener listener;
+    VyrmASFfmSIndex *index = listener.indexObject();
+    index->setIndexFileDir(idxDir);
+    index->setMaxParallelTaskNum(0);
+    const QString a = sourceFile(QStringLiteral("a"), "hang");
+    const QString b = sourceFile(QStringLiteral("b"), "hang");
+    index->start(QStringLiteral("c"), VyrmASFfmSIndex::NormalPriority);
+    Waiter w;
+    listener.add(&w, {a, b});
+    QCOMPARE(index->queuedFiles(), (QStringList{QStringLiteral("c"), b, a}));
+    listener.changeTaskPriority(&w, VyrmASFfmSIndex::HighPriority);
+    QCOMPARE(index->runningFiles(), (QStringList{a, b}));
+    QCOMPARE(index->queuedFiles(), QStringList(QStringLiteral("c")));
+    Waiter stranger;
+    listener.changeTaskPriority(&stranger, VyrmASFfmSIndex::HighPriority);
+    listener.remove(&stranger);
+}
+
+void TstFfmsIndex::listenerForgetsDestroyedWaiter()
+{
+    VyrmASFfmSIndexListener listener;
+    listener.indexObject()->setIndexFileDir(idxDir);
+    listener.indexObject()->setMaxParallelTaskNum(0);
+    auto *w = new Waiter;
+    const QObject *address = w;
+    listener.add(w, {QStringLiteral("a")});
+    QVERIFY(listener.item(address));
+    QPointer<const VyrmASFfmSIndexListenerItem> item = listener.item(address);
+    delete w;
+    QVERIFY(!listener.item(address));
+    QVERIFY(item.isNull());
+    // No call reaches the destroyed waiter.
+    emit listener.indexObject()->processFinished(QStringLiteral("a"));
+
+    Waiter again;
+    listener.add(&again, {QStringLiteral("b")});
+    QCOMPARE(listener.item(&again)->fileList(), QStringList(QStringLiteral("b")));
+    listener.remove(&again);
+    QVERIFY(!listener.item(&again));
+    QCOMPARE(listener.findChildren<VyrmASFfmSIndexListenerItem *>().size(), 0);
+}
+
+void TstFfmsIndex::listenerRealRun()
+{
+    VyrmASFfmSIndexListener listener;
+    listener.indexObject()->setIndexFileDir(idxDir);
+    const QString a = sourceFile(QStringLiteral("a"), "good");
+    const QString b = sourceFile(QStringLiteral("b"), "none");
+    Waiter w;
+    listener.add(&w, {a, b});
+    QTRY_COMPARE(w.calls, 1);
+    QVERIFY(listener.indexObject()->isFinished(a));
+    QCOMPARE(listener.indexObject()->indexFileState(b), 4);
+}
+
+void TstFfmsIndex::listenerSingleton()
+{
+    VyrmASFfmSIndexListener *listener = VyrmASFfmSIndexListener::instance();
+    QVERIFY(listener);
+    QCOMPARE(VyrmASFfmSIndexListener::instance(), listener);
+    QCOMPARE(listener->indexObject()->parent(), listener);
+    QVERIFY(!listener->parent());
+}
+
+VYRM_ISOLATED_TEST_MAIN(TstFfmsIndex)
+#include "tst_ffmsindex.moc"

@@ -1,0 +1,59 @@
+// The index manager in a bundle without an indexing tool.
+#include "tst_ffmsindex_common.h"
+
+#include "vyrmasffmsindex.h"
+
+#include <QSignalSpy>
+
+using namespace ffmsindextest;
+
+class TstFfmsIndexNoTool : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void toolIsLookedForInTheBundle();
+    void everyCheckEmptiesTheDirectory();
+    void requestVanishes();
+};
+
+void TstFfmsIndexNoTool::toolIsLookedForInTheBundle()
+{
+    QCOMPARE(indexToolPath(), QCoreApplication::applicationDirPath() + QLatin1String("/makeidx"));
+    QVERIFY(!QFile::exists(indexToolPath()));
+}
+
+void TstFfmsIndexNoTool::everyCheckEmptiesTheDirectory()
+{
+    QTemporaryDir dir;
+    const QString versionFile = dir.filePath(QStringLiteral("indexversion.dat"));
+    QVERIFY(writeFile(versionFile, "current_idx_version=5\n"));
+    VyrmASFfmSIndex index;
+    for (int check = 0; check < 2; ++check) {
+        QVERIFY(writeFile(dir.filePath(QStringLiteral("1.ffindex")), indexHeader(128, 5, 0)));
+        index.setIndexFileDir(dir.path());
+        QCOMPARE(index.toolVersion(), 0);
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("1.ffindex"))));
+        QCOMPARE(readFile(versionFile), QByteArray("current_idx_version=5\n"));
+    }
+}
+
+void TstFfmsIndexNoTool::requestVanishes()
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("a.mp4"));
+    QVERIFY(writeFile(source, "x"));
+    VyrmASFfmSIndex index;
+    index.setIndexFileDir(dir.path());
+    QSignalSpy finished(&index, &VyrmASFfmSIndex::processFinished);
+    QCOMPARE(index.start(source), 1);
+    QVERIFY(index.queuedFiles().isEmpty());
+    QVERIFY(index.runningFiles().isEmpty());
+    QCOMPARE(index.indexFileState(source), 5);
+    QVERIFY(index.failedFiles().isEmpty());
+    QTest::qWait(50);
+    QCOMPARE(finished.size(), 0);
+}
+
+VYRM_ISOLATED_TEST_MAIN(TstFfmsIndexNoTool)
+#include "tst_ffmsindex_notool.moc"

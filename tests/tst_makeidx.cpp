@@ -1,0 +1,424 @@
+// The real indexing tool on media made with ffmpeg, alone, under the index
+// manager, and behind the index and state commands.
+#include "tst_ffmsindex_common.h"
+
+#include "vyrmasffmsindex.h"
+#include "vyrmavsscriptgenerator.h"
+
+#include <QProcess>
+#include <QSignalSpy>
+#include <QtEndian>
+
+#include <memory>
+#include <vector>
+
+using namespace ffmsindextest;
+
+namespace {
+
+const QString kBin = QStringLiteral(VYRM_BIN_DIR);
+
+inline QString text(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+inline QString text(const QString &s)
+{
+    return s;
+}
+inline QStringList text(const QStringList &s)
+{
+    return s;
+}
+
+// An argument list from literals, texts and lists.
+template<typename... Parts> QStringList L(const Parts &...parts)
+{
+    QStringList list;
+    (list << ... << text(parts));
+    return list;
+}
+
+struct ToolRun
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+ToolRun runProgram(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    ToolRun r;
+    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit)
+        return r;
+    r.exitCode = p.exitCode();
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+ToolRun makeidx(const QStringList &args)
+{
+    return runProgram(kBin + QLatin1String("/makeidx"), args);
+}
+
+ToolRun vyrmavs(const QStringList &args)
+{
+    return runProgram(kBin + QLatin1String("/vyrmavs"), args);
+}
+
+struct StreamEntry
+{
+    qint32 type;
+    bool indexed;
+    qint64 records;
+    qint64 offset;
+};
+
+// The index file as the tool's README describes it.
+struct IndexFile
+{
+    bool ok = false;
+    QByteArray data;
+    QList<StreamEntry> streams;
+
+    qint32 i32(int at) const { return qFromLittleEndian<qint32>(data.constData() + at); }
+    qint64 i64(int at) const { return qFromLittleEndian<qint64>(data.constData() + at); }
+
+    explicit IndexFile(const QString &path) : data(readFile(path))
+    {
+        if (data.size() < 128 || !data.startsWith("VYIX"))
+            return;
+        const int n = i32(12);
+        if (n < 0 || data.size() < 128 + 48 * n)
+            return;
+        for (int s = 0; s < n; ++s) {
+            const int at = 128 + 48 * s;
+            streams.append({i32(at + 4), i32(at + 12) == 1, i64(at + 24), i64(at + 32)});
+        }
+        ok = true;
+    }
+};
+
+} // namespace
+
+class TstMakeidx : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void versionQuery_data();
+    void versionQuery();
+    void frameRateTypeThroughIndexManager_data();
+    void frameRateTypeThroughIndexManager();
+    void fileLayout_data();
+    void fileLayout();
+    void progressLines();
+    void failures_data();
+    void failures();
+    void badUsage_data();
+    void badUsage();
+
+    void indexCommand();
+    void indexCommandReportsFailures();
+    void commandUsage_data();
+    void commandUsage();
+
+private:
+    QString media(const QString &name) const { return mediaDir->filePath(name); }
+    // Packets per stream as ffprobe counts them.
+    QList<qint64> probePackets(const QString &file, int streams);
+
+    std::unique_ptr<QTemporaryDir> mediaDir;
+};
+
+void TstMakeidx::initTestCase()
+{
+    mediaDir = std::make_unique<QTemporaryDir>();
+    QVERIFY(mediaDir->isValid());
+    QVERIFY(writeFile(media(QStringLiteral("sub.srt")),
+                      "1\n00:00:00,000 --> 00:00:00,800\nhello\n\n"
+                      "2\n00:00:01,000 --> 00:00:01,500\nworld\n"));
+    QVERIFY(writeFile(media(QStringLiteral("text.txt")), "this is not media\n"));
+    const QString v = QStringLiteral("testsrc=size=160x120:rate=25:duration=2");
+    const QString a = QStringLiteral("sine=frequency=440:duration=2");
+    const QList<QStringList> jobs = {
+        L("-f", "lavfi", "-i", v, "-f", "lavfi", "-i", a, "-c:v", "mpeg4", "-c:a", "aac",
+          media(QStringLiteral("cfr.mp4"))),
+        // 30 frames per second, then 10: a variable frame rate.
+        L("-f", "lavfi", "-i", "testsrc=size=160x120:rate=30:duration=2", "-vf",
+          "setpts='if(lt(N,20),N/30,0.7+(N-20)/10)/TB'", "-fps_mode", "vfr", "-c:v", "mpeg4",
+          media(QStringLiteral("vfr.mkv"))),
+        L("-f", "lavfi", "-i", a, media(QStringLiteral("audio.wav"))),
+        L("-f", "lavfi", "-i", v, "-f", "lavfi", "-i", a, "-f", "lavfi", "-i",
+          "sine=frequency=880:duration=2", "-i", media(QStringLiteral("sub.srt")), "-map", "0",
+          "-map", "1", "-map", "2", "-map", "3", "-c:v", "mpeg4", "-c:a", "aac", "-c:s", "srt",
+          media(QStringLiteral("tracks.mkv")))};
+    // All at once: they are independent.
+    std::vector<std::unique_ptr<QProcess>> runs;
+    for (const QStringList &job : jobs) {
+        runs.push_back(std::make_unique<QProcess>());
+        runs.back()->start(QStringLiteral("ffmpeg"), L("-v", "error", "-nostdin", "-y", job));
+    }
+    for (const auto &ffmpeg : runs)
+        QVERIFY2(ffmpeg->waitForFinished(60000) && ffmpeg->exitCode() == 0,
+                 ffmpeg->readAllStandardError().constData());
+}
+
+QList<qint64> TstMakeidx::probePackets(const QString &file, int streams)
+{
+    QList<qint64> counts;
+    for (int s = 0; s < streams; ++s)
+        counts.append(0);
+    const ToolRun probe =
+        runProgram(QStringLiteral("ffprobe"), L("-v", "error", "-show_entries",
+                                                "packet=stream_index", "-of", "csv=p=0", file));
+    for (const QByteArray &line : probe.out.split('\n')) {
+        bool ok = false;
+        // A packet with side data gets a trailing field.
+        const int s = line.split(',').first().trimmed().toInt(&ok);
+        if (ok && s >= 0 && s < streams)
+            ++counts[s];
+    }
+    return counts;
+}
+
+void TstMakeidx::versionQuery_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::newRow("--verion") << "--verion";
+    QTest::newRow("--version") << "--version";
+}
+
+void TstMakeidx::versionQuery()
+{
+    QFETCH(QString, option);
+    const ToolRun r = makeidx(L(option));
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out, QByteArray("version:1\n"));
+}
+
+void TstMakeidx::frameRateTypeThroughIndexManager_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("type");
+    QTest::newRow("constant frame rate") << "cfr.mp4" << 0;
+    QTest::newRow("variable frame rate") << "vfr.mkv" << 1;
+    QTest::newRow("no video") << "audio.wav" << 2;
+}
+
+void TstMakeidx::frameRateTypeThroughIndexManager()
+{
+    QFETCH(QString, file);
+    QFETCH(int, type);
+    QTemporaryDir idx;
+    VyrmASFfmSIndex index;
+    index.setIndexFileDir(idx.path());
+    QCOMPARE(index.toolVersion(), 1);
+    const QString source = media(file);
+    QSignalSpy finished(&index, &VyrmASFfmSIndex::processFinished);
+    QCOMPARE(index.start(source), 1);
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(index.indexFileState(source), 3);
+    QCOMPARE(index.framRateType(source), type);
+    QCOMPARE(index.IndexHeaderInfo(source, VyrmASFfmSIndex::HeaderIndexVersion), 1);
+    // A second request finds the valid index.
+    QCOMPARE(index.start(source), 3);
+}
+
+void TstMakeidx::fileLayout_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("options");
+    // Which streams get records, in stream order.
+    QTest::addColumn<QList<bool>>("indexed");
+    QTest::newRow("video and audio") << "cfr.mp4" << QStringList() << QList<bool>{true, true};
+    QTest::newRow("-t 0 leaves audio out") << "cfr.mp4" << L("-t", "0") << QList<bool>{true, false};
+    QTest::newRow("-t 2 takes the second audio track")
+        << "tracks.mkv" << L("-t", "2") << QList<bool>{true, false, true, false};
+    QTest::newRow("default leaves subtitles out")
+        << "tracks.mkv" << L("-t", "-1", "-s", "3") << QList<bool>{true, true, true, false};
+    QTest::newRow("-x takes subtitles too")
+        << "tracks.mkv" << L("-x") << QList<bool>{true, true, true, true};
+}
+
+void TstMakeidx::fileLayout()
+{
+    QFETCH(QString, file);
+    QFETCH(QStringList, options);
+    QFETCH(QList<bool>, indexed);
+    QTemporaryDir out;
+    const QString path = out.filePath(QStringLiteral("1.ffindex"));
+    const ToolRun r = makeidx(L(options, media(file), path));
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY(r.err.isEmpty());
+    const IndexFile index(path);
+    QVERIFY(index.ok);
+    QCOMPARE(index.i32(4), 1);
+    QCOMPARE(index.i32(8), 128);
+    QCOMPARE(index.streams.size(), indexed.size());
+    QCOMPARE(index.i64(16), QFileInfo(media(file)).size());
+    const QList<qint64> probed = probePackets(media(file), indexed.size());
+    qint64 total = 0;
+    qint64 offset = 128 + 48 * index.streams.size();
+    for (int s = 0; s < indexed.size(); ++s) {
+        const StreamEntry &e = index.streams.at(s);
+        QCOMPARE(e.indexed, indexed.at(s));
+        QCOMPARE(e.records, indexed.at(s) ? probed.at(s) : 0);
+        QCOMPARE(e.offset, offset);
+        offset += 32 * e.records;
+        total += e.records;
+    }
+    QCOMPARE(index.i64(40), total);
+    QCOMPARE(qint64(index.data.size()), offset);
+    // The first video packet is a key frame.
+    QVERIFY(index.streams.first().records > 0);
+    QCOMPARE(index.i32(int(index.streams.first().offset) + 28) & 1, 1);
+    // Nothing but the index is left beside it.
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList(QStringLiteral("1.ffindex")));
+}
+
+void TstMakeidx::progressLines()
+{
+    QTemporaryDir out;
+    const ToolRun r =
+        makeidx(L(media(QStringLiteral("cfr.mp4")), out.filePath(QStringLiteral("1.ffindex"))));
+    QCOMPARE(r.exitCode, 0);
+    const QList<QByteArray> lines = r.out.trimmed().split('\n');
+    QVERIFY(!lines.isEmpty());
+    const QRegularExpression form(QStringLiteral("^progress:[0-9]{1,3}$"));
+    for (const QByteArray &line : lines)
+        QVERIFY2(form.match(QString::fromLatin1(line)).hasMatch(), line.constData());
+    QCOMPARE(lines.last(), QByteArray("progress:100"));
+}
+
+void TstMakeidx::failures_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("indexName");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("missing source") << "missing.mp4"
+                                    << "1.ffindex"
+                                    << "missing.mp4";
+    QTest::newRow("not media") << "text.txt"
+                               << "1.ffindex"
+                               << "text.txt";
+    QTest::newRow("directory as source") << "."
+                                         << "1.ffindex"
+                                         << ".";
+    QTest::newRow("index directory missing") << "cfr.mp4"
+                                             << "no/1.ffindex"
+                                             << "no/1.ffindex";
+}
+
+void TstMakeidx::failures()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, indexName);
+    QFETCH(QString, named);
+    QTemporaryDir out;
+    const QString path = out.filePath(indexName);
+    const ToolRun r = makeidx(L(media(source), path));
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY(r.err.startsWith("makeidx: "));
+    QCOMPARE(r.err.count('\n'), 1);
+    QVERIFY2(r.err.contains(named.toUtf8()), r.err.constData());
+    QVERIFY(!QFile::exists(path));
+    QVERIFY(QDir(out.path())
+                .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+                .isEmpty());
+}
+
+void TstMakeidx::badUsage_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("nothing") << QStringList();
+    QTest::newRow("source only") << L("a.mp4");
+    QTest::newRow("three paths") << L("a", "b", "c");
+    QTest::newRow("-s out of range") << L("-s", "4", "a", "b");
+    QTest::newRow("-t not a number") << L("-t", "all", "a", "b");
+    QTest::newRow("unknown option") << L("-q", "a", "b");
+}
+
+void TstMakeidx::badUsage()
+{
+    QFETCH(QStringList, args);
+    const ToolRun r = makeidx(args);
+    QCOMPARE(r.exitCode, 2);
+    QCOMPARE(r.err.count('\n'), 1);
+    QVERIFY(r.out.isEmpty());
+}
+
+void TstMakeidx::indexCommand()
+{
+    QTemporaryDir idx;
+    const QStringList files = {media(QStringLiteral("cfr.mp4")), media(QStringLiteral("vfr.mkv"))};
+    const ToolRun r = vyrmavs(L("index", files, "--dir", idx.path(), "--parallel", "1"));
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.err.isEmpty(), r.err.constData());
+
+    const ToolRun state = vyrmavs(L("state", files, "--dir", idx.path()));
+    QCOMPARE(state.exitCode, 0);
+    QByteArray expected;
+    for (const QString &file : files)
+        expected += "3 " +
+                    QFile::encodeName(VyrmAVSScriptGenerator::makeCacheFile(
+                        idx.path() + QLatin1Char('/'), file)) +
+                    '\n';
+    QCOMPARE(state.out, expected);
+}
+
+void TstMakeidx::indexCommandReportsFailures()
+{
+    QTemporaryDir idx;
+    const QString good = media(QStringLiteral("cfr.mp4"));
+    const QString bad = media(QStringLiteral("text.txt"));
+    const QString gone = media(QStringLiteral("gone.mp4"));
+    const ToolRun r =
+        vyrmavs(L("index", good, bad, gone, "--dir", idx.path(), "--priority", "high"));
+    QCOMPARE(r.exitCode, 1);
+    const QList<QByteArray> lines = r.err.trimmed().split('\n');
+    QCOMPARE(lines.size(), 2);
+    QVERIFY(lines.at(0).contains(QFile::encodeName(bad)));
+    QVERIFY(lines.at(1).contains(QFile::encodeName(gone)));
+    const ToolRun state = vyrmavs(L("state", good, bad, "--dir", idx.path()));
+    QVERIFY(state.out.startsWith("3 "));
+    QVERIFY(state.out.contains("\n5 "));
+}
+
+void TstMakeidx::commandUsage_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("index help") << L("index", "--help") << 0;
+    QTest::newRow("state help") << L("state", "--help") << 0;
+    QTest::newRow("index without files") << L("index", "--dir", ".") << 2;
+    QTest::newRow("index without dir") << L("index", "a.mp4") << 2;
+    QTest::newRow("index dir missing") << L("index", "a.mp4", "--dir", "/nonexistent/x") << 2;
+    QTest::newRow("bad priority") << L("index", "a.mp4", "--dir", ".", "--priority", "urgent") << 2;
+    QTest::newRow("bad parallel") << L("index", "a.mp4", "--dir", ".", "--parallel", "many") << 2;
+    QTest::newRow("state without dir") << L("state", "a.mp4") << 2;
+    QTest::newRow("state unknown option") << L("state", "a.mp4", "--dri", ".") << 2;
+}
+
+void TstMakeidx::commandUsage()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    const ToolRun r = vyrmavs(args);
+    QCOMPARE(r.exitCode, exitCode);
+    if (exitCode == 0) {
+        QVERIFY(r.out.contains("example: vyrmavs "));
+    } else {
+        QVERIFY(r.err.startsWith("vyrmavs " + args.first().toUtf8() + ": "));
+        QVERIFY(r.out.isEmpty());
+    }
+}
+
+VYRM_ISOLATED_TEST_MAIN(TstMakeidx)
+#include "tst_makeidx.moc"
