@@ -11,13 +11,6 @@
 #include <cstdint>
 #include <cstdlib>
 
-// Full stacks for allocations: Qt is built without frame pointers, and the
-// leak suppression for its JSON parser needs the frames above Qt's own.
-extern "C" const char *__asan_default_options()
-{
-    return "fast_unwind_on_malloc=0";
-}
-
 namespace {
 struct Setup
 {
