@@ -3,7 +3,11 @@
 #include "vyrmlog.h"
 
 #include <QFileInfo>
+#include <QTextCodec>
 #include <QTextStream>
+
+#include <cstring>
+#include <memory>
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -143,12 +147,238 @@ bool finishOutput(QTextStream &out, QFile &file)
     return written && file.error() == QFileDevice::NoError;
 }
 
+// Decodes one line of a UTF-8 script as the text stream did: a U+FEFF inside
+// the text is kept, and each byte of a sequence that the line end cuts off
+// becomes U+FFFD, except at the very end of the file, where it is dropped.
+QString decodeLine(const char *data, int size, bool ended)
+{
+    static QTextCodec *const utf8 = QTextCodec::codecForName("UTF-8");
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    QString text = utf8->toUnicode(data, size, &state);
+    if (ended && state.remainingChars > 0)
+        text += QString(state.remainingChars, QChar(QChar::ReplacementCharacter));
+    return text;
+}
+
+// True when data is well-formed UTF-8, so that decoding and encoding it again
+// gives the same bytes.
+bool isUtf8(const char *data, int size)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(data);
+    const unsigned char *const end = p + size;
+    while (p < end) {
+        // Plain ASCII, the bulk of most lines, eight bytes at a time.
+        if (end - p >= 8) {
+            quint64 word;
+            std::memcpy(&word, p, 8);
+            if (!(word & Q_UINT64_C(0x8080808080808080))) {
+                p += 8;
+                continue;
+            }
+        }
+        const unsigned c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        int more = 0;
+        unsigned low = 0x80, high = 0xbf;
+        if (c >= 0xc2 && c <= 0xdf) {
+            more = 1;
+        } else if (c >= 0xe0 && c <= 0xef) {
+            more = 2;
+            low = c == 0xe0 ? 0xa0 : 0x80;
+            high = c == 0xed ? 0x9f : 0xbf;
+        } else if (c >= 0xf0 && c <= 0xf4) {
+            more = 3;
+            low = c == 0xf0 ? 0x90 : 0x80;
+            high = c == 0xf4 ? 0x8f : 0xbf;
+        } else {
+            return false;
+        }
+        if (end - p <= more || p[1] < low || p[1] > high)
+            return false;
+        for (int i = 2; i <= more; ++i)
+            if (p[i] < 0x80 || p[i] > 0xbf)
+                return false;
+        p += more + 1;
+    }
+    return true;
+}
+
+// The source's lines as the text stream gives them (without the line feed
+// and one carriage return before it; a leading UTF-8 byte-order mark
+// skipped). A UTF-8 script is read as bytes, so that the many lines that are
+// copied unchanged are never decoded; a script with a UTF-16 or UTF-32
+// byte-order mark goes through the text stream.
+// A line's bytes inside the reader's buffer; data is null when the line is
+// given as text instead.
+struct RawLine
+{
+    const char *data = nullptr;
+    int size = 0;
+};
+
+class ScriptLines
+{
+public:
+    explicit ScriptLines(QFile &file) : m_file(file)
+    {
+        const QByteArray head = file.peek(4);
+        if (head.startsWith("\xff\xfe") || head.startsWith("\xfe\xff") ||
+            head.startsWith(QByteArray("\0\0\xfe\xff", 4))) {
+            m_stream.reset(new QTextStream(&file));
+            m_stream->setCodec("UTF-8");
+            m_stream->setAutoDetectUnicode(true);
+        } else if (head.startsWith("\xef\xbb\xbf")) {
+            file.read(3);
+        }
+    }
+
+    // The next line: its bytes in *raw when they are UTF-8 that passes
+    // unchanged through decoding (valid until the next call), otherwise its
+    // text in *text with *raw left null. False at the end.
+    bool next(RawLine *raw, QString *text)
+    {
+        if (m_stream) {
+            *raw = RawLine();
+            return m_stream->readLineInto(text);
+        }
+        const char *data = nullptr;
+        int size = 0;
+        if (!nextBytes(&data, &size, &m_ended))
+            return false;
+        if (isUtf8(data, size)) {
+            *raw = RawLine{data, size};
+        } else {
+            *raw = RawLine();
+            *text = decodeLine(data, size, m_ended);
+            // At the very end a cut-off sequence is dropped before the
+            // stream looks for a carriage return to drop, and alone it is no
+            // line at all.
+            if (!m_ended && text->endsWith(QLatin1Char('\r')))
+                text->chop(1);
+            else if (!m_ended && text->isEmpty())
+                return false;
+        }
+        return true;
+    }
+
+    bool next(QString *text)
+    {
+        RawLine raw;
+        if (!next(&raw, text))
+            return false;
+        if (raw.data)
+            *text = decode(raw);
+        return true;
+    }
+
+    // Decodes a line that next() gave as bytes.
+    QString decode(const RawLine &raw) const { return decodeLine(raw.data, raw.size, m_ended); }
+
+private:
+    // ended: something (a line feed, or a carriage return dropped at the end
+    // of the file) followed the line's text.
+    bool nextBytes(const char **data, int *size, bool *ended)
+    {
+        for (;;) {
+            const char *begin = m_buffer.constData() + m_pos;
+            const int left = m_buffer.size() - m_pos;
+            const char *feed = static_cast<const char *>(std::memchr(begin, '\n', size_t(left)));
+            if (feed || (m_atEnd && left > 0)) {
+                int length = feed ? int(feed - begin) : left;
+                m_pos += feed ? length + 1 : length;
+                *ended = feed != nullptr;
+                if (length > 0 && begin[length - 1] == '\r') {
+                    --length;
+                    *ended = true;
+                }
+                *data = begin;
+                *size = length;
+                return true;
+            }
+            if (m_atEnd)
+                return false;
+            m_buffer.remove(0, m_pos);
+            m_pos = 0;
+            const QByteArray more = m_file.read(kReadChunk);
+            if (more.isEmpty())
+                m_atEnd = true;
+            m_buffer += more;
+        }
+    }
+
+    static constexpr qint64 kReadChunk = 1 << 16;
+    QFile &m_file;
+    std::unique_ptr<QTextStream> m_stream;
+    QByteArray m_buffer;
+    int m_pos = 0;
+    bool m_atEnd = false;
+    bool m_ended = false;
+};
+
+// The copy: UTF-8 lines, each ended with CR LF, written in large blocks.
+class ScriptOutput
+{
+public:
+    explicit ScriptOutput(QFile &file) : m_file(file) {}
+
+    void line(const QString &text)
+    {
+        const QByteArray utf8 = text.toUtf8();
+        bytes(utf8.constData(), utf8.size());
+    }
+    void bytes(const char *data, int size)
+    {
+        m_buffer.append(data, size);
+        m_buffer.append("\r\n", 2);
+        if (m_buffer.size() >= kBlock)
+            flush();
+    }
+    // Writes what is pending and closes the file; false when any write failed.
+    bool finish()
+    {
+        flush();
+        const bool written = m_written && m_file.error() == QFileDevice::NoError;
+        m_file.close();
+        return written && m_file.error() == QFileDevice::NoError;
+    }
+
+private:
+    void flush()
+    {
+        if (m_file.write(m_buffer) != m_buffer.size())
+            m_written = false;
+        m_buffer.clear();
+    }
+
+    static constexpr int kBlock = 1 << 20;
+    QFile &m_file;
+    QByteArray m_buffer;
+    bool m_written = true;
+};
+
+// Whether a UTF-8 line may begin with a header key once white space is
+// skipped; a line that cannot is copied unchanged. Anything beyond ASCII at
+// its start may be a Unicode blank, so the text itself decides then.
+bool mayHoldKey(const RawLine &raw)
+{
+    for (int i = 0; i < raw.size; ++i) {
+        const char c = raw.data[i];
+        if (c == ' ' || (c >= '\t' && c <= '\r'))
+            continue;
+        return c == 'S' || c == 'P' || c == '[' || (static_cast<unsigned char>(c) & 0x80);
+    }
+    return false;
+}
+
 // One run over an ASS/SSA script: reads it line by line and writes each line
 // (or its replacement) with a CR LF line end.
 class Restyler
 {
 public:
-    Restyler(QTextStream &in, QTextStream &out, QSize playResolution, bool keepStyles,
+    Restyler(ScriptLines &in, ScriptOutput &out, QSize playResolution, bool keepStyles,
              const QFont &font, const QColor &colour, int marginV)
         : m_in(in), m_out(out), m_playResolution(playResolution), m_keepStyles(keepStyles),
           m_font(font), m_colour(colour), m_marginV(marginV)
@@ -158,8 +388,16 @@ public:
     // True when the script had a styles section.
     bool run()
     {
+        RawLine raw;
         QString line;
-        while (m_in.readLineInto(&line)) {
+        while (m_in.next(&raw, &line)) {
+            if (raw.data) {
+                if (!mayHoldKey(raw)) {
+                    m_out.bytes(raw.data, raw.size);
+                    continue;
+                }
+                line = m_in.decode(raw);
+            }
             // Only header lines count: dialogue text naming a key is text.
             if (startsWithKey(line, "ScriptType")) {
                 m_v4Plus = line.contains(QLatin1String("4.00+"));
@@ -186,7 +424,7 @@ public:
     }
 
 private:
-    void write(const QString &line) { m_out << line << QLatin1String("\r\n"); }
+    void write(const QString &line) { m_out.line(line); }
 
     void keepStylesSection(const QString &header)
     {
@@ -196,7 +434,7 @@ private:
             return;
 
         QString line;
-        if (!m_in.readLineInto(&line))
+        if (!m_in.next(&line))
             return;
         int colon = line.indexOf(QLatin1Char(':'));
         write(line);
@@ -216,7 +454,7 @@ private:
         if (column < 0)
             return;
 
-        while (m_in.readLineInto(&line)) {
+        while (m_in.next(&line)) {
             colon = line.indexOf(QLatin1Char(':'));
             int sizeStart = -1;
             int sizeEnd = -1;
@@ -237,9 +475,9 @@ private:
             }
             // The text after the colon keeps its own blanks, so "Style: X"
             // comes out with two blanks after "Style:".
-            m_out << QLatin1String("Style: ") << line.midRef(colon + 1, sizeStart - colon - 1)
-                  << QString::number(scaledFontSize(playWidth, size, m_sourceWidth))
-                  << line.midRef(sizeEnd) << QLatin1String("\r\n");
+            write(QLatin1String("Style: ") + line.midRef(colon + 1, sizeStart - colon - 1) +
+                  QString::number(scaledFontSize(playWidth, size, m_sourceWidth)) +
+                  line.midRef(sizeEnd));
         }
     }
 
@@ -255,11 +493,11 @@ private:
         write(defaultStyleLine(m_v4Plus, m_font, m_font.pointSize(), m_colour, m_marginV));
         // The script's own Format line no longer fits the section.
         QString dropped;
-        m_in.readLineInto(&dropped);
+        m_in.next(&dropped);
     }
 
-    QTextStream &m_in;
-    QTextStream &m_out;
+    ScriptLines &m_in;
+    ScriptOutput &m_out;
     const QSize m_playResolution;
     const bool m_keepStyles;
     const QFont &m_font;
@@ -359,15 +597,12 @@ bool VyrmASSGenerator::generateScriptForASSorSSA()
 
     // A byte-order mark chooses UTF-16 or UTF-8; without one the text is
     // UTF-8, whatever the locale.
-    QTextStream in(&input);
-    in.setCodec("UTF-8");
-    in.setAutoDetectUnicode(true);
-    QTextStream out(&m_outputFile);
-    writeUtf8(out);
+    ScriptLines in(input);
+    ScriptOutput out(m_outputFile);
 
     Restyler restyler(in, out, m_playResolution, m_keepStyles, m_font, m_colour, m_marginV);
     const bool hadStyles = restyler.run();
-    if (!finishOutput(out, m_outputFile)) {
+    if (!out.finish()) {
         logFailure(kUnit, 322, "generateScriptForASSorSSA");
         return false;
     }

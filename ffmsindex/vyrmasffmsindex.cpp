@@ -224,13 +224,24 @@ void VyrmASFfmSIndex::slt_readyReadStandardOutput()
         drainVersionOutput(process);
 }
 
-void VyrmASFfmSIndex::drainVersionOutput(QProcess *process)
+int VyrmASFfmSIndex::scanVersionOutput(QIODevice *output)
+{
+    versionLine.clear();
+    versionFound = false;
+    versionOutputEnded = false;
+    drainVersionOutput(output);
+    versionOutputEnded = true;
+    parseVersionLine();
+    return newIdxVersion;
+}
+
+void VyrmASFfmSIndex::drainVersionOutput(QIODevice *output)
 {
     char chunk[kReadChunk];
     // Everything available is taken out of the process's buffer, so hostile
     // output cannot pile up; only a bounded partial line is kept.
     for (;;) {
-        const qint64 n = process->read(chunk, sizeof chunk);
+        const qint64 n = output->read(chunk, sizeof chunk);
         if (n <= 0)
             break;
         if (versionFound || versionOutputEnded)

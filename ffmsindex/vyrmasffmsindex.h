@@ -47,6 +47,9 @@ public:
     int writeCurrIdxVer(int version);
     int readNewIdxVer();
     int toolVersion() const { return newIdxVersion; }
+    // The version query's scan of the tool's output, over any device read to
+    // its end; for tests and fuzzing. Returns the tool version afterwards.
+    int scanVersionOutput(QIODevice *output);
 
     // Index file header and states (1 queued, 2 being indexed, 3 finished,
     // 4 failed, 5 not known).
@@ -99,7 +102,7 @@ private:
     QString runningFileOf(const QObject *process) const;
     void retire(QProcess *process);
     void release(QProcess *process);
-    void drainVersionOutput(QProcess *process);
+    void drainVersionOutput(QIODevice *output);
     void parseVersionLine();
 
     QList<IndexTask> tasks;

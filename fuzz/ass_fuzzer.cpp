@@ -63,7 +63,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (int i = text.indexOf('\n'); i >= 0; i = text.indexOf('\n', i + 1))
         if (i == 0 || text.at(i - 1) != '\r')
             std::abort();
-    if (text.startsWith("\xef\xbb\xbf"))
+    // The copy adds no byte-order mark; a U+FEFF that the script holds right
+    // after its own mark is text and is copied like any other character.
+    const QByteArray script =
+        QByteArray::fromRawData(reinterpret_cast<const char *>(data + 1), int(size - 1));
+    const bool feffText = script.startsWith("\xef\xbb\xbf\xef\xbb\xbf") ||
+                          script.startsWith("\xff\xfe\xff\xfe") ||
+                          script.startsWith("\xfe\xff\xfe\xff") ||
+                          script.startsWith(QByteArray("\xff\xfe\0\0\xff\xfe\0\0", 8)) ||
+                          script.startsWith(QByteArray("\0\0\xfe\xff\0\0\xfe\xff", 8));
+    if (text.startsWith("\xef\xbb\xbf") && !feffText)
         std::abort();
     return 0;
 }

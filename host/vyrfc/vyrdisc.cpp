@@ -1,6 +1,12 @@
 #include "vyrdisc.h"
 
+#include <QFile>
 #include <QStorageInfo>
+
+#ifdef Q_OS_LINUX
+#include <linux/magic.h>
+#include <sys/vfs.h>
+#endif
 
 namespace {
 Vyr::DiscResolver &resolver()
@@ -14,6 +20,15 @@ bool Vyr::isInDisc(const QString &path, QString &disc)
 {
     if (resolver())
         return resolver()(path, disc);
+#ifdef Q_OS_LINUX
+    // The index queue asks for every running file at every start decision;
+    // one statfs settles the usual answer (no disc) without parsing the
+    // mount table as QStorageInfo does.
+    struct statfs fs;
+    if (::statfs(QFile::encodeName(path).constData(), &fs) == 0 && fs.f_type != ISOFS_SUPER_MAGIC &&
+        fs.f_type != UDF_SUPER_MAGIC)
+        return false;
+#endif
     const QStorageInfo storage(path);
     if (!storage.isValid())
         return false;

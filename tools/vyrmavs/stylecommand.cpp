@@ -67,9 +67,21 @@ int runStyle(const QStringList &args)
     int marginV = 0;
     bool weightGiven = false;
     bool boldGiven = false;
+    // After "--" every argument is a file name, also one that starts with "-".
+    bool optionsEnded = false;
 
     for (int i = 0; i < args.size(); ++i) {
         const QString &arg = args.at(i);
+        if (!optionsEnded && arg == QLatin1String("--")) {
+            optionsEnded = true;
+            continue;
+        }
+        if (optionsEnded || !arg.startsWith(QLatin1Char('-'))) {
+            if (!source.isEmpty())
+                return usageError(QStringLiteral("unexpected argument '%1'").arg(arg));
+            source = arg;
+            continue;
+        }
         if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
             std::fputs(kHelp, stdout);
             return Command::Ok;

@@ -1,0 +1,98 @@
+// Feeds arbitrary bytes to the index manager's readers: the first byte picks
+// the version file, an index file's header or the tool's version output.
+#include "vyrmasffmsindex.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+struct Setup
+{
+    Setup()
+    {
+        static int argc = 1;
+        static char name[] = "index_fuzzer";
+        static char *argv[] = {name, nullptr};
+        qputenv("TMPDIR", dir.path().toLocal8Bit());
+        app = new QCoreApplication(argc, argv);
+        // No tool beside the fuzzer: the version query fails at once.
+        index = new VyrmASFfmSIndex;
+        index->setIndexFileDir(dir.path());
+    }
+    QTemporaryDir dir;
+    QCoreApplication *app = nullptr;
+    VyrmASFfmSIndex *index = nullptr;
+};
+
+void writeFile(const QString &path, const uint8_t *data, size_t size)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        std::abort();
+    f.write(reinterpret_cast<const char *>(data), qint64(size));
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static Setup setup;
+    if (size < 1)
+        return 0;
+    VyrmASFfmSIndex &index = *setup.index;
+    const uint8_t mode = data[0] % 3;
+    ++data;
+    --size;
+    if (mode == 0) {
+        writeFile(setup.dir.filePath(QStringLiteral("indexversion.dat")), data, size);
+        if (index.readCurrIdxVer() < 0)
+            std::abort();
+    } else if (mode == 1) {
+        const QString source = QStringLiteral("/media/a.mp4");
+        writeFile(index.createUniqueOutputFileName(source), data, size);
+        const int version = index.IndexHeaderInfo(source, VyrmASFfmSIndex::HeaderIndexVersion);
+        const int rate = index.framRateType(source);
+        // Fields of a header of more than 96 bytes, -1 for anything shorter.
+        const bool usable = size > 96;
+        if (version != (usable ? qFromLittleEndian<qint32>(data + 4) : -1) ||
+            rate != (usable ? qFromLittleEndian<qint32>(data + 88) : -1))
+            std::abort();
+        // While the tool has not answered (version 0) nothing counts as finished.
+        const int tool = index.toolVersion();
+        if (index.isFinished(source) != (usable && tool != 0 && version == tool))
+            std::abort();
+    } else {
+        QByteArray bytes(reinterpret_cast<const char *>(data), int(size));
+        QBuffer output(&bytes);
+        output.open(QIODevice::ReadOnly);
+        const int before = index.toolVersion();
+        const int after = index.scanVersionOutput(&output);
+        if (after < 0)
+            std::abort();
+        // Without NUL bytes or long lines the answer is plain to see: the
+        // number after the first line that starts with "version:".
+        const QList<QByteArray> lines = bytes.split('\n');
+        bool plain = !bytes.contains('\0') && bytes.size() < 4096;
+        for (const QByteArray &line : lines)
+            plain = plain && line.size() < 1000;
+        if (plain) {
+            int expected = before;
+            for (const QByteArray &line : lines) {
+                if (line.startsWith("version:")) {
+                    bool ok = false;
+                    const uint v = QString::fromLatin1(line.mid(8)).trimmed().toUInt(&ok);
+                    expected = ok && v <= uint(INT_MAX) ? int(v) : 0;
+                    break;
+                }
+            }
+            if (after != expected)
+                std::abort();
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,64 @@
+// Loads arbitrary bytes as a project file; a project that loads is then
+// scripted as a timeline and as single-item scripts. A refused file must give
+// one error line.
+#include "vyrmavsscriptgenerator.h"
+#include "vyrmprojectfile.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+struct Setup
+{
+    Setup()
+    {
+        static int argc = 1;
+        static char name[] = "project_fuzzer";
+        static char *argv[] = {name, nullptr};
+        qputenv("TMPDIR", dir.path().toLocal8Bit());
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = new QGuiApplication(argc, argv);
+        script = dir.filePath(QStringLiteral("out.avs"));
+        cache = dir.filePath(QStringLiteral("cache"));
+        QDir().mkpath(cache);
+    }
+    QTemporaryDir dir;
+    QGuiApplication *app = nullptr;
+    QString script;
+    QString cache;
+};
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static Setup setup;
+    VyrmProjectFile project;
+    const QByteArray json =
+        QByteArray::fromRawData(reinterpret_cast<const char *>(data), int(size));
+    if (!project.loadJson(json)) {
+        const QString error = project.errorString();
+        if (error.isEmpty() || error.contains(QLatin1Char('\n')) ||
+            error.contains(QLatin1Char('\r')))
+            std::abort();
+        return 0;
+    }
+    // Hostile projects may name huge timelines; the loader bounds the file,
+    // the generator must cope with whatever it holds.
+    VyrmAVSScriptGenerator generator(&project.transParser());
+    for (int type = 0; type <= 5; type += 5)
+        generator.generateScript(project.items(), project.joints(), project.finalModel(),
+                                 project.output(), VyrmAVSScriptGenerator::GEN_TYPE(type),
+                                 setup.script, setup.cache);
+    if (!project.items().isEmpty()) {
+        MediaInfo &item = project.items().first();
+        generator.generateScript(item, 500.0, 250.0, project.output(),
+                                 VyrmAVSScriptGenerator::GEN_FULL, setup.script, setup.cache);
+        generator.generateScript(item, setup.script, setup.cache);
+        generator.generateScript(item, item.effectModel, setup.script, setup.cache);
+    }
+    return 0;
+}
