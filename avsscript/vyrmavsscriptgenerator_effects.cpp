@@ -34,6 +34,15 @@ QString assColour(const QVariant &value, int alpha)
     return QStringLiteral("%1").arg(aabbggrr, 8, 16, QLatin1Char('0'));
 }
 
+// The movie filter's default reader takes "%" in a name as a frame-number
+// pattern and refuses names of about 1,024 bytes; such a picture is read as
+// one PNG instead. Other names keep the plain entry.
+QString pictureFormat(const QString &picture)
+{
+    const bool plain = !picture.contains(QLatin1Char('%')) && picture.toUtf8().size() < 1000;
+    return plain ? QString() : QStringLiteral(":f=png_pipe");
+}
+
 // A file name or font name as one quoted value of a filter in the graph.
 QString filterValue(const QString &text)
 {
@@ -67,7 +76,7 @@ void VyrmAVSScriptGenerator::processMediaEffectItems(MediaInfo *item, VyrEffectM
     if (watermarkActive) {
         const QString picture = saveWatermark(model, width, height, true, 1307);
         if (!picture.isEmpty())
-            filters << QLatin1String("movie=") + filterValue(picture) +
+            filters << QLatin1String("movie=") + filterValue(picture) + pictureFormat(picture) +
                            QLatin1String(",[in]overlay");
     }
 

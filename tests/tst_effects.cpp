@@ -755,6 +755,10 @@ void TestEffects::filterGraphsParse_data()
     QTest::newRow("plain") << "plain.srt"
                            << "cache"
                            << "Tahoma";
+    // The picture reader would take %d as a frame-number pattern.
+    QTest::newRow("percent signs") << "100% sure %d.srt"
+                                   << "cache %d"
+                                   << "Font";
 }
 
 // The ffilter plug-in hands its text to libavfilter's graph parser; the file

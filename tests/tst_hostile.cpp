@@ -104,13 +104,9 @@ QStringList graphFiles(const QString &graphText, bool *ok)
     AVFilterGraph *graph = avfilter_graph_alloc();
     AVFilterInOut *inputs = nullptr;
     AVFilterInOut *outputs = nullptr;
-    // The movie filter opens its picture while the graph is parsed; its
-    // default demuxer (image2) would read "%" in a path as a frame-number
-    // pattern and caps paths at 1,024 bytes. Reading it as one PNG leaves the
-    // test with what it checks: the name that the graph delivers.
-    QString plainGraph = graphText;
-    plainGraph.replace(QLatin1String("movie="), QLatin1String("movie=f=png_pipe:filename="));
-    const QByteArray text = plainGraph.toUtf8();
+    // The movie filter opens its picture while the graph is parsed, so a
+    // name that its reader would misread fails here.
+    const QByteArray text = graphText.toUtf8();
     const int parsed =
         avfilter_graph_parse_ptr(graph, text.constData(), &inputs, &outputs, nullptr);
     avfilter_inout_free(&inputs);
