@@ -44,6 +44,13 @@ QString readableKey(const QString &key)
     }
     return out;
 }
+
+// A number that an int holds exactly.
+bool isWholeInt(double d)
+{
+    return d == std::trunc(d) && d >= std::numeric_limits<int>::min() &&
+           d <= std::numeric_limits<int>::max();
+}
 } // namespace
 
 bool VyrJsonReader::fail(const QString &path, const QString &message)
@@ -104,8 +111,7 @@ bool VyrJsonReader::toInt(const QJsonValue &value, const QString &path, int *out
     double d = 0;
     if (!toDouble(value, path, &d))
         return false;
-    if (d != std::trunc(d) || d < std::numeric_limits<int>::min() ||
-        d > std::numeric_limits<int>::max())
+    if (!isWholeInt(d))
         return fail(path, QStringLiteral("expected an integer"));
     *out = static_cast<int>(d);
     return true;
@@ -136,8 +142,7 @@ bool VyrJsonReader::toScalar(const QJsonValue &value, const QString &path, QVari
         double d = 0;
         if (!toDouble(value, path, &d))
             return false;
-        if (d == std::trunc(d) && d >= std::numeric_limits<int>::min() &&
-            d <= std::numeric_limits<int>::max())
+        if (isWholeInt(d))
             *out = static_cast<int>(d);
         else
             *out = d;
