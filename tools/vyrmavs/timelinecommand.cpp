@@ -25,8 +25,8 @@ int runTimeline(const QStringList &args)
         std::fputs(kHelp, stdout);
         return Command::Ok;
     }
-    if (!cli.parser.isSet(cli.output) || cli.parser.value(cli.output).isEmpty())
-        return cli.error(QStringLiteral("-o OUT.avs is required (see --help)"), Command::BadUsage);
+    if (!cli.requireOutput())
+        return Command::BadUsage;
     VyrmAVSScriptGenerator::GEN_TYPE type = VyrmAVSScriptGenerator::GEN_FULL;
     if (!cli.genType(&type))
         return Command::BadUsage;
@@ -37,8 +37,7 @@ int runTimeline(const QStringList &args)
 
     VyrmAVSScriptGenerator generator(&project.transParser());
     if (!generator.generateScript(project.items(), project.joints(), project.finalModel(),
-                                  project.output(), type, cli.parser.value(cli.output),
-                                  cli.parser.value(cli.cacheDir)))
+                                  project.output(), type, cli.outputPath(), cli.cacheDirectory()))
         return cli.jobFailed();
     return Command::Ok;
 }

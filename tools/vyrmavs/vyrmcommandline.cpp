@@ -56,6 +56,14 @@ bool VyrmCommandLine::parse(const QStringList &args)
     return true;
 }
 
+bool VyrmCommandLine::requireOutput() const
+{
+    if (!outputPath().isEmpty())
+        return true;
+    error(QStringLiteral("-o OUT.avs is required (see --help)"), Command::BadUsage);
+    return false;
+}
+
 int VyrmCommandLine::error(const QString &message, int code) const
 {
     std::fprintf(stderr, "%s\n", (prefix + message).toLocal8Bit().constData());
@@ -64,7 +72,7 @@ int VyrmCommandLine::error(const QString &message, int code) const
 
 int VyrmCommandLine::jobFailed() const
 {
-    return error(parser.value(output) +
+    return error(outputPath() +
                      QLatin1String(": the script generator reported a failure; see the log ") +
                      logFilePath(),
                  Command::JobFailed);

@@ -38,6 +38,10 @@ public:
     // positional argument; on false a usage error has been printed.
     bool parse(const QStringList &args);
     QString positional() const { return parser.positionalArguments().value(0); }
+    QString outputPath() const { return parser.value(output); }
+    QString cacheDirectory() const { return parser.value(cacheDir); }
+    // -o with a script name; on false its absence has been reported.
+    bool requireOutput() const;
 
     // One line "vyrmavs NAME: message" on stderr; returns the exit code given.
     int error(const QString &message, int code) const;

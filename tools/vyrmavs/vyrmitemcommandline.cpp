@@ -27,10 +27,8 @@ bool VyrmItemCommandLine::prepare(const QStringList &args, const char *help, int
               Command::BadUsage);
         return false;
     }
-    if (outputPath().isEmpty()) {
-        error(QStringLiteral("-o OUT.avs is required (see --help)"), Command::BadUsage);
+    if (!requireOutput())
         return false;
-    }
     if (!parser.isSet(item)) {
         error(QStringLiteral("--item N is required (see --help)"), Command::BadUsage);
         return false;

@@ -20,8 +20,6 @@ public:
     bool prepare(const QStringList &args, const char *help, int *exitCode);
 
     MediaInfo &mediaItem() { return project.items()[index]; }
-    QString outputPath() const { return parser.value(output); }
-    QString cacheDirectory() const { return parser.value(cacheDir); }
     // A --head-ms style value: a finite number; false after reporting it.
     bool milliseconds(const QCommandLineOption &option, double *value) const;
 
