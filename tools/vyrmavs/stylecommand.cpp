@@ -103,12 +103,6 @@ int runStyle(const QStringList &args)
             font.setStrikeOut(true);
             continue;
         }
-        if (!arg.startsWith(QLatin1Char('-'))) {
-            if (!source.isEmpty())
-                return usageError(QStringLiteral("unexpected argument '%1'").arg(arg));
-            source = arg;
-            continue;
-        }
         static const QStringList withValue = {
             QStringLiteral("-o"),           QStringLiteral("--output"),
             QStringLiteral("--size"),       QStringLiteral("--font"),
