@@ -314,7 +314,7 @@ QString VyrmAVSScriptGenerator::saveWatermark(VyrEffectModel *model, int width, 
     const QString file =
         makeUniqueFileName(getAVSScriptGeneratorTempPath(cacheDir, true), QStringLiteral(".png"));
     if (!picture.save(file, nullptr, -1)) {
-        logFailure("vyrmavsscriptgenerator", logLine, "processMediaEffectItems");
+        logFailure(logUnit, logLine, "processMediaEffectItems");
         return QString();
     }
     return file;
