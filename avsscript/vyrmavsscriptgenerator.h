@@ -112,8 +112,8 @@ private:
     void writeBlurayLine(const MediaInfo &item);
     void writeSourceComment(MediaKind kind);
     // The timeline's video source with its own audio lines; uses up one
-    // source number and returns it.
-    int writeVideoSource(const MediaInfo &item);
+    // source number.
+    void writeVideoSource(const MediaInfo &item);
     // The bob line when the item asks for deinterlacing.
     void writeDeinterlace(const MediaInfo &item);
     void writeRateLines(const MediaInfo &item);

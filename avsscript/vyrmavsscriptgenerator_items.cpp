@@ -181,7 +181,7 @@ void VyrmAVSScriptGenerator::writeSourceComment(MediaKind kind)
     }
 }
 
-int VyrmAVSScriptGenerator::writeVideoSource(const MediaInfo &item)
+void VyrmAVSScriptGenerator::writeVideoSource(const MediaInfo &item)
 {
     writeSourceComment(MediaKind::Video);
     writeBlurayLine(item);
@@ -205,7 +205,6 @@ int VyrmAVSScriptGenerator::writeVideoSource(const MediaInfo &item)
         writeVolumeAndDelay(item);
     }
     writeDisplayRatio(item);
-    return sourceNumber;
 }
 
 void VyrmAVSScriptGenerator::writeDeinterlace(const MediaInfo &item)
