@@ -283,7 +283,7 @@ QStringList VyrmAVSScriptGenerator::processEffectAndBCS(QString, VyrEffectModel 
     }
 
     const VyrEffectItemData *colour = model->getDataItem(QStringLiteral("Color"), -1);
-    if (colour && colour->checkState == Qt::Checked) {
+    if (isChecked(colour)) {
         const int b = colour->data(QStringLiteral("bcs_brightness")).toInt();
         const int c = colour->data(QStringLiteral("bcs_contrast")).toInt();
         const int s = colour->data(QStringLiteral("bcs_saturation")).toInt();
