@@ -206,11 +206,6 @@ bool isUtf8(const char *data, int size)
     return true;
 }
 
-// The source's lines as the text stream gives them (without the line feed
-// and one carriage return before it; a leading UTF-8 byte-order mark
-// skipped). A UTF-8 script is read as bytes, so that the many lines that are
-// copied unchanged are never decoded; a script with a UTF-16 or UTF-32
-// byte-order mark goes through the text stream.
 // A line's bytes inside the reader's buffer; data is null when the line is
 // given as text instead.
 struct RawLine
@@ -219,6 +214,11 @@ struct RawLine
     int size = 0;
 };
 
+// The source's lines as the text stream gives them (without the line feed
+// and one carriage return before it; a leading UTF-8 byte-order mark
+// skipped). A UTF-8 script is read as bytes, so that the many lines that are
+// copied unchanged are never decoded; a script with a UTF-16 or UTF-32
+// byte-order mark goes through the text stream.
 class ScriptLines
 {
 public:
