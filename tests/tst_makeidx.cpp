@@ -118,6 +118,7 @@ private slots:
     void fileLayout_data();
     void fileLayout();
     void progressLines();
+    void streamsAddedWhileReading();
     void failures_data();
     void failures();
     void badUsage_data();
@@ -295,6 +296,31 @@ void TstMakeidx::progressLines()
     for (const QByteArray &line : lines)
         QVERIFY2(form.match(QString::fromLatin1(line)).hasMatch(), line.constData());
     QCOMPARE(lines.last(), QByteArray("progress:100"));
+}
+
+// An MPEG-TS whose demuxer adds a stream after the layout was read (found by
+// fuzzing): the tables are made for the streams known then, and the late
+// stream is not indexed, instead of being read past the tables' end.
+void TstMakeidx::streamsAddedWhileReading()
+{
+    QFile encoded(QStringLiteral(VYRM_TEST_DATA "/makeidx/late-streams.ts.b64"));
+    QVERIFY(encoded.open(QIODevice::ReadOnly));
+    QTemporaryDir out;
+    QFile source(out.filePath(QStringLiteral("late.ts")));
+    QVERIFY(source.open(QIODevice::WriteOnly));
+    source.write(QByteArray::fromBase64(encoded.readAll()));
+    source.close();
+    const QString index = out.filePath(QStringLiteral("late.ffindex"));
+    const ToolRun r = makeidx(L("-t", "-1", "-s", "2", source.fileName(), index));
+    QVERIFY2(!r.err.contains("Sanitizer"), r.err.constData());
+    QCOMPARE(r.exitCode, 0);
+    QFile written(index);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const QByteArray data = written.readAll();
+    QVERIFY(data.size() >= 128);
+    const quint32 streams = qFromLittleEndian<quint32>(data.constData() + 12);
+    QVERIFY(streams >= 1);
+    QVERIFY(data.size() >= 128 + qint64(streams) * 48);
 }
 
 void TstMakeidx::failures_data()

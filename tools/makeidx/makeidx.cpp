@@ -268,10 +268,11 @@ struct Result
     int frameRateType = UnknownRate;
 };
 
-bool writeIndex(FILE *out, const AVFormatContext *fmt, const Options &o, const Result &res,
-                Growing<Record> *records, const bool *indexed)
+// n is the stream count the tables were made for; streams that a demuxer
+// adds while reading (MPEG-TS, PS) come later and are not indexed.
+bool writeIndex(FILE *out, const AVFormatContext *fmt, unsigned n, const Options &o,
+                const Result &res, Growing<Record> *records, const bool *indexed)
 {
-    const unsigned n = fmt->nb_streams;
     int64_t total = 0;
     for (unsigned s = 0; s < n; ++s)
         total += int64_t(records[s].count);
@@ -487,7 +488,7 @@ int run(const Options &o)
         return fail(o.index, std::strerror(errno));
     }
     setvbuf(out, nullptr, _IOFBF, kWriteBuffer);
-    bool written = writeIndex(out, fmt, o, res, records, indexed);
+    bool written = writeIndex(out, fmt, n, o, res, records, indexed);
     const int writeErrno = errno;
     written = (std::fclose(out) == 0) && written;
     if (!written || std::rename(gTempPath, o.index) != 0) {
