@@ -1,5 +1,6 @@
 // What every vyrmavs command shares: --help with an example and the exit
 // codes, and usage errors as one line on stderr naming the bad argument.
+#include "tst_support_process.h"
 #include "tst_support_tmpdir.h"
 
 #include <QProcess>
@@ -7,24 +8,11 @@
 #include <QTest>
 
 namespace {
-struct Run
-{
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using Run = ProgramRun;
 
 Run vyrmavs(const QStringList &args)
 {
-    QProcess p;
-    p.start(QStringLiteral(VYRM_BIN_DIR "/vyrmavs"), args);
-    Run r;
-    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit)
-        return r;
-    r.exitCode = p.exitCode();
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
+    return runProgram(QStringLiteral(VYRM_BIN_DIR "/vyrmavs"), args);
 }
 
 const QStringList kCommands = {QStringLiteral("timeline"), QStringLiteral("segment"),

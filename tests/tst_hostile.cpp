@@ -4,6 +4,7 @@
 // the statements that a plain name gives, its literals must carry the names
 // unchanged, and each filter graph must give the names back through
 // libavfilter. Bad project files give one error line and exit 2.
+#include "tst_support_process.h"
 #include "tst_support_tmpdir.h"
 
 #include <QDir>
@@ -135,28 +136,11 @@ QString normalised(QString value)
     return value.replace(uuid, QStringLiteral("@UUID@"));
 }
 
-struct Run
-{
-    int exitCode = -1;
-    bool crashed = false;
-    QByteArray err;
-};
+using Run = ProgramRun;
 
 Run vyrmavs(const QStringList &args, const QString &workDir = QString())
 {
-    QProcess p;
-    if (!workDir.isEmpty())
-        p.setWorkingDirectory(workDir);
-    p.start(QStringLiteral(VYRM_BIN_DIR "/vyrmavs"), args);
-    Run r;
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-    }
-    r.crashed = p.exitStatus() != QProcess::NormalExit;
-    r.exitCode = p.exitCode();
-    r.err = p.readAllStandardError();
-    return r;
+    return runProgram(QStringLiteral(VYRM_BIN_DIR "/vyrmavs"), args, workDir, 60000);
 }
 
 } // namespace

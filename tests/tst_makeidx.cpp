@@ -1,6 +1,7 @@
 // The real indexing tool on media made with ffmpeg, alone, under the index
 // manager, and behind the index and state commands.
 #include "tst_ffmsindex_common.h"
+#include "tst_support_process.h"
 
 #include "vyrmasffmsindex.h"
 #include "vyrmavsscriptgenerator.h"
@@ -39,25 +40,7 @@ template<typename... Parts> QStringList L(const Parts &...parts)
     return list;
 }
 
-struct ToolRun
-{
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-ToolRun runProgram(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.start(program, args);
-    ToolRun r;
-    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit)
-        return r;
-    r.exitCode = p.exitCode();
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
-}
+using ToolRun = ProgramRun;
 
 ToolRun makeidx(const QStringList &args)
 {
