@@ -62,6 +62,10 @@ public:
     // Task queue and indexer processes.
     void setMaxParallelTaskNum(int n) { maxParallel = n; }
     int maxParallelTaskNum() const { return maxParallel; }
+    // A run still going after this many milliseconds is killed and counts
+    // as failed; 0 or less: no bound. The default is two hours.
+    void setRunTimeLimit(int msecs) { runLimitMs = msecs; }
+    int runTimeLimit() const { return runLimitMs; }
     int start(const QString &file, IndexTaskPriority priority = NormalPriority,
               const QStringList &arguments = QStringList());
     int start(const QStringList &files, IndexTaskPriority priority = NormalPriority,
@@ -99,6 +103,8 @@ private:
 
     bool directoryNamed() const;
     void insertTask(const IndexTask &task);
+    int nextStartableTask() const;
+    bool launch(const QString &file, const QStringList &arguments);
     QString runningFileOf(const QObject *process) const;
     void retire(QProcess *process);
     void release(QProcess *process);
@@ -114,6 +120,7 @@ private:
     // deleted or written, since "/" or the working directory stands in.
     bool hostNamedDir = false;
     int maxParallel = 2;
+    int runLimitMs = 2 * 60 * 60 * 1000;
     int newIdxVersion = 0;
     QStringList failed;
     // Partial line of the version query's output, bounded.
