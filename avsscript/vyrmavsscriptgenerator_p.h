@@ -30,35 +30,23 @@ public:
 
     explicit VyrmAVSScriptGeneratorPrivate(VyrmTransParser *parser);
 
-    // Timeline script: items in order, joints[i] between item i and i+1
-    // (null for a cut), the whole-timeline model (may be null).
+    // The operations of VyrmAVSScriptGenerator, which documents them.
     bool generateScript(QVector<MediaInfo> &items, QVector<VyrEffectModel *> &joints,
                         VyrEffectModel *finalModel, VideoAudioInfo &info, GEN_TYPE type,
                         QString scriptPath, QString cacheDir);
-
-    // Segment script: a trimmed stretch of one item in the output format.
     bool generateScript(MediaInfo &item, double headMs, double tailMs, VideoAudioInfo &info,
                         GEN_TYPE type, QString scriptPath, QString cacheDir);
-    // Direct media script: one item opened as it is.
     bool generateScript(MediaInfo &item, QString scriptPath, QString cacheDir);
-    // Audio effect script: one audio item through the model's audio effect.
     bool generateScript(MediaInfo &item, VyrEffectModel *model, QString scriptPath,
                         QString cacheDir);
-
-    // Index (cache) file names, shared with the index manager.
     QString makeCacheFile(const MediaInfo &item) const;
     QString makeCacheFile(const QString &key) const;
     static QString makeCacheFile(const QString &dir, const QString &key);
     static QString getAVSScriptGeneratorTempPath(const QString &baseDir, bool create);
-
-    // The pattern directory of the host's bundle, ending with "/".
     QString getPrivateFilePath() const;
-
-    // Crop rectangle of the model's "Crop" item mapped between orientations.
     QRect changeRotateCropArea(VyrEffectModel *model, int rotation, int reference, QSize size);
     int changeRotateXCropArea(QRect r, QSize s);
     int changeRotateYCropArea(QRect r, QSize s);
-    // Special-effect and colour entries of the filter list.
     QStringList processEffectAndBCS(QString variable, VyrEffectModel *model);
 
     // Frame and timeline driver (vyrmavsscriptgenerator.cpp).
