@@ -1,4 +1,5 @@
 #include "vyrmasffmsindex.h"
+#include "vyrmasffmsindex_p.h"
 
 #include "vyrdisc.h"
 #include "vyrmavsscriptgenerator.h"
@@ -578,7 +579,7 @@ void VyrmASFfmSIndex::slt_finished(int exitCode, QProcess::ExitStatus exitStatus
             failed.append(name);
             logFailure(kUnit, kLogRunWithoutIndex, __func__);
         }
-        emit processFinished(name);
+        Q_EMIT processFinished(name);
         // A receiver may have removed the run and started another for name.
         if (running.value(name) == process)
             running.remove(name);
