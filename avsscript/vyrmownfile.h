@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vyrmavsscript_export.h"
+// Internal to the library, its command-line tool and its tests; not installed.
 
 #include <QByteArray>
 #include <QFile>
@@ -14,22 +14,22 @@
 namespace VyrmOwnFile {
 
 // Opens path for reading when it names a regular file itself (no link).
-VYRMAVSSCRIPT_EXPORT bool openForReading(QFile &file, const QString &path);
+bool openForReading(QFile &file, const QString &path);
 
 // Opens path for appending, creating it when missing; refused when the name
 // is a link, not a regular file, or a file with other names (hard links).
-VYRMAVSSCRIPT_EXPORT bool openForAppending(QFile &file, const QString &path);
+bool openForAppending(QFile &file, const QString &path);
 
 // Creates path with content when nothing has that name yet.
-VYRMAVSSCRIPT_EXPORT bool createNew(const QString &path, const QByteArray &content);
+bool createNew(const QString &path, const QByteArray &content);
 
 // Writes content to a new file beside path and renames it over path. Refused
 // when path names something other than a regular file or a link; a link is
 // replaced itself, its target stays as it is.
-VYRMAVSSCRIPT_EXPORT bool replace(const QString &path, const QByteArray &content);
+bool replace(const QString &path, const QByteArray &content);
 
 // Renames from over to (a link at to is replaced, not followed) and leaves
 // an empty regular file at from.
-VYRMAVSSCRIPT_EXPORT bool moveAside(const QString &from, const QString &to);
+bool moveAside(const QString &from, const QString &to);
 
 } // namespace VyrmOwnFile

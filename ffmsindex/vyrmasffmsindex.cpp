@@ -1,4 +1,5 @@
 #include "vyrmasffmsindex.h"
+#include "vyrmasffmsindex_p.h"
 
 #include "vyrdisc.h"
 #include "vyrmavsscriptgenerator.h"
@@ -16,6 +17,15 @@
 
 namespace {
 const char kUnit[] = "vyrmasffmsindex";
+// Fixed numbers of the log entries (docs/log.md): they name the place, so
+// they stay when the code moves.
+constexpr int kLogVersionFileNotWritten = 177;
+constexpr int kLogNoToolVersion = 217;
+constexpr int kLogSourceMissing = 433;
+constexpr int kLogNoDirectory = 439;
+constexpr int kLogToolMissing = 444;
+constexpr int kLogRunWithoutIndex = 570;
+constexpr int kLogRunError = 590;
 constexpr int kHeaderBytes = 96;
 constexpr int kVersionAttempts = 3;
 constexpr int kVersionWaitMs = 3000;
@@ -174,11 +184,9 @@ int VyrmASFfmSIndex::writeCurrIdxVer(int version)
 {
     if (!directoryNamed())
         return 0;
-    // A new file renamed over the old one: a link is replaced, not written
-    // through, and a reader never sees a half-written version.
-    const QByteArray text = versionPrefix().latin1() + QByteArray::number(version) + '\n';
-    if (!VyrmOwnFile::replace(indexDir + versionFileName(), text)) {
-        logFailure(kUnit, __LINE__, __func__);
+    QFile file(indexDir + versionFileName());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+        logFailure(kUnit, kLogVersionFileNotWritten, "makeIndex");
         return 0;
     }
     return version;
@@ -216,7 +224,7 @@ int VyrmASFfmSIndex::readNewIdxVer()
     }
     disconnect(&process, nullptr, this, nullptr);
     if (!answered)
-        logFailure(kUnit, __LINE__, __func__);
+        logFailure(kUnit, kLogNoToolVersion, __func__);
     return newIdxVersion;
 }
 
@@ -446,18 +454,18 @@ void VyrmASFfmSIndex::makeIndex(const QString &file, const QStringList &argument
 bool VyrmASFfmSIndex::launch(const QString &file, const QStringList &arguments)
 {
     if (!QFileInfo::exists(file)) {
-        logFailure(kUnit, __LINE__, __func__);
+        logFailure(kUnit, kLogSourceMissing, "makeIndex");
         return false;
     }
     // The tool writes the index file: never into a directory that stands
     // in for one the host did not name.
     if (!directoryNamed()) {
-        logFailure(kUnit, __LINE__, __func__);
+        logFailure(kUnit, kLogNoDirectory, "makeIndex");
         return false;
     }
     const QString tool = indexToolPath();
     if (tool.isEmpty() || !QFileInfo::exists(tool)) {
-        logFailure(kUnit, __LINE__, __func__);
+        logFailure(kUnit, kLogToolMissing, "makeIndex");
         return false;
     }
     auto *process = new QProcess;
@@ -592,9 +600,9 @@ void VyrmASFfmSIndex::slt_finished(int exitCode, QProcess::ExitStatus exitStatus
     if (!name.isNull()) {
         if (!isFinished(name)) {
             failed.append(name);
-            logFailure(kUnit, __LINE__, __func__);
+            logFailure(kUnit, kLogRunWithoutIndex, __func__);
         }
-        emit processFinished(name);
+        Q_EMIT processFinished(name);
         // A receiver may have removed the run and started another for name.
         if (running.value(name) == process)
             running.remove(name);
@@ -612,7 +620,7 @@ void VyrmASFfmSIndex::slt_error(QProcess::ProcessError error)
     if (!name.isNull()) {
         if (!isFinished(name)) {
             failed.append(name);
-            logFailure(kUnit, __LINE__, __func__);
+            logFailure(kUnit, kLogRunError, __func__);
         }
         running.remove(name);
     }
