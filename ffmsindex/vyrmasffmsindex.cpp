@@ -184,9 +184,11 @@ int VyrmASFfmSIndex::writeCurrIdxVer(int version)
 {
     if (!directoryNamed())
         return 0;
-    QFile file(indexDir + versionFileName());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
-        logFailure(kUnit, kLogVersionFileNotWritten, "makeIndex");
+    // A new file renamed over the old one: a link is replaced, not written
+    // through, and a reader never sees a half-written version.
+    const QByteArray text = versionPrefix().latin1() + QByteArray::number(version) + '\n';
+    if (!VyrmOwnFile::replace(indexDir + versionFileName(), text)) {
+        logFailure(kUnit, kLogVersionFileNotWritten, __func__);
         return 0;
     }
     return version;
