@@ -115,6 +115,7 @@ void VyrmAVSScriptGeneratorPrivate::writeRotationAndFlip(const MediaInfo *item,
     bool flipY = false;
     if (item) {
         const auto &p = item->properties;
+        // "rotationangel" (sic) is the key the host's items carry.
         rotation = p.value(QStringLiteral("rotationangel")).toInt();
         flipX = p.value(QStringLiteral("fliphorizontal")).toBool();
         // The host's key ends in a blank.
@@ -294,6 +295,8 @@ QStringList VyrmAVSScriptGeneratorPrivate::processEffectAndBCS(QString, VyrEffec
             eq << QLatin1String("brightness=") + VyrmScriptText::general(b / 50.0);
         if (c > 0)
             eq << QLatin1String("contrast=") + VyrmScriptText::general(c / 50.0 + 1);
+        // The host's rule: a negative setting gives a factor below zero,
+        // which stored projects' scripts already carry.
         else if (c < 0)
             eq << QLatin1String("contrast=") + VyrmScriptText::general((c - 100.0) / 50.0 + 1);
         if (s > 0)
