@@ -126,6 +126,9 @@ endif()
 run("consumer build" ${CMAKE_COMMAND} --build ${consumer_build})
 run("consumer (CMake)" ${consumer_build}/consumer)
 message(STATUS "${RUN_OUTPUT}")
+if(NOT RUN_OUTPUT MATCHES "libvyrmavsscript ${VERSION}\n")
+    fail("the installed vyrmavsscript_version.h does not give ${VERSION}")
+endif()
 
 # The same host built with pkg-config alone.
 if(NOT PKG_CONFIG)
