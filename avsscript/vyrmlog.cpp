@@ -1,8 +1,8 @@
 #include "vyrmlog.h"
 
-#include <QCoreApplication>
+#include "vyrmavsscriptutils.h"
+
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
 
 #include <cstdarg>
@@ -24,13 +24,9 @@ void writeLog(QString format, ...)
     std::vsnprintf(buffer, sizeof buffer, fmt.constData(), args);
     va_end(args);
 
-    const QString exe = QCoreApplication::applicationFilePath();
-    if (exe.isEmpty())
+    const QString path = VyrmAvsScriptUtils::logFilePath();
+    if (path.isEmpty())
         return;
-    const int slash = exe.lastIndexOf(QLatin1Char('/'));
-    if (slash <= 0)
-        return;
-    const QString path = QDir::tempPath() + exe.mid(slash) + QLatin1String(".1.log");
 
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))

@@ -1,10 +1,7 @@
 #include "vyrmcommandline.h"
 
 #include "command.h"
-
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
+#include "vyrmavsscriptutils.h"
 
 #include <cstdio>
 
@@ -95,7 +92,5 @@ bool VyrmCommandLine::genType(VyrmAVSScriptGenerator::GEN_TYPE *out) const
 
 QString VyrmCommandLine::logFilePath()
 {
-    // The same name the library's writeLog derives from the executable.
-    return QDir::tempPath() + QLatin1Char('/') +
-           QFileInfo(QCoreApplication::applicationFilePath()).fileName() + QLatin1String(".1.log");
+    return VyrmAvsScriptUtils::logFilePath();
 }

@@ -10,9 +10,9 @@
 // files were written.
 #include <videoaudioinfo.h>
 #include <vyreffectmodel.h>
-#include <vyrmassgenerator.h>
 #include <vyrmasffmsindex.h>
 #include <vyrmasffmsindexlistener.h>
+#include <vyrmassgenerator.h>
 #include <vyrmavsscriptgenerator.h>
 #include <vyrmtransparser.h>
 #include <vyrpref.h>
@@ -209,7 +209,8 @@ int main(int argc, char **argv)
     // The script's source lines name the index file the index manager made.
     const QString cacheFile = generator.makeCacheFile(items[0]);
     std::printf("index file %s: %s\n", qUtf8Printable(cacheFile),
-                cacheFile == index->createUniqueOutputFileName(video) && QFileInfo::exists(cacheFile)
+                cacheFile == index->createUniqueOutputFileName(video) &&
+                        QFileInfo::exists(cacheFile)
                     ? "named by the script and present"
                     : "MISSING");
     std::printf("style file: %s\nscript: %s\n", styled ? "written" : "FAILED",
