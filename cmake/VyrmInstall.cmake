@@ -35,6 +35,8 @@ foreach(_vyrm_dir PATTERNDIR TOOLDIR)
     if(VYRM_INSTALL_${_vyrm_dir} STREQUAL "")
         set(VYRM_INSTALL_${_vyrm_dir} "${_vyrm_layout_${_vyrm_name}}")
     endif()
+    get_filename_component(_vyrm_full_${_vyrm_name} "${VYRM_INSTALL_${_vyrm_dir}}" ABSOLUTE
+        BASE_DIR "${CMAKE_INSTALL_PREFIX}")
 endforeach()
 set(VYRM_INSTALL_CMAKEDIR "${CMAKE_INSTALL_LIBDIR}/cmake/VyrmAVSScript" CACHE STRING
     "CMake package configuration, relative to the prefix")
@@ -43,10 +45,8 @@ set(VYRM_INSTALL_PKGCONFIGDIR "${CMAKE_INSTALL_LIBDIR}/pkgconfig" CACHE STRING
 
 get_filename_component(_vyrm_cli_patterns
     "${CMAKE_INSTALL_FULL_BINDIR}/../Resources/AVSScripts/Pattern" ABSOLUTE)
-get_filename_component(_vyrm_patterns "${VYRM_INSTALL_PATTERNDIR}" ABSOLUTE
-    BASE_DIR "${CMAKE_INSTALL_PREFIX}")
-if(VYRM_INSTALL_LAYOUT STREQUAL "bundle" AND NOT _vyrm_patterns STREQUAL _vyrm_cli_patterns)
-    message(WARNING "Pattern files go to ${_vyrm_patterns}, but the installed vyrmavs "
+if(VYRM_INSTALL_LAYOUT STREQUAL "bundle" AND NOT _vyrm_full_patterndir STREQUAL _vyrm_cli_patterns)
+    message(WARNING "Pattern files go to ${_vyrm_full_patterndir}, but the installed vyrmavs "
                     "reads them from ${_vyrm_cli_patterns}")
 endif()
 
@@ -61,13 +61,9 @@ endif()
 # them when they are there; in the build tree they are not, and the bundle
 # rule holds.
 if(VYRM_INSTALL_LAYOUT STREQUAL "fhs")
-    get_filename_component(_vyrm_full_patterndir "${VYRM_INSTALL_PATTERNDIR}" ABSOLUTE
-        BASE_DIR "${CMAKE_INSTALL_PREFIX}")
     file(RELATIVE_PATH _vyrm_bin_to_patterns "${CMAKE_INSTALL_FULL_BINDIR}" "${_vyrm_full_patterndir}")
     target_compile_definitions(vyrmavs PRIVATE VYRM_FHS_PATTERN_DIR="${_vyrm_bin_to_patterns}")
     if(TARGET makeidx)
-        get_filename_component(_vyrm_full_tooldir "${VYRM_INSTALL_TOOLDIR}" ABSOLUTE
-            BASE_DIR "${CMAKE_INSTALL_PREFIX}")
         file(RELATIVE_PATH _vyrm_bin_to_tool "${CMAKE_INSTALL_FULL_BINDIR}"
             "${_vyrm_full_tooldir}/makeidx")
         target_compile_definitions(vyrmavs PRIVATE VYRM_FHS_MAKEIDX="${_vyrm_bin_to_tool}")
@@ -83,8 +79,6 @@ if(NOT "${CMAKE_INSTALL_FULL_LIBDIR}" IN_LIST _vyrm_system_libdirs)
     set_target_properties(${VYRM_INSTALL_PROGRAMS} PROPERTIES
         INSTALL_RPATH "$ORIGIN/${_vyrm_bin_to_lib}")
     if(TARGET makeidx)
-        get_filename_component(_vyrm_full_tooldir "${VYRM_INSTALL_TOOLDIR}" ABSOLUTE
-            BASE_DIR "${CMAKE_INSTALL_PREFIX}")
         file(RELATIVE_PATH _vyrm_tool_to_lib "${_vyrm_full_tooldir}" "${CMAKE_INSTALL_FULL_LIBDIR}")
         set_target_properties(makeidx PROPERTIES INSTALL_RPATH "$ORIGIN/${_vyrm_tool_to_lib}")
     endif()
@@ -150,21 +144,19 @@ else()
     string(REGEX REPLACE "/$" "" _vyrm_pc_to_prefix "${_vyrm_pc_to_prefix}")
     set(VYRM_PC_PREFIX "\${pcfiledir}/${_vyrm_pc_to_prefix}")
 endif()
-foreach(_vyrm_dir LIBDIR INCLUDEDIR)
-    if(IS_ABSOLUTE "${CMAKE_INSTALL_${_vyrm_dir}}")
-        set(VYRM_PC_${_vyrm_dir} "${CMAKE_INSTALL_${_vyrm_dir}}")
+# Folders for the .pc file: absolute ones as they are, the others from ${prefix}.
+function(vyrm_pc_dir name value)
+    if(IS_ABSOLUTE "${value}")
+        set(VYRM_PC_${name} "${value}" PARENT_SCOPE)
     else()
-        set(VYRM_PC_${_vyrm_dir} "\${prefix}/${CMAKE_INSTALL_${_vyrm_dir}}")
+        set(VYRM_PC_${name} "\${prefix}/${value}" PARENT_SCOPE)
     endif()
-endforeach()
+endfunction()
+vyrm_pc_dir(LIBDIR "${CMAKE_INSTALL_LIBDIR}")
+vyrm_pc_dir(INCLUDEDIR "${CMAKE_INSTALL_INCLUDEDIR}")
 # Where a host copies the patterns and the tool from, or points the library.
-foreach(_vyrm_dir PATTERNDIR TOOLDIR)
-    if(IS_ABSOLUTE "${VYRM_INSTALL_${_vyrm_dir}}")
-        set(VYRM_PC_${_vyrm_dir} "${VYRM_INSTALL_${_vyrm_dir}}")
-    else()
-        set(VYRM_PC_${_vyrm_dir} "\${prefix}/${VYRM_INSTALL_${_vyrm_dir}}")
-    endif()
-endforeach()
+vyrm_pc_dir(PATTERNDIR "${VYRM_INSTALL_PATTERNDIR}")
+vyrm_pc_dir(TOOLDIR "${VYRM_INSTALL_TOOLDIR}")
 set(VYRM_PC_MAKEIDX "")
 if(TARGET makeidx)
     set(VYRM_PC_MAKEIDX "${VYRM_PC_TOOLDIR}/makeidx")

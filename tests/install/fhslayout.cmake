@@ -4,20 +4,8 @@
 # where no Resources/ folder exists.
 cmake_minimum_required(VERSION 3.16)
 
-function(fail)
-    string(JOIN "" message ${ARGN})
-    message(FATAL_ERROR "install_fhs: ${message}")
-endfunction()
-
-function(run name)
-    execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err
-                    TIMEOUT 300)
-    if(NOT rc EQUAL 0)
-        fail("${name} failed (${rc}):\n${out}${err}")
-    endif()
-    set(RUN_OUTPUT "${out}" PARENT_SCOPE)
-    set(RUN_ERROR "${err}" PARENT_SCOPE)
-endfunction()
+set(DRIVER_NAME install_fhs)
+include(${SOURCE_DIR}/tests/install/driver.cmake)
 
 set(build ${WORK_DIR}/build)
 set(prefix ${WORK_DIR}/prefix)
