@@ -1,6 +1,7 @@
 #include "vyrmlog.h"
 
 #include "vyrmavsscriptutils.h"
+#include "vyrmownfile.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -28,8 +29,10 @@ void writeLog(QString format, ...)
     if (path.isEmpty())
         return;
 
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    // The log lies in a folder that every user can write to: a link or a
+    // FIFO under its name is not written through, nor blocked on.
+    QFile file;
+    if (!VyrmOwnFile::openForAppending(file, path))
         return;
     file.write(buffer, qstrlen(buffer));
     file.write("\n", 1);
@@ -40,9 +43,8 @@ void writeLog(QString format, ...)
 
     QString second = path;
     second.replace(second.lastIndexOf(QLatin1Char('1')), 1, QLatin1Char('2'));
-    QFile::remove(second);
-    QFile::copy(path, second);
-    QFile::resize(path, 0);
+    // One rename replaces an older second file (or a link there) at once.
+    VyrmOwnFile::moveAside(path, second);
 }
 
 void logFailure(const char *unit, int line, const char *function)

@@ -260,7 +260,7 @@ private Q_SLOTS:
         } else {
             QVERIFY(::chmod(QFile::encodeName(log).constData(), 0444) == 0);
             expected = "vyrmavs: the log file " + QFile::encodeName(log) +
-                       " cannot be written (Permission denied); nothing is logged\n";
+                       " cannot be written; nothing is logged (give --log-dir DIR)\n";
         }
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TMPDIR"), shared);

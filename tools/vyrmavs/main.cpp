@@ -1,18 +1,17 @@
 #include "command.h"
+#include "vyrmcommandline.h"
 
 #include "vyrmasffmsindex.h"
 #include "vyrmavsscriptgenerator.h"
 #include "vyrmavsscriptutils.h"
+#include "vyrmownfile.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -129,25 +128,23 @@ QString installedBeside(const char *relative)
 // /tmp that is the first user's file for everyone else. Say so once.
 void reportUnwritableLog()
 {
-    const QByteArray path = QFile::encodeName(VyrmAvsScriptUtils::logFilePath());
+    const QString path = VyrmAvsScriptUtils::logFilePath();
     struct stat info;
-    if (path.isEmpty() || ::lstat(path.constData(), &info) != 0)
-        return; // the first entry creates it
-    const int fd =
-        ::open(path.constData(),
-               O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-        ::close(fd);
+    if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return;  // the first entry creates it
+    QFile probe; // as the log opens it: appending leaves the file as it is
+    if (VyrmOwnFile::openForAppending(probe, path))
         return;
-    }
     if (info.st_uid != ::geteuid())
         std::fprintf(stderr,
                      "vyrmavs: the log file %s belongs to another user and cannot be written; "
                      "nothing is logged (give --log-dir DIR)\n",
-                     path.constData());
+                     qUtf8Printable(path));
     else
-        std::fprintf(stderr, "vyrmavs: the log file %s cannot be written (%s); nothing is logged\n",
-                     path.constData(), std::strerror(errno));
+        std::fprintf(stderr,
+                     "vyrmavs: the log file %s cannot be written; nothing is logged (give "
+                     "--log-dir DIR)\n",
+                     qUtf8Printable(path));
 }
 } // namespace
 
@@ -185,8 +182,23 @@ int main(int argc, char **argv)
     }
     const Command *command = Command::find(name);
     if (!command) {
-        std::fprintf(stderr, "vyrmavs: unknown command '%s' (see vyrmavs --help)\n", argv[1]);
+        VyrmCommandLine::printLine(stderr, QLatin1String("vyrmavs: unknown command '") + name +
+                                               QLatin1String("' (see vyrmavs --help)"));
         return Command::BadUsage;
+    }
+    // A name that the locale's encoding cannot hold would be read with
+    // U+FFFD in it: another file, and two such names the same one.
+    for (int i = 2; i < argc; ++i) {
+        const QString text = QString::fromLocal8Bit(argv[i]);
+        if (text.toLocal8Bit() != QByteArray(argv[i])) {
+            VyrmCommandLine::printLine(
+                stderr, QStringLiteral("vyrmavs %1: argument %2 is not valid text in the "
+                                       "locale's encoding (UTF-8 expected): ")
+                                .arg(name)
+                                .arg(i - 1) +
+                            text);
+            return Command::BadUsage;
+        }
     }
 
     std::unique_ptr<QCoreApplication> app;
