@@ -228,7 +228,8 @@ void TstHostInterface::metaObjects_data()
 }
 
 // Signals and slots in their order, compared by the names that a host's
-// string-based connect normalises to, all public.
+// string-based connect normalises to, all public; nothing else is added to
+// the meta-objects.
 void TstHostInterface::metaObjects()
 {
     QFETCH(const QMetaObject *, meta);
@@ -242,6 +243,8 @@ void TstHostInterface::metaObjects()
         found.append(QLatin1String(kind) + QString::fromLatin1(m.methodSignature()));
     }
     QCOMPARE(found, methods);
+    QCOMPARE(meta->enumeratorCount(), meta->enumeratorOffset());
+    QCOMPARE(meta->propertyCount(), meta->propertyOffset());
     for (const QString &method : methods) {
         const QByteArray signature = method.section(QLatin1Char(' '), 1).toLatin1();
         QCOMPARE(meta->indexOfMethod(QMetaObject::normalizedSignature(signature.constData())),
