@@ -197,6 +197,7 @@ void VyrmAVSScriptGeneratorPrivate::writeLine(const QString &text)
 
 bool VyrmAVSScriptGeneratorPrivate::openScript(const QString &path, const char *function)
 {
+    pictureLost = false;
     scriptFile.setFileName(path);
     if (scriptFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return true;
@@ -211,7 +212,7 @@ bool VyrmAVSScriptGeneratorPrivate::closeScript(const char *function)
     scriptFile.close();
     if (!written)
         logFailure(logUnit, kLogWriteFailed, function);
-    return written;
+    return written && !pictureLost;
 }
 
 QString VyrmAVSScriptGeneratorPrivate::getPrivateFilePath() const
