@@ -198,6 +198,7 @@ void VyrmAVSScriptGeneratorPrivate::writeLine(const QString &text)
 
 bool VyrmAVSScriptGeneratorPrivate::openScript(const QString &path, const char *function)
 {
+    pictureLost = false;
     scriptFile.setFileName(path);
     if (scriptFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return true;
@@ -212,7 +213,7 @@ bool VyrmAVSScriptGeneratorPrivate::closeScript(const char *function)
     scriptFile.close();
     if (!written)
         logFailure(logUnit, kLogWriteFailed, function);
-    return written;
+    return written && !pictureLost;
 }
 
 namespace {
