@@ -126,7 +126,7 @@ bool VyrmAVSScriptGeneratorPrivate::beginScript()
     writeLine(VyrmScriptText::line("OutputWidth = %1/4*4\n", {settings.width}));
     writeLine(VyrmScriptText::line("OutputHeight = %1/2*2\n", {settings.height}));
     writeLine(VyrmScriptText::line("OutputFrameRate = %1\n",
-                                   {VyrmScriptText::general(settings.frameRate)}));
+                                   {Arg::raw(VyrmScriptText::general(settings.frameRate))}));
     writeLine(VyrmScriptText::line("OutputChannels = %1\n", {settings.channels}));
     writeLine(VyrmScriptText::line("OutputSamplesPerSec = %1\n", {settings.samplesPerSec}));
     writeLine(VyrmScriptText::line("OutputBitsPerSample = %1\n\n", {settings.bitsPerSample}));

@@ -18,6 +18,8 @@
 #include <cmath>
 #include <limits>
 
+using Arg = VyrmScriptText::Arg;
+
 namespace {
 const QString kCrop = QStringLiteral("Crop");
 const QString kSourceVal = QStringLiteral("source_val");
@@ -157,16 +159,15 @@ void VyrmAVSScriptGeneratorPrivate::processMediaEffectItems(MediaInfo *item, Vyr
         const QString picture = saveWatermark(model, width, height, false, 1446);
         if (!picture.isEmpty())
             writeLine(VyrmScriptText::line("%1 = %1.WaterMark(\"%2\")\n",
-                                           {variable, VyrmScriptText::Arg::literal(picture)}));
+                                           {Arg::raw(variable), Arg::literal(picture)}));
     }
 
     if (!filters.isEmpty()) {
         const QString prefix =
             number != 0 ? QLatin1String("ffms") + QString::number(number) : QString();
-        writeLine(
-            VyrmScriptText::line("%1 = %1.ffilter(\"%2\", \"%3\")\n",
-                                 {variable, VyrmScriptText::Arg::literal(joinFilters(filters)),
-                                  VyrmScriptText::Arg::literal(prefix)}));
+        writeLine(VyrmScriptText::line(
+            "%1 = %1.ffilter(\"%2\", \"%3\")\n",
+            {Arg::raw(variable), Arg::literal(joinFilters(filters)), Arg::literal(prefix)}));
     }
 
     if (itemMode)
@@ -179,7 +180,8 @@ void VyrmAVSScriptGeneratorPrivate::writeRotationAndFlip(const MediaInfo *item,
                                                          int height)
 {
     const QString letterbox = VyrmScriptText::line(
-        "%1 = %1.ResizeLetterBox(%2, %3)\n", {variable, roundedTo4(width), roundedTo4(height)});
+        "%1 = %1.ResizeLetterBox(%2, %3)\n",
+        {Arg::raw(variable), Arg::raw(roundedTo4(width)), Arg::raw(roundedTo4(height))});
 
     int rotation = 0;
     bool flipX = false;
@@ -198,20 +200,20 @@ void VyrmAVSScriptGeneratorPrivate::writeRotationAndFlip(const MediaInfo *item,
     }
 
     if (rotation == 270) {
-        writeLine(VyrmScriptText::line("%1 = %1.TurnRight()\n", {variable}));
+        writeLine(VyrmScriptText::line("%1 = %1.TurnRight()\n", {Arg::raw(variable)}));
         writeLine(letterbox);
     } else if (rotation == 180) {
-        writeLine(VyrmScriptText::line("%1 = %1.Turn180()\n", {variable}));
+        writeLine(VyrmScriptText::line("%1 = %1.Turn180()\n", {Arg::raw(variable)}));
     } else if (rotation == 90) {
-        writeLine(VyrmScriptText::line("%1 = %1.TurnLeft()\n", {variable}));
+        writeLine(VyrmScriptText::line("%1 = %1.TurnLeft()\n", {Arg::raw(variable)}));
         writeLine(letterbox);
     }
     if (flipX) {
-        writeLine(VyrmScriptText::line("%1 = %1.FlipHorizontal()\n", {variable}));
+        writeLine(VyrmScriptText::line("%1 = %1.FlipHorizontal()\n", {Arg::raw(variable)}));
         writeLine(letterbox);
     }
     if (flipY) {
-        writeLine(VyrmScriptText::line("%1 = %1.FlipVertical()\n", {variable}));
+        writeLine(VyrmScriptText::line("%1 = %1.FlipVertical()\n", {Arg::raw(variable)}));
         writeLine(letterbox);
     }
 }
@@ -254,12 +256,13 @@ void VyrmAVSScriptGeneratorPrivate::writeCropLine(const MediaInfo *item, VyrEffe
         leftArg = roundedTo4(VyrmScriptText::truncated(left.toInt() * dr / width * height));
         widthArg = roundedTo4(VyrmScriptText::truncated(cropWidth.toInt() * dr / width * height));
     }
-    writeLine(VyrmScriptText::line(
-        "%1 = %1.Crop(%2, %3, %4, %5)\n",
-        {variable, leftArg, roundTo4Multi(top), widthArg, roundTo4Multi(cropHeight)}));
+    writeLine(
+        VyrmScriptText::line("%1 = %1.Crop(%2, %3, %4, %5)\n",
+                             {Arg::raw(variable), Arg::raw(leftArg), Arg::raw(roundTo4Multi(top)),
+                              Arg::raw(widthArg), Arg::raw(roundTo4Multi(cropHeight))}));
     if (!item)
         writeLine(VyrmScriptText::line("%1 = %1.ResizeLetterBox(OutputWidth, OutputHeight)\n",
-                                       {variable}));
+                                       {Arg::raw(variable)}));
 }
 
 QRect VyrmAVSScriptGeneratorPrivate::changeRotateCropArea(VyrEffectModel *model, int rotation,
@@ -449,12 +452,12 @@ QStringList VyrmAVSScriptGeneratorPrivate::subtitleEntries(VyrEffectModel *model
             const QString override = VyrmScriptText::line(
                 "FontName=%1,FontSize=%2,PrimaryColour=&H%3,OutlineColour=&H%4,Outline=%5,"
                 "Spacing=%6,VMargin=%7%8",
-                {VyrmScriptText::filterOptionValue(font),
+                {Arg::raw(VyrmScriptText::filterOptionValue(font)),
                  sub->data(QStringLiteral("sub_fontsize")).toInt(),
-                 assColour(sub->data(QStringLiteral("sub_fontcolor")), alpha),
-                 assColour(sub->data(QStringLiteral("sub_framecolor")), alpha),
+                 Arg::raw(assColour(sub->data(QStringLiteral("sub_fontcolor")), alpha)),
+                 Arg::raw(assColour(sub->data(QStringLiteral("sub_framecolor")), alpha)),
                  sub->data(QStringLiteral("sub_framesize")).toInt(),
-                 sub->data(QStringLiteral("sub_linemargin")).toInt(), vmargin, flags});
+                 sub->data(QStringLiteral("sub_linemargin")).toInt(), vmargin, Arg::raw(flags)});
             entry += QLatin1String(":force_style=") + VyrmScriptText::filterGraphText(override);
         }
         entries << entry;
@@ -491,5 +494,5 @@ void VyrmAVSScriptGeneratorPrivate::writeAddedAudio(const MediaInfo &item, VyrEf
                         track->data(QStringLiteral("play_loop")).toBool());
     }
     writeLine(VyrmScriptText::line("%1 = AudioDubEx(%1, audio).Trim(0, %1.FrameCount)\n",
-                                   {QStringLiteral("clip")}));
+                                   {Arg::raw(QStringLiteral("clip"))}));
 }

@@ -235,16 +235,17 @@ void VyrmAVSScriptGeneratorPrivate::writeVolumeAndDelay(const MediaInfo &item)
     if (hasProperty(item, "audiovolume"))
         writeLine(VyrmScriptText::line("clip = clip.Amplify(%1)\n",
                                        {Arg::bare(property(item, "audiovolume").toString())}));
-    writeLine(
-        VyrmScriptText::line("clip = clip.DelayAudio(%1)\n",
-                             {VyrmScriptText::general(property(item, "audiodelay").toDouble())}));
+    writeLine(VyrmScriptText::line(
+        "clip = clip.DelayAudio(%1)\n",
+        {Arg::raw(VyrmScriptText::general(property(item, "audiodelay").toDouble()))}));
 }
 
 void VyrmAVSScriptGeneratorPrivate::writeDisplayRatio(const MediaInfo &item)
 {
     if (hasProperty(item, "dr"))
-        writeLine(VyrmScriptText::line("clip = clip.DisplayRatio(%1)\n",
-                                       {VyrmScriptText::fixed3(property(item, "dr").toDouble())}));
+        writeLine(VyrmScriptText::line(
+            "clip = clip.DisplayRatio(%1)\n",
+            {Arg::raw(VyrmScriptText::fixed3(property(item, "dr").toDouble()))}));
 }
 
 void VyrmAVSScriptGeneratorPrivate::writeAudioSource(const MediaInfo &item)
@@ -333,8 +334,8 @@ void VyrmAVSScriptGeneratorPrivate::writeAudioTrack(const QString &file, int tra
         writeLine(
             VyrmScriptText::line("audio = FFAudioSource(\"%1\", track = %2, cachefile = \"%3\")\n",
                                  {Arg::literal(file), track, Arg::literal(cacheFile)}));
-    writeLine(
-        VyrmScriptText::line("audio = audio.DelayAudio(%1)\n", {VyrmScriptText::general(delay)}));
+    writeLine(VyrmScriptText::line("audio = audio.DelayAudio(%1)\n",
+                                   {Arg::raw(VyrmScriptText::general(delay))}));
     if (loop)
         writeLine(VyrmScriptText::line("audio = audio.Loop()\n"));
 }
