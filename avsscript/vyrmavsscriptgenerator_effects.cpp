@@ -4,6 +4,7 @@
 
 #include "vyreffectitemdata.h"
 #include "vyreffectmodel.h"
+#include "vyrmassgenerator.h"
 #include "vyrmavsscriptutils.h"
 #include "vyrmlog.h"
 #include "vyrmownfile.h"
@@ -29,15 +30,15 @@ QString roundedTo4(int value)
     return roundTo4Multi(QString::number(value));
 }
 
-// AABBGGRR as eight lower-case hex digits; a value that is no colour is black.
-QString assColour(const QVariant &value, int alpha)
+// AABBGGRR through the restyler's writer, AA being the transparency given;
+// a value that is no colour is black.
+QString assColour(const QVariant &value, int transparency)
 {
-    const QColor colour = value.value<QColor>();
-    quint32 rgb = 0;
-    if (colour.isValid())
-        rgb = quint32(colour.blue()) << 16 | quint32(colour.green()) << 8 | quint32(colour.red());
-    const quint32 aabbggrr = quint32(std::clamp(alpha, 0, 255)) << 24 | rgb;
-    return QStringLiteral("%1").arg(aabbggrr, 8, 16, QLatin1Char('0'));
+    QColor colour = value.value<QColor>();
+    if (!colour.isValid())
+        colour = Qt::black;
+    colour.setAlpha(255 - std::clamp(transparency, 0, 255));
+    return colorToString(colour);
 }
 
 // The movie filter's default reader takes "%" in a name as a frame-number
@@ -347,21 +348,14 @@ QStringList VyrmAVSScriptGeneratorPrivate::processEffectAndBCS(QString, VyrEffec
     if (!model)
         return entries;
 
-    const QString effect = QStringLiteral("Effect");
-    if (isChecked(model->getDataItem(effect, -1))) {
-        // Added, not or-ed: the same id twice carries into the next bit.
-        quint32 mask = 0;
-        const int count = model->childCount(effect);
-        for (int i = 0; i < count; ++i) {
-            const VyrEffectItemData *child = model->getDataItem(effect, i);
-            if (!isChecked(child))
-                continue;
-            const int id = child->data(QStringLiteral("id")).toInt();
-            mask += quint32(1) << ((unsigned(id) - 1u) & 31u);
-        }
-        if (mask != 0)
-            entries << QLatin1String("specialeffect=") + QString::number(qint32(mask));
+    // Added, not or-ed: the same id twice carries into the next bit.
+    quint32 mask = 0;
+    for (const VyrEffectItemData *effect : checkedItems(model, QStringLiteral("Effect"))) {
+        const int id = effect->data(QStringLiteral("id")).toInt();
+        mask += quint32(1) << ((unsigned(id) - 1u) & 31u);
     }
+    if (mask != 0)
+        entries << QLatin1String("specialeffect=") + QString::number(qint32(mask));
 
     const VyrEffectItemData *colour = model->getDataItem(QStringLiteral("Color"), -1);
     if (isChecked(colour)) {
@@ -416,14 +410,7 @@ QString VyrmAVSScriptGeneratorPrivate::saveWatermark(VyrEffectModel *model, int 
 QStringList VyrmAVSScriptGeneratorPrivate::subtitleEntries(VyrEffectModel *model, int height)
 {
     QStringList entries;
-    const QString group = QStringLiteral("Subtitle");
-    if (!isChecked(model->getDataItem(group, -1)))
-        return entries;
-    const int count = model->childCount(group);
-    for (int i = 0; i < count; ++i) {
-        const VyrEffectItemData *sub = model->getDataItem(group, i);
-        if (!isChecked(sub))
-            continue;
+    for (const VyrEffectItemData *sub : checkedItems(model, QStringLiteral("Subtitle"))) {
         const int transparency = sub->data(QStringLiteral("sub_transparency")).toInt();
         if (transparency > 99 || !sub->data(QStringLiteral("sub_fromfile")).toBool())
             continue;

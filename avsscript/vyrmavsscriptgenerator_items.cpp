@@ -99,17 +99,25 @@ bool VyrmAVSScriptGeneratorPrivate::isChecked(const VyrEffectItemData *item)
     return item && item->data(VyrEffectItemData::CheckStateRole).toInt(&ok) == 2 && ok;
 }
 
+QVector<VyrEffectItemData *>
+VyrmAVSScriptGeneratorPrivate::checkedItems(const VyrEffectModel *model, const QString &group)
+{
+    QVector<VyrEffectItemData *> items;
+    if (!model || !isChecked(model->getDataItem(group, -1)))
+        return items;
+    const int count = model->childCount(group);
+    for (int i = 0; i < count; ++i) {
+        VyrEffectItemData *item = model->getDataItem(group, i);
+        if (isChecked(item))
+            items.append(item);
+    }
+    return items;
+}
+
 VyrEffectItemData *VyrmAVSScriptGeneratorPrivate::firstAudioTrack(const VyrEffectModel *model,
                                                                   AudioTracks which)
 {
-    const QString group = QStringLiteral("Audio");
-    if (!model || !isChecked(model->getDataItem(group, -1)))
-        return nullptr;
-    const int count = model->childCount(group);
-    for (int i = 0; i < count; ++i) {
-        VyrEffectItemData *track = model->getDataItem(group, i);
-        if (!isChecked(track))
-            continue;
+    for (VyrEffectItemData *track : checkedItems(model, QStringLiteral("Audio"))) {
         const bool dubbed = track->data(QStringLiteral("fordub")).toBool();
         if ((which == AudioTracks::Dubbed && !dubbed) ||
             (which == AudioTracks::NotDubbed && dubbed))

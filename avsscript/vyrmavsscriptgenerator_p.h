@@ -85,6 +85,10 @@ public:
     };
     static MediaKind mediaKind(const MediaInfo &item);
     static bool isChecked(const VyrEffectItemData *item);
+    // The checked items of a checked group, in order; none without a model.
+    // Every walk over a group's items goes through this.
+    static QVector<VyrEffectItemData *> checkedItems(const VyrEffectModel *model,
+                                                     const QString &group);
     // The first checked track of a checked "Audio" group, or null.
     static VyrEffectItemData *firstAudioTrack(const VyrEffectModel *model, AudioTracks which);
     // "ss" and "t" turned into the first and last frame at the output rate.
