@@ -217,6 +217,8 @@ QString &patternDirectory()
 void VyrmAVSScriptGenerator::setPatternDirectory(const QString &dir)
 {
     // Absolute: the script is run from a folder of the script host's choice.
+    // Not withTrailingSeparator: an empty folder keeps its meaning (the
+    // bundle's own) instead of becoming "/".
     const QString absolute = dir.isEmpty() ? dir : QFileInfo(dir).absoluteFilePath();
     patternDirectory() = absolute.isEmpty() || absolute.endsWith(QLatin1Char('/'))
                              ? absolute
