@@ -97,15 +97,8 @@ bool VyrmAVSScriptGeneratorPrivate::generateScript(QVector<MediaInfo> &items,
                                                    GEN_TYPE type, QString scriptPath,
                                                    QString cacheDirectory)
 {
-    nextIsClipA = true;
-    hasItems = false;
-    finalStarted = false;
-    settings = info;
-    cacheDir = cacheDirectory;
-    if (!openScript(scriptPath, "generateScript"))
+    if (!startScript(info, scriptPath, cacheDirectory))
         return false;
-
-    beginScript();
     for (int i = 0; i < items.size(); ++i) {
         hasItems = true;
         processMediaItem(type, &items[i]);
@@ -186,14 +179,28 @@ void VyrmAVSScriptGeneratorPrivate::writeLine(const QString &text)
     scriptFile.write(text.toUtf8());
 }
 
-bool VyrmAVSScriptGeneratorPrivate::openScript(const QString &path, const char *function)
+bool VyrmAVSScriptGeneratorPrivate::startScript(const QString &path, const QString &cacheDirectory)
 {
+    cacheDir = cacheDirectory;
     pictureLost = false;
     scriptFile.setFileName(path);
     if (scriptFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return true;
-    logFailure(logUnit, kLogOpenFailed, function);
+    logFailure(logUnit, kLogOpenFailed, "generateScript");
     return false;
+}
+
+bool VyrmAVSScriptGeneratorPrivate::startScript(const VideoAudioInfo &info, const QString &path,
+                                                const QString &cacheDirectory)
+{
+    nextIsClipA = true;
+    hasItems = false;
+    finalStarted = false;
+    settings = info;
+    if (!startScript(path, cacheDirectory))
+        return false;
+    beginScript();
+    return true;
 }
 
 bool VyrmAVSScriptGeneratorPrivate::closeScript(const char *function)

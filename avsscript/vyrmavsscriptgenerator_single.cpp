@@ -38,14 +38,8 @@ bool VyrmAVSScriptGeneratorPrivate::generateScript(MediaInfo &item, double headM
                                                    VideoAudioInfo &info, GEN_TYPE type,
                                                    QString scriptPath, QString cacheDirectory)
 {
-    nextIsClipA = true;
-    hasItems = false;
-    finalStarted = false;
-    settings = info;
-    cacheDir = cacheDirectory;
-    if (!openScript(scriptPath, "generateScript"))
+    if (!startScript(info, scriptPath, cacheDirectory))
         return false;
-    beginScript();
     hasItems = true;
 
     writeDvdSetup(item, "generateScript");
@@ -115,8 +109,7 @@ void VyrmAVSScriptGeneratorPrivate::writeAudioOnlySource(const MediaInfo &item)
 bool VyrmAVSScriptGeneratorPrivate::generateScript(MediaInfo &item, QString scriptPath,
                                                    QString cacheDirectory)
 {
-    cacheDir = cacheDirectory;
-    if (!openScript(scriptPath, "generateScript"))
+    if (!startScript(scriptPath, cacheDirectory))
         return false;
     writeStandardImport();
     writeDvdSetup(item, "generateScript");
@@ -205,8 +198,7 @@ bool VyrmAVSScriptGeneratorPrivate::generateScript(MediaInfo &item, VyrEffectMod
         logFailure(logUnit, kLogNoAudioEffect, "generateScript");
         return false;
     }
-    cacheDir = cacheDirectory;
-    if (!openScript(scriptPath, "generateScript"))
+    if (!startScript(scriptPath, cacheDirectory))
         return false;
     // Built first and written in one piece.
     writeLine(audioEffectScriptText(item, *effect));
