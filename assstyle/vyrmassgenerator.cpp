@@ -1,17 +1,11 @@
 #include "vyrmassgenerator.h"
 
+#include "assscriptfiles.h"
+#include "assscriptlines.h"
+#include "assscriptoutput.h"
 #include "vyrmlog.h"
 
-#include <QFileInfo>
-#include <QTextCodec>
 #include <QTextStream>
-
-#include <cstring>
-#include <memory>
-
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#endif
 
 namespace {
 const char kUnit[] = "vyrmassgenerator";
@@ -71,22 +65,6 @@ QString defaultStyleLine(bool v4Plus, const QFont &font, qint64 fontSize, const 
              margin);
 }
 
-// The same file under another spelling: "./", a symbolic or a hard link.
-bool isSameFile(const QString &a, const QString &b)
-{
-#ifdef Q_OS_UNIX
-    struct stat sa;
-    struct stat sb;
-    if (::stat(QFile::encodeName(a).constData(), &sa) != 0 ||
-        ::stat(QFile::encodeName(b).constData(), &sb) != 0)
-        return false;
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-#else
-    const QString ca = QFileInfo(a).canonicalFilePath();
-    return !ca.isEmpty() && ca.compare(QFileInfo(b).canonicalFilePath(), Qt::CaseInsensitive) == 0;
-#endif
-}
-
 // A decimal integer with white space around it; 0 when it is none or does
 // not fit in an int.
 int decimalOrZero(const QStringRef &text)
@@ -125,12 +103,6 @@ int scaledFontSize(int playWidth, int size, int sourceWidth)
     return product / sourceWidth;
 }
 
-bool openForWriting(QFile &file, const QString &path)
-{
-    file.setFileName(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-}
-
 // UTF-8 without byte-order mark, whatever the locale.
 void writeUtf8(QTextStream &out)
 {
@@ -147,222 +119,10 @@ bool finishOutput(QTextStream &out, QFile &file)
     return written && file.error() == QFileDevice::NoError;
 }
 
-// Decodes one line of a UTF-8 script as the text stream did: a U+FEFF inside
-// the text is kept, and each byte of a sequence that the line end cuts off
-// becomes U+FFFD, except at the very end of the file, where it is dropped.
-QString decodeLine(const char *data, int size, bool ended)
-{
-    static QTextCodec *const utf8 = QTextCodec::codecForName("UTF-8");
-    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
-    QString text = utf8->toUnicode(data, size, &state);
-    if (ended && state.remainingChars > 0)
-        text += QString(state.remainingChars, QChar(QChar::ReplacementCharacter));
-    return text;
-}
-
-// True when data is well-formed UTF-8, so that decoding and encoding it again
-// gives the same bytes.
-bool isUtf8(const char *data, int size)
-{
-    const auto *p = reinterpret_cast<const unsigned char *>(data);
-    const unsigned char *const end = p + size;
-    while (p < end) {
-        // Plain ASCII, the bulk of most lines, eight bytes at a time.
-        if (end - p >= 8) {
-            quint64 word;
-            std::memcpy(&word, p, 8);
-            if (!(word & Q_UINT64_C(0x8080808080808080))) {
-                p += 8;
-                continue;
-            }
-        }
-        const unsigned c = *p;
-        if (c < 0x80) {
-            ++p;
-            continue;
-        }
-        int more = 0;
-        unsigned low = 0x80, high = 0xbf;
-        if (c >= 0xc2 && c <= 0xdf) {
-            more = 1;
-        } else if (c >= 0xe0 && c <= 0xef) {
-            more = 2;
-            low = c == 0xe0 ? 0xa0 : 0x80;
-            high = c == 0xed ? 0x9f : 0xbf;
-        } else if (c >= 0xf0 && c <= 0xf4) {
-            more = 3;
-            low = c == 0xf0 ? 0x90 : 0x80;
-            high = c == 0xf4 ? 0x8f : 0xbf;
-        } else {
-            return false;
-        }
-        if (end - p <= more || p[1] < low || p[1] > high)
-            return false;
-        for (int i = 2; i <= more; ++i)
-            if (p[i] < 0x80 || p[i] > 0xbf)
-                return false;
-        p += more + 1;
-    }
-    return true;
-}
-
-// A line's bytes inside the reader's buffer; data is null when the line is
-// given as text instead.
-struct RawLine
-{
-    const char *data = nullptr;
-    int size = 0;
-};
-
-// The source's lines as the text stream gives them (without the line feed
-// and one carriage return before it; a leading UTF-8 byte-order mark
-// skipped). A UTF-8 script is read as bytes, so that the many lines that are
-// copied unchanged are never decoded; a script with a UTF-16 or UTF-32
-// byte-order mark goes through the text stream.
-class ScriptLines
-{
-public:
-    explicit ScriptLines(QFile &file) : m_file(file)
-    {
-        const QByteArray head = file.peek(4);
-        if (head.startsWith("\xff\xfe") || head.startsWith("\xfe\xff") ||
-            head.startsWith(QByteArray("\0\0\xfe\xff", 4))) {
-            m_stream.reset(new QTextStream(&file));
-            m_stream->setCodec("UTF-8");
-            m_stream->setAutoDetectUnicode(true);
-        } else if (head.startsWith("\xef\xbb\xbf")) {
-            file.read(3);
-        }
-    }
-
-    // The next line: its bytes in *raw when they are UTF-8 that passes
-    // unchanged through decoding (valid until the next call), otherwise its
-    // text in *text with *raw left null. False at the end.
-    bool next(RawLine *raw, QString *text)
-    {
-        if (m_stream) {
-            *raw = RawLine();
-            return m_stream->readLineInto(text);
-        }
-        const char *data = nullptr;
-        int size = 0;
-        if (!nextBytes(&data, &size, &m_ended))
-            return false;
-        if (isUtf8(data, size)) {
-            *raw = RawLine{data, size};
-        } else {
-            *raw = RawLine();
-            *text = decodeLine(data, size, m_ended);
-            // At the very end a cut-off sequence is dropped before the
-            // stream looks for a carriage return to drop, and alone it is no
-            // line at all.
-            if (!m_ended && text->endsWith(QLatin1Char('\r')))
-                text->chop(1);
-            else if (!m_ended && text->isEmpty())
-                return false;
-        }
-        return true;
-    }
-
-    bool next(QString *text)
-    {
-        RawLine raw;
-        if (!next(&raw, text))
-            return false;
-        if (raw.data)
-            *text = decode(raw);
-        return true;
-    }
-
-    // Decodes a line that next() gave as bytes.
-    QString decode(const RawLine &raw) const { return decodeLine(raw.data, raw.size, m_ended); }
-
-private:
-    // ended: something (a line feed, or a carriage return dropped at the end
-    // of the file) followed the line's text.
-    bool nextBytes(const char **data, int *size, bool *ended)
-    {
-        for (;;) {
-            const char *begin = m_buffer.constData() + m_pos;
-            const int left = m_buffer.size() - m_pos;
-            const char *feed = static_cast<const char *>(std::memchr(begin, '\n', size_t(left)));
-            if (feed || (m_atEnd && left > 0)) {
-                int length = feed ? int(feed - begin) : left;
-                m_pos += feed ? length + 1 : length;
-                *ended = feed != nullptr;
-                if (length > 0 && begin[length - 1] == '\r') {
-                    --length;
-                    *ended = true;
-                }
-                *data = begin;
-                *size = length;
-                return true;
-            }
-            if (m_atEnd)
-                return false;
-            m_buffer.remove(0, m_pos);
-            m_pos = 0;
-            const QByteArray more = m_file.read(kReadChunk);
-            if (more.isEmpty())
-                m_atEnd = true;
-            m_buffer += more;
-        }
-    }
-
-    static constexpr qint64 kReadChunk = 1 << 16;
-    QFile &m_file;
-    std::unique_ptr<QTextStream> m_stream;
-    QByteArray m_buffer;
-    int m_pos = 0;
-    bool m_atEnd = false;
-    bool m_ended = false;
-};
-
-// The copy: UTF-8 lines, each ended with CR LF, written in large blocks.
-class ScriptOutput
-{
-public:
-    explicit ScriptOutput(QFile &file) : m_file(file) {}
-
-    void line(const QString &text)
-    {
-        const QByteArray utf8 = text.toUtf8();
-        bytes(utf8.constData(), utf8.size());
-    }
-    void bytes(const char *data, int size)
-    {
-        m_buffer.append(data, size);
-        m_buffer.append("\r\n", 2);
-        if (m_buffer.size() >= kBlock)
-            flush();
-    }
-    // Writes what is pending and closes the file; false when any write failed.
-    bool finish()
-    {
-        flush();
-        const bool written = m_written && m_file.error() == QFileDevice::NoError;
-        m_file.close();
-        return written && m_file.error() == QFileDevice::NoError;
-    }
-
-private:
-    void flush()
-    {
-        if (m_file.write(m_buffer) != m_buffer.size())
-            m_written = false;
-        m_buffer.clear();
-    }
-
-    static constexpr int kBlock = 1 << 20;
-    QFile &m_file;
-    QByteArray m_buffer;
-    bool m_written = true;
-};
-
 // Whether a UTF-8 line may begin with a header key once white space is
 // skipped; a line that cannot is copied unchanged. Anything beyond ASCII at
 // its start may be a Unicode blank, so the text itself decides then.
-bool mayHoldKey(const RawLine &raw)
+bool mayHoldKey(const AssRawLine &raw)
 {
     for (int i = 0; i < raw.size; ++i) {
         const char c = raw.data[i];
@@ -378,7 +138,7 @@ bool mayHoldKey(const RawLine &raw)
 class Restyler
 {
 public:
-    Restyler(ScriptLines &in, ScriptOutput &out, QSize playResolution, bool keepStyles,
+    Restyler(AssScriptLines &in, AssScriptOutput &out, QSize playResolution, bool keepStyles,
              const QFont &font, const QColor &colour, int marginV)
         : m_in(in), m_out(out), m_playResolution(playResolution), m_keepStyles(keepStyles),
           m_font(font), m_colour(colour), m_marginV(marginV)
@@ -388,7 +148,7 @@ public:
     // True when the script had a styles section.
     bool run()
     {
-        RawLine raw;
+        AssRawLine raw;
         QString line;
         while (m_in.next(&raw, &line)) {
             if (raw.data) {
@@ -496,8 +256,8 @@ private:
         m_in.next(&dropped);
     }
 
-    ScriptLines &m_in;
-    ScriptOutput &m_out;
+    AssScriptLines &m_in;
+    AssScriptOutput &m_out;
     const QSize m_playResolution;
     const bool m_keepStyles;
     const QFont &m_font;
@@ -578,27 +338,18 @@ bool VyrmASSGenerator::generateScriptForSRTorSUB()
 
 bool VyrmASSGenerator::generateScriptForASSorSSA()
 {
-    if (!QFileInfo::exists(m_sourcePath) ||
-        m_outputPath.compare(m_sourcePath, Qt::CaseInsensitive) == 0 ||
-        isSameFile(m_sourcePath, m_outputPath)) {
-        logFailure(kUnit, 327, "generateScriptForASSorSSA");
-        return false;
-    }
-    // A directory, a pipe or a device has no end to read up to.
-    QFile input(m_sourcePath);
-    if (!QFileInfo(m_sourcePath).isFile() || !input.open(QIODevice::ReadOnly)) {
-        logFailure(kUnit, 322, "generateScriptForASSorSSA");
-        return false;
-    }
-    if (!openForWriting(m_outputFile, m_outputPath)) {
-        logFailure(kUnit, 322, "generateScriptForASSorSSA");
+    QFile input;
+    const AssScriptOpen opened = openScriptFiles(m_sourcePath, m_outputPath, input, m_outputFile);
+    if (opened != AssScriptOpen::Opened) {
+        logFailure(kUnit, opened == AssScriptOpen::Refused ? 327 : 322,
+                   "generateScriptForASSorSSA");
         return false;
     }
 
     // A byte-order mark chooses UTF-16 or UTF-8; without one the text is
     // UTF-8, whatever the locale.
-    ScriptLines in(input);
-    ScriptOutput out(m_outputFile);
+    AssScriptLines in(input);
+    AssScriptOutput out(m_outputFile);
 
     Restyler restyler(in, out, m_playResolution, m_keepStyles, m_font, m_colour, m_marginV);
     const bool hadStyles = restyler.run();
