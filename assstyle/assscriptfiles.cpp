@@ -1,4 +1,4 @@
-#include "assscriptfiles.h"
+#include "assscriptfiles_p.h"
 
 #include <QFileInfo>
 

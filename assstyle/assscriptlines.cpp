@@ -1,4 +1,4 @@
-#include "assscriptlines.h"
+#include "assscriptlines_p.h"
 
 #include <QTextCodec>
 

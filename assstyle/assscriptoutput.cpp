@@ -1,4 +1,4 @@
-#include "assscriptoutput.h"
+#include "assscriptoutput_p.h"
 
 void AssScriptOutput::line(const QString &text, const char *end)
 {

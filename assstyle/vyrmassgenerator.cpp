@@ -1,8 +1,8 @@
 #include "vyrmassgenerator.h"
 
-#include "assscriptfiles.h"
-#include "assscriptlines.h"
-#include "assscriptoutput.h"
+#include "assscriptfiles_p.h"
+#include "assscriptlines_p.h"
+#include "assscriptoutput_p.h"
 #include "vyrmlog.h"
 
 #include <QTextStream>

@@ -1,8 +1,8 @@
 #include "vyrmassresampler.h"
 
-#include "assscriptfiles.h"
-#include "assscriptlines.h"
-#include "assscriptoutput.h"
+#include "assscriptfiles_p.h"
+#include "assscriptlines_p.h"
+#include "assscriptoutput_p.h"
 #include "vyrmlog.h"
 
 #include <QByteArray>
@@ -15,6 +15,11 @@
 
 namespace {
 const char kUnit[] = "vyrmassresampler";
+// The entries' numbers, fixed so that they do not move with the code.
+constexpr int kLogEmptyTarget = 1;
+constexpr int kLogRefused = 2;
+constexpr int kLogNotOpened = 3;
+constexpr int kLogNotWritten = 4;
 
 // Aspect ratios closer than this count as the same (848x480 and 1280x720).
 constexpr double kSameAspect = 0.01;
@@ -1311,21 +1316,22 @@ VyrmASSResampler::~VyrmASSResampler() = default;
 bool VyrmASSResampler::resample(const QString &source, const QString &output, QSize target)
 {
     if (target.width() < 1 || target.height() < 1) {
-        logFailure(kUnit, __LINE__, "resample");
+        logFailure(kUnit, kLogEmptyTarget, "resample");
         return false;
     }
     QFile input;
     QFile outputFile;
     const AssScriptOpen opened = openScriptFiles(source, output, input, outputFile);
     if (opened != AssScriptOpen::Opened) {
-        logFailure(kUnit, __LINE__, "resample");
+        logFailure(kUnit, opened == AssScriptOpen::Refused ? kLogRefused : kLogNotOpened,
+                   "resample");
         return false;
     }
     AssScriptLines in(input);
     AssScriptOutput out(outputFile);
     Resampler(in, out, target, m_sourceVideoSize, m_aspectMode, m_layoutResMode).run();
     if (!out.finish()) {
-        logFailure(kUnit, __LINE__, "resample");
+        logFailure(kUnit, kLogNotWritten, "resample");
         return false;
     }
     return true;

@@ -1,5 +1,7 @@
 #include "vyrmlog.h"
 
+#include "vyrmownfile.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -32,8 +34,10 @@ void writeLog(QString format, ...)
         return;
     const QString path = QDir::tempPath() + exe.mid(slash) + QLatin1String(".1.log");
 
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    // The log lies in a folder that every user can write to: a link or a
+    // FIFO under its name is not written through, nor blocked on.
+    QFile file;
+    if (!VyrmOwnFile::openForAppending(file, path))
         return;
     file.write(buffer, qstrlen(buffer));
     file.write("\n", 1);
@@ -44,9 +48,8 @@ void writeLog(QString format, ...)
 
     QString second = path;
     second.replace(second.lastIndexOf(QLatin1Char('1')), 1, QLatin1Char('2'));
-    QFile::remove(second);
-    QFile::copy(path, second);
-    QFile::resize(path, 0);
+    // One rename replaces an older second file (or a link there) at once.
+    VyrmOwnFile::moveAside(path, second);
 }
 
 void logFailure(const char *unit, int line, const char *function)

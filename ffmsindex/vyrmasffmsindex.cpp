@@ -1,19 +1,31 @@
 #include "vyrmasffmsindex.h"
+#include "vyrmasffmsindex_p.h"
 
 #include "vyrdisc.h"
 #include "vyrmavsscriptgenerator.h"
 #include "vyrmlog.h"
+#include "vyrmownfile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 #include <QtEndian>
 
 #include <climits>
 
 namespace {
 const char kUnit[] = "vyrmasffmsindex";
+// Fixed numbers of the log entries (docs/log.md): they name the place, so
+// they stay when the code moves.
+constexpr int kLogVersionFileNotWritten = 177;
+constexpr int kLogNoToolVersion = 217;
+constexpr int kLogSourceMissing = 433;
+constexpr int kLogNoDirectory = 439;
+constexpr int kLogToolMissing = 444;
+constexpr int kLogRunWithoutIndex = 570;
+constexpr int kLogRunError = 590;
 constexpr int kHeaderBytes = 96;
 constexpr int kVersionAttempts = 3;
 constexpr int kVersionWaitMs = 3000;
@@ -45,6 +57,13 @@ int unsignedNumber(const QString &text)
 bool validPriority(VyrmASFfmSIndex::IndexTaskPriority priority)
 {
     return uint(priority) <= uint(VyrmASFfmSIndex::HighPriority);
+}
+
+// A name that begins with "-" reaches the tool as "./-...": the same file,
+// never read as an option. Other names are passed as they are.
+QString toolArgument(const QString &path)
+{
+    return path.startsWith(QLatin1Char('-')) ? QLatin1String("./") + path : path;
 }
 
 QString computeToolPath()
@@ -140,25 +159,18 @@ void VyrmASFfmSIndex::createIdxVerFile()
 {
     if (!directoryNamed())
         return;
-    QFile file(indexDir + versionFileName());
-    if (file.exists())
-        return;
-    // NewOnly: a file that appears meanwhile is still never touched.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Text))
-        return;
-    file.write(versionPrefix().data(), versionPrefix().size());
-    file.write("0");
-    file.write("\n");
+    // Only where nothing has the name: a file (or a link, even a dangling
+    // one) that is there or appears meanwhile is never touched.
+    VyrmOwnFile::createNew(indexDir + versionFileName(),
+                           QByteArray(versionPrefix().latin1()) + "0\n");
 }
 
 int VyrmASFfmSIndex::readCurrIdxVer()
 {
-    const QString path = indexDir + versionFileName();
-    // Only a regular file: opening a FIFO would block the host.
-    if (!QFileInfo(path).isFile())
-        return 0;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    // Only a regular file of the folder itself: a FIFO would block the host,
+    // a link would name a file elsewhere.
+    QFile file;
+    if (!VyrmOwnFile::openForReading(file, indexDir + versionFileName()))
         return 0;
     QString line = QString::fromLatin1(file.readLine(kMaxLineBytes));
     if (line.endsWith(QLatin1Char('\n')))
@@ -172,13 +184,13 @@ int VyrmASFfmSIndex::writeCurrIdxVer(int version)
 {
     if (!directoryNamed())
         return 0;
-    QFile file(indexDir + versionFileName());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
-        logFailure(kUnit, __LINE__, __func__);
+    // A new file renamed over the old one: a link is replaced, not written
+    // through, and a reader never sees a half-written version.
+    const QByteArray text = versionPrefix().latin1() + QByteArray::number(version) + '\n';
+    if (!VyrmOwnFile::replace(indexDir + versionFileName(), text)) {
+        logFailure(kUnit, kLogVersionFileNotWritten, __func__);
         return 0;
     }
-    const QByteArray text = versionPrefix().latin1() + QByteArray::number(version) + '\n';
-    file.write(text);
     return version;
 }
 
@@ -214,7 +226,7 @@ int VyrmASFfmSIndex::readNewIdxVer()
     }
     disconnect(&process, nullptr, this, nullptr);
     if (!answered)
-        logFailure(kUnit, __LINE__, __func__);
+        logFailure(kUnit, kLogNoToolVersion, __func__);
     return newIdxVersion;
 }
 
@@ -280,12 +292,9 @@ void VyrmASFfmSIndex::parseVersionLine()
 
 int VyrmASFfmSIndex::IndexHeaderInfo(const QString &file, indexHeaderType type)
 {
-    const QString path = createUniqueOutputFileName(file);
-    // Only a regular file: opening a FIFO would block the host.
-    if (!QFileInfo(path).isFile())
-        return -1;
-    QFile index(path);
-    if (!index.open(QIODevice::ReadOnly))
+    // Only a regular file of the folder itself: a FIFO would block the host.
+    QFile index;
+    if (!VyrmOwnFile::openForReading(index, createUniqueOutputFileName(file)))
         return -1;
     if (index.size() <= kHeaderBytes)
         return -1;
@@ -397,8 +406,24 @@ void VyrmASFfmSIndex::insertTask(const IndexTask &task)
 
 void VyrmASFfmSIndex::startNewTask()
 {
-    if (tasks.isEmpty())
-        return;
+    // A task that starts nothing (its file is gone, the tool is missing) is
+    // dropped and the decision made again: the tasks behind it would
+    // otherwise wait for a report that never comes.
+    while (!tasks.isEmpty()) {
+        const int i = nextStartableTask();
+        if (i < 0)
+            return;
+        // Out of the queue before the start: a failed start reports at
+        // once and makes its own start decision, which must not pick this
+        // task a second time.
+        const IndexTask chosen = tasks.takeAt(i);
+        if (launch(chosen.file, chosen.arguments))
+            return;
+    }
+}
+
+int VyrmASFfmSIndex::nextStartableTask() const
+{
     QStringList discsInUse;
     for (auto it = running.cbegin(); it != running.cend(); ++it) {
         QString disc;
@@ -418,38 +443,39 @@ void VyrmASFfmSIndex::startNewTask()
             if (Vyr::isInDisc(task.file, disc) && discsInUse.contains(disc))
                 continue;
         }
-        // Out of the queue before the start: a failed start reports at
-        // once and makes its own start decision, which must not pick this
-        // task a second time.
-        const IndexTask chosen = tasks.takeAt(i);
-        makeIndex(chosen.file, chosen.arguments);
-        return;
+        return i;
     }
+    return -1;
 }
 
 void VyrmASFfmSIndex::makeIndex(const QString &file, const QStringList &arguments)
 {
+    launch(file, arguments);
+}
+
+bool VyrmASFfmSIndex::launch(const QString &file, const QStringList &arguments)
+{
     if (!QFileInfo::exists(file)) {
-        logFailure(kUnit, __LINE__, __func__);
-        return;
+        logFailure(kUnit, kLogSourceMissing, "makeIndex");
+        return false;
     }
     // The tool writes the index file: never into a directory that stands
     // in for one the host did not name.
     if (!directoryNamed()) {
-        logFailure(kUnit, __LINE__, __func__);
-        return;
+        logFailure(kUnit, kLogNoDirectory, "makeIndex");
+        return false;
     }
     const QString tool = indexToolPath();
     if (tool.isEmpty() || !QFileInfo::exists(tool)) {
-        logFailure(kUnit, __LINE__, __func__);
-        return;
+        logFailure(kUnit, kLogToolMissing, "makeIndex");
+        return false;
     }
     auto *process = new QProcess;
     QStringList list = arguments;
     if (list.isEmpty())
         list << QStringLiteral("-t") << QStringLiteral("-1") << QStringLiteral("-s")
              << QStringLiteral("3");
-    list << file << createUniqueOutputFileName(file);
+    list << toolArgument(file) << toolArgument(createUniqueOutputFileName(file));
     // The output is never read; discarding it keeps it from piling up.
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
@@ -459,7 +485,16 @@ void VyrmASFfmSIndex::makeIndex(const QString &file, const QStringList &argument
     if (QProcess *previous = running.value(file))
         retire(previous);
     running.insert(file, process);
+    // A run that does not end (a source that never ends, a hung tool) is
+    // killed and reported like a crash; the timer goes with the process.
+    if (runLimitMs > 0) {
+        auto *limit = new QTimer(process);
+        limit->setSingleShot(true);
+        connect(limit, &QTimer::timeout, process, &QProcess::kill);
+        limit->start(runLimitMs);
+    }
     process->start(tool, list, QIODevice::ReadWrite);
+    return true;
 }
 
 int VyrmASFfmSIndex::remove(const QString &file)
@@ -567,9 +602,9 @@ void VyrmASFfmSIndex::slt_finished(int exitCode, QProcess::ExitStatus exitStatus
     if (!name.isNull()) {
         if (!isFinished(name)) {
             failed.append(name);
-            logFailure(kUnit, __LINE__, __func__);
+            logFailure(kUnit, kLogRunWithoutIndex, __func__);
         }
-        emit processFinished(name);
+        Q_EMIT processFinished(name);
         // A receiver may have removed the run and started another for name.
         if (running.value(name) == process)
             running.remove(name);
@@ -587,7 +622,7 @@ void VyrmASFfmSIndex::slt_error(QProcess::ProcessError error)
     if (!name.isNull()) {
         if (!isFinished(name)) {
             failed.append(name);
-            logFailure(kUnit, __LINE__, __func__);
+            logFailure(kUnit, kLogRunError, __func__);
         }
         running.remove(name);
     }

@@ -1,4 +1,5 @@
 #include "command.h"
+#include "vyrmcommandline.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -72,8 +73,23 @@ int main(int argc, char **argv)
     }
     const Command *command = Command::find(name);
     if (!command) {
-        std::fprintf(stderr, "vyrmavs: unknown command '%s' (see vyrmavs --help)\n", argv[1]);
+        VyrmCommandLine::printLine(stderr, QLatin1String("vyrmavs: unknown command '") + name +
+                                               QLatin1String("' (see vyrmavs --help)"));
         return Command::BadUsage;
+    }
+    // A name that the locale's encoding cannot hold would be read with
+    // U+FFFD in it: another file, and two such names the same one.
+    for (int i = 2; i < argc; ++i) {
+        const QString text = QString::fromLocal8Bit(argv[i]);
+        if (text.toLocal8Bit() != QByteArray(argv[i])) {
+            VyrmCommandLine::printLine(
+                stderr, QStringLiteral("vyrmavs %1: argument %2 is not valid text in the "
+                                       "locale's encoding (UTF-8 expected): ")
+                                .arg(name)
+                                .arg(i - 1) +
+                            text);
+            return Command::BadUsage;
+        }
     }
 
     std::unique_ptr<QCoreApplication> app;

@@ -1,5 +1,7 @@
 #pragma once
 
+// Internal to the library, its command-line tool and its tests; not installed.
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
