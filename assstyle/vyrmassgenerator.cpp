@@ -340,9 +340,12 @@ bool VyrmASSGenerator::generateScriptForASSorSSA()
 {
     QFile input;
     const AssScriptOpen opened = openScriptFiles(m_sourcePath, m_outputPath, input, m_outputFile);
-    if (opened != AssScriptOpen::Opened) {
-        logFailure(kUnit, opened == AssScriptOpen::Refused ? 327 : 322,
-                   "generateScriptForASSorSSA");
+    if (opened == AssScriptOpen::Refused) {
+        logFailure(kUnit, 327, "generateScriptForASSorSSA");
+        return false;
+    }
+    if (opened == AssScriptOpen::Failed) {
+        logFailure(kUnit, 322, "generateScriptForASSorSSA");
         return false;
     }
 

@@ -163,13 +163,19 @@ struct Geometry
 
     double borderX() const { return scaledBorders ? rx : videoX; }
     double borderY() const { return scaledBorders ? ry : videoY; }
+    // Borders and shadows get an x part of their own only when it differs
+    // visibly (848x480 from 1280x720 keeps one value).
+    bool splitBorders() const { return std::abs(borderX() / borderY() - 1) > kSameAspect; }
 };
+
+// Beyond this a value is no size or position of any picture; it stays as written.
+constexpr double kAbsurd = 1e9;
 
 // Writes value*factor + shift, or the original text when nothing changes.
 void scaled(QByteArray &out, Span original, double value, double factor, double shift = 0)
 {
     const double v = value * factor + shift;
-    if ((factor == 1 && shift == 0) || !std::isfinite(v)) {
+    if ((factor == 1 && shift == 0) || !(std::abs(v) <= kAbsurd)) {
         out.append(original.b, original.size());
         return;
     }
@@ -179,7 +185,7 @@ void scaled(QByteArray &out, Span original, double value, double factor, double 
 void scaledInt(QByteArray &out, Span original, double value, double factor, double shift = 0)
 {
     const double v = value * factor + shift;
-    if ((factor == 1 && shift == 0) || !std::isfinite(v)) {
+    if ((factor == 1 && shift == 0) || !(std::abs(v) <= kAbsurd)) {
         out.append(original.b, original.size());
         return;
     }
@@ -365,7 +371,7 @@ private:
             out += name[1] == 'b' ? m_current.xbord : m_current.xshad;
             return;
         }
-        if (bx == by) {
+        if (!m_g.splitBorders() || !(std::abs(v * qMax(bx, by)) <= kAbsurd)) {
             out += name;
             number(out, arg, by);
             return;
@@ -862,7 +868,10 @@ private:
         m_g.top = area.y() / m_g.ry;
         const bool layout = m_layoutResMode || m_hasLayoutRes;
         m_layout = layout;
-        const double stretch = (aw / ah) / (sx / sy);
+        // Within 1 % the picture keeps its aspect (848x480 from 1280x720).
+        double stretch = (aw / ah) / (sx / sy);
+        if (std::abs(stretch - 1) <= kSameAspect)
+            stretch = 1;
         m_g.textX = layout ? 1 : stretch;
         m_g.videoX = layout ? 1 : aw / sx;
         m_g.videoY = layout ? 1 : ah / sy;
@@ -1036,7 +1045,7 @@ private:
                 QByteArray x, y;
                 appendNumber(x, v * bx);
                 appendNumber(y, v * by);
-                if (x != y && std::isfinite(v * bx))
+                if (m_g.splitBorders() && x != y && std::abs(v * bx) <= kAbsurd)
                     (i == c.outline ? reset.xbord : reset.xshad) =
                         (i == c.outline ? "\\xbord" : "\\xshad") + x;
             } else if (i == c.marginL || i == c.marginR) {
@@ -1230,7 +1239,8 @@ private:
                 hasOrg = true;
             }
         }
-        if (angles > 1 || (hasOrg && !hasPos) || std::fmod(angle, 360) == 0)
+        if (angles > 1 || (hasOrg && !hasPos) || std::fmod(angle, 360) == 0 ||
+            !(std::abs(pos[0]) + std::abs(pos[1]) + std::abs(org[0]) + std::abs(org[1]) <= kAbsurd))
             return Rotation();
         const double f = m_g.textX;
         const double a = angle * M_PI / 180, c = std::cos(a), s = std::sin(a);
@@ -1322,9 +1332,12 @@ bool VyrmASSResampler::resample(const QString &source, const QString &output, QS
     QFile input;
     QFile outputFile;
     const AssScriptOpen opened = openScriptFiles(source, output, input, outputFile);
-    if (opened != AssScriptOpen::Opened) {
-        logFailure(kUnit, opened == AssScriptOpen::Refused ? kLogRefused : kLogNotOpened,
-                   "resample");
+    if (opened == AssScriptOpen::Refused) {
+        logFailure(kUnit, kLogRefused, "resample");
+        return false;
+    }
+    if (opened == AssScriptOpen::Failed) {
+        logFailure(kUnit, kLogNotOpened, "resample");
         return false;
     }
     AssScriptLines in(input);

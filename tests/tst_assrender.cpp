@@ -61,11 +61,11 @@ using Coverage = std::vector<float>;
 class Renderer
 {
 public:
-    explicit Renderer(const QString &fontConfig)
-        : m_library(ass_library_init()), m_renderer(ass_renderer_init(m_library))
+    explicit Renderer(const QString &fontConfig) : m_library(ass_library_init())
     {
         ass_set_message_cb(
             m_library, [](int, const char *, va_list, void *) {}, nullptr);
+        m_renderer = ass_renderer_init(m_library);
         ass_set_hinting(m_renderer, ASS_HINTING_NONE);
         ass_set_fonts(m_renderer, nullptr, "DejaVu Sans", ASS_FONTPROVIDER_FONTCONFIG,
                       QFile::encodeName(fontConfig).constData(), 1);
@@ -114,7 +114,7 @@ public:
 
 private:
     ASS_Library *m_library;
-    ASS_Renderer *m_renderer;
+    ASS_Renderer *m_renderer = nullptr;
 };
 
 using Track = std::unique_ptr<ASS_Track, decltype(&ass_free_track)>;
