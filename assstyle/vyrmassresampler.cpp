@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QVarLengthArray>
 #include <QVector>
 
 #include <climits>
@@ -46,9 +47,14 @@ struct Span
             --s.e;
         return s;
     }
-    bool startsWith(const char *text, Qt::CaseSensitivity cs = Qt::CaseSensitive) const
+    // Literals: their length is known without counting.
+    template<size_t N>
+    bool startsWith(const char (&text)[N], Qt::CaseSensitivity cs = Qt::CaseSensitive) const
     {
-        const int n = int(std::strlen(text));
+        return startsWith(text, int(N - 1), cs);
+    }
+    bool startsWith(const char *text, int n, Qt::CaseSensitivity cs = Qt::CaseSensitive) const
+    {
         if (size() < n)
             return false;
         return cs == Qt::CaseSensitive ? std::memcmp(b, text, size_t(n)) == 0
@@ -132,6 +138,42 @@ bool leadingInt(Span text, long long *value)
 // At most three decimals, no trailing zeros, no "-0".
 void appendNumber(QByteArray &out, double v)
 {
+    // Thousandths as an integer, written by hand: no allocation, no locale.
+    if (std::abs(v) < 1e12) {
+        long long m = std::llround(v * 1000);
+        if (m < 0)
+            out += '-';
+        m = std::abs(m);
+
+        char digits[24];
+        int n = 0;
+        const long long whole = m / 1000;
+        int fraction = int(m % 1000);
+        char text[32];
+        int t = 0;
+        long long w = whole;
+        do {
+            digits[n++] = char('0' + w % 10);
+            w /= 10;
+        } while (w);
+        while (n)
+            text[t++] = digits[--n];
+        if (fraction) {
+            text[t++] = '.';
+            int width = 3;
+            while (fraction % 10 == 0) {
+                fraction /= 10;
+                --width;
+            }
+            for (int i = width - 1; i >= 0; --i) {
+                text[t + i] = char('0' + fraction % 10);
+                fraction /= 10;
+            }
+            t += width;
+        }
+        out.append(text, t);
+        return;
+    }
     QByteArray text = QByteArray::number(v, 'f', 3);
     if (text.contains('.')) {
         int n = text.size();
@@ -271,6 +313,7 @@ struct StyleReset
     double angle = 0;
 
     QByteArray all() const { return xbord + xshad + fscx; }
+    bool empty() const { return xbord.isEmpty() && xshad.isEmpty() && fscx.isEmpty(); }
 };
 
 // A line whose text keeps one rotation: the renderer rotates it, then
@@ -305,7 +348,9 @@ public:
         const char *p = text.b;
         // The style's reset tags open the line, inside its first block if it
         // begins with one.
-        const QByteArray opening = m_lineReset.all() + m_rotation.opening;
+        const QByteArray opening = m_lineReset.empty() && m_rotation.opening.isEmpty()
+                                       ? QByteArray()
+                                       : m_lineReset.all() + m_rotation.opening;
         if (!opening.isEmpty() &&
             !(p < text.e && *p == '{' && std::memchr(p, '}', size_t(text.e - p)))) {
             out += '{';
@@ -386,9 +431,10 @@ private:
     }
 
     // Arguments inside parentheses, split at commas outside nested ones.
-    static QVector<Span> arguments(Span args)
+    using Arguments = QVarLengthArray<Span, 8>;
+    static Arguments arguments(Span args)
     {
-        QVector<Span> list;
+        Arguments list;
         int depth = 0;
         const char *start = args.b;
         for (const char *p = args.b; p < args.e; ++p) {
@@ -405,7 +451,7 @@ private:
         return list;
     }
 
-    void joined(QByteArray &out, const QVector<Span> &args, int from)
+    void joined(QByteArray &out, const Arguments &args, int from)
     {
         for (int i = from; i < args.size(); ++i) {
             out += ',';
@@ -415,7 +461,7 @@ private:
 
     void clip(QByteArray &out, Span args)
     {
-        const QVector<Span> list = arguments(args);
+        const Arguments list = arguments(args);
         double v[4];
         if (list.size() == 4 && fieldNumber(list[0], &v[0]) && fieldNumber(list[1], &v[1]) &&
             fieldNumber(list[2], &v[2]) && fieldNumber(list[3], &v[3])) {
@@ -462,7 +508,7 @@ private:
         out += name;
         out += '(';
         if (!std::strcmp(name, "pos") || !std::strcmp(name, "org") || !std::strcmp(name, "move")) {
-            const QVector<Span> list = arguments(args);
+            const Arguments list = arguments(args);
             const int positions = !std::strcmp(name, "move") ? 4 : 2;
             if (m_rotation.active && !std::strcmp(name, "pos") && list.size() == 2) {
                 appendNumber(out, m_rotation.posX);
@@ -566,11 +612,15 @@ private:
             }
             const char *nameStart = p + 1;
             const char *name = nullptr;
-            for (const char *candidate : kNames) {
-                const size_t n = std::strlen(candidate);
-                if (size_t(block.e - nameStart) >= n && !std::memcmp(nameStart, candidate, n)) {
-                    name = candidate;
-                    break;
+            if (nameStart < block.e && std::strchr("xyifbsmcpotr", *nameStart)) {
+                for (const char *candidate : kNames) {
+                    if (*candidate != *nameStart)
+                        continue;
+                    const size_t n = std::strlen(candidate);
+                    if (size_t(block.e - nameStart) >= n && !std::memcmp(nameStart, candidate, n)) {
+                        name = candidate;
+                        break;
+                    }
                 }
             }
             // \be, \fscy, 3D rotations and unknown tags are copied like text
@@ -664,7 +714,7 @@ bool infoKey(Span line, const char *key, Span *value)
 {
     const Span t = line.trimmed();
     const int n = int(std::strlen(key));
-    if (!t.startsWith(key) || t.size() <= n || t.b[n] != ':')
+    if (!t.startsWith(key, n) || t.size() <= n || t.b[n] != ':')
         return false;
     *value = Span{t.b + n + 1, line.e};
     return true;
@@ -1067,10 +1117,18 @@ private:
         if (name.startsWith('*'))
             name.remove(0, 1);
         m_resets.insert(name, reset);
+        if (name == "Default")
+            m_defaultReset = reset;
         write(m_identity ? line.bytes() : out, end);
     }
 
     // ---- events
+
+    struct EventColumns
+    {
+        int count = 10, style = 3, marginL = 5, marginR = 6, marginV = 7, effect = 8, text = 9;
+    };
+    static EventColumns defaultEvents() { return EventColumns(); }
 
     void eventFormat(Span t)
     {
@@ -1145,8 +1203,8 @@ private:
             return;
         }
         const char *fieldsStart = t.b + 9;
-        QVector<Span> fields;
-        fields.reserve(c.count);
+        QVector<Span> &fields = m_fields;
+        fields.clear();
         splitFields(fieldsStart, line.e, c.count, [&](int, Span f) { fields.append(f); });
         // A line with missing fields is no event; templates are code.
         if (fields.size() < c.count ||
@@ -1156,12 +1214,17 @@ private:
             write(line, end);
             return;
         }
-        QByteArray styleName = c.style >= 0 ? fields[c.style].trimmed().bytes() : QByteArray();
-        if (styleName.startsWith('*'))
-            styleName.remove(0, 1);
-        const auto found = m_resets.constFind(styleName);
-        const StyleReset lineReset =
-            found != m_resets.constEnd() ? *found : m_resets.value(QByteArrayLiteral("Default"));
+        Span styleName = c.style >= 0 ? fields[c.style].trimmed() : Span();
+        if (!styleName.empty() && *styleName.b == '*')
+            ++styleName.b;
+        const auto found =
+            m_resets.constFind(QByteArray::fromRawData(styleName.b, styleName.size()));
+        const StyleReset &lineReset = found != m_resets.constEnd() ? *found : m_defaultReset;
+        // Most lines hold nothing to change and are copied as they are.
+        if (lineReset.empty() && (m_layout || m_g.textX == 1) && !needsWork(fields, c)) {
+            write(line, end);
+            return;
+        }
 
         QByteArray &out = m_line;
         out.clear();
@@ -1183,6 +1246,35 @@ private:
                 out.append(f.b, f.size());
         }
         write(out, end);
+    }
+
+    // A margin that is not zero, an effect with positions, or a tag that the
+    // resample rewrites (or a drawing).
+    static bool needsWork(const QVector<Span> &fields, const EventColumns &c)
+    {
+        for (const int i : {c.marginL, c.marginR, c.marginV}) {
+            if (i < 0)
+                continue;
+            for (const char *p = fields[i].b; p < fields[i].e; ++p)
+                if (*p != '0' && !isBlank(*p))
+                    return true;
+        }
+        if (c.effect >= 0 && !fields[c.effect].trimmed().empty())
+            return true;
+        const Span text = fields[c.text];
+        static const char *const kRewritten[] = {
+            "xbord", "ybord", "xshad", "yshad", "iclip", "fscx", "bord", "shad", "blur", "move",
+            "clip",  "fsp",   "pos",   "org",   "pbo",   "fs",   "t",    "p",    "r"};
+        for (const char *p = text.b; p < text.e; ++p) {
+            p = static_cast<const char *>(std::memchr(p, '\\', size_t(text.e - p)));
+            if (!p)
+                return false;
+            const Span rest{p + 1, text.e};
+            for (const char *name : kRewritten)
+                if (*name == *rest.b && rest.startsWith(name, int(std::strlen(name))))
+                    return true;
+        }
+        return false;
     }
 
     // Two numbers in parentheses after a tag's name.
@@ -1279,12 +1371,6 @@ private:
         return r;
     }
 
-    struct EventColumns
-    {
-        int count = 10, style = 3, marginL = 5, marginR = 6, marginV = 7, effect = 8, text = 9;
-    };
-    static EventColumns defaultEvents() { return EventColumns(); }
-
     AssScriptLines &m_in;
     AssScriptOutput &m_out;
     const QSize m_target;
@@ -1312,10 +1398,12 @@ private:
     bool m_styleFormatSeen = false;
     StyleColumns m_styleColumns;
     TagWriter::Resets m_resets;
+    StyleReset m_defaultReset;
 
     bool m_eventFormatSeen = false;
     EventColumns m_events;
     QByteArray m_line;
+    QVector<Span> m_fields;
 };
 } // namespace
 
