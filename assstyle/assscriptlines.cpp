@@ -2,6 +2,7 @@
 
 #include <QTextCodec>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -67,42 +68,57 @@ bool isUtf8(const char *data, int size)
 
 AssScriptLines::AssScriptLines(QFile &file) : m_file(file)
 {
+    // FF FE 00 00 is the UTF-32LE mark: as UTF-16 it would be a mark and a
+    // NUL character, which no script holds.
     const QByteArray head = file.peek(4);
-    if (head.startsWith("\xff\xfe") || head.startsWith("\xfe\xff") ||
-        head.startsWith(QByteArray("\0\0\xfe\xff", 4))) {
-        m_byteOrderMark = true;
-        m_stream.reset(new QTextStream(&file));
-        m_stream->setCodec("UTF-8");
-        m_stream->setAutoDetectUnicode(true);
+    const char *codec = nullptr;
+    int mark = 0;
+    if (head == QByteArray("\xff\xfe\0\0", 4)) {
+        codec = "UTF-32LE";
+        mark = 4;
+    } else if (head == QByteArray("\0\0\xfe\xff", 4)) {
+        codec = "UTF-32BE";
+        mark = 4;
+    } else if (head.startsWith("\xff\xfe")) {
+        codec = "UTF-16LE";
+        mark = 2;
+    } else if (head.startsWith("\xfe\xff")) {
+        codec = "UTF-16BE";
+        mark = 2;
     } else if (head.startsWith("\xef\xbb\xbf")) {
-        m_byteOrderMark = true;
-        file.read(3);
+        mark = 3;
     }
+    m_byteOrderMark = mark > 0;
+    file.read(mark);
+    if (codec)
+        m_decoder.reset(QTextCodec::codecForName(codec)->makeDecoder(QTextCodec::IgnoreHeader));
 }
+
+AssScriptLines::~AssScriptLines() = default;
 
 bool AssScriptLines::next(AssRawLine *raw, QString *text)
 {
-    if (m_stream) {
-        *raw = AssRawLine();
+    *raw = AssRawLine();
+    if (m_decoder)
         return nextText(text);
-    }
     const char *data = nullptr;
     int size = 0;
     if (!nextBytes(&data, &size, &m_ended))
         return false;
+    if (m_first) {
+        m_first = false;
+        while (size >= 3 && !std::memcmp(data, "\xef\xbb\xbf", 3)) {
+            data += 3;
+            size -= 3;
+        }
+    }
     if (isUtf8(data, size)) {
         *raw = AssRawLine{data, size};
     } else {
-        *raw = AssRawLine();
         *text = decodeLine(data, size, m_ended);
-        // At the very end a cut-off sequence is dropped before the stream
-        // looks for a carriage return to drop, and alone it is no line at all.
-        if (!m_ended && text->endsWith(QLatin1Char('\r'))) {
-            text->chop(1);
-            m_lineEnd = "\r";
-        } else if (!m_ended && text->isEmpty()) {
+        // At the very end a cut-off sequence alone is no line at all.
+        if (!m_ended && text->isEmpty())
             return false;
-        }
     }
     return true;
 }
@@ -122,30 +138,58 @@ QString AssScriptLines::decode(const AssRawLine &raw) const
     return decodeLine(raw.data, raw.size, m_ended);
 }
 
-// ended: something (a line feed, or a carriage return dropped at the end of
-// the file) followed the line's text.
+namespace {
+// Where the next line end lies in data[from, size): its position and length
+// (1, or 2 for CR LF); -1 when there is none. A carriage return as the last
+// byte waits for more unless the input has ended.
+int findLineEnd(const char *data, int from, int size, bool atEnd, int *length)
+{
+    const void *feed = std::memchr(data + from, '\n', size_t(size - from));
+    const int lf = feed ? int(static_cast<const char *>(feed) - data) : size;
+    const void *ret = std::memchr(data + from, '\r', size_t(lf - from));
+    if (!ret) {
+        *length = 1;
+        return feed ? lf : -1;
+    }
+    const int cr = int(static_cast<const char *>(ret) - data);
+    if (cr + 1 == size && !atEnd)
+        return -1;
+    *length = cr + 1 < size && data[cr + 1] == '\n' ? 2 : 1;
+    return cr;
+}
+
+const char *lineEndText(QChar first, int length)
+{
+    if (length == 2)
+        return "\r\n";
+    return first == QLatin1Char('\r') ? "\r" : "\n";
+}
+} // namespace
+
+// ended: a line end followed the line's text.
 bool AssScriptLines::nextBytes(const char **data, int *size, bool *ended)
 {
     for (;;) {
         const char *begin = m_buffer.constData() + m_pos;
         const int left = m_buffer.size() - m_pos;
-        const char *feed = static_cast<const char *>(std::memchr(begin, '\n', size_t(left)));
-        if (feed || (m_atEnd && left > 0)) {
-            int length = feed ? int(feed - begin) : left;
-            m_pos += feed ? length + 1 : length;
-            *ended = feed != nullptr;
-            m_lineEnd = feed ? "\n" : "";
-            if (length > 0 && begin[length - 1] == '\r') {
-                --length;
-                *ended = true;
-                m_lineEnd = feed ? "\r\n" : "\r";
-            }
+        int length = 0;
+        // Only what was not searched yet: a line longer than the buffer is
+        // not searched again for every block read.
+        const int at = findLineEnd(begin, std::min(m_searched, left), left, m_atEnd, &length);
+        if (at >= 0 || (m_atEnd && left > 0)) {
+            const int text = at >= 0 ? at : left;
+            m_lineEnd = at >= 0 ? lineEndText(QLatin1Char(begin[at]), length) : "";
+            m_pos += at >= 0 ? at + length : left;
+            m_searched = 0;
+            *ended = at >= 0;
             *data = begin;
-            *size = length;
+            *size = text;
             return true;
         }
         if (m_atEnd)
             return false;
+        // A carriage return at the end of the buffer is looked at again.
+        m_searched = left > 0 && begin[left - 1] == '\r' ? left - 1 : left;
         m_buffer.remove(0, m_pos);
         m_pos = 0;
         const QByteArray more = m_file.read(kReadChunk);
@@ -155,26 +199,48 @@ bool AssScriptLines::nextBytes(const char **data, int *size, bool *ended)
     }
 }
 
-// Splits the decoded text as QTextStream::readLine does, keeping the line ends.
-bool AssScriptLines::nextText(QString *text)
+bool AssScriptLines::nextText(QString *line)
 {
     for (;;) {
-        const int feed = m_text.indexOf(QLatin1Char('\n'), m_pos);
-        if (feed >= 0 || (m_atEnd && m_pos < m_text.size())) {
-            const int end = feed >= 0 ? feed : m_text.size();
-            const bool carriageReturn = end > m_pos && m_text.at(end - 1) == QLatin1Char('\r');
-            *text = m_text.mid(m_pos, end - m_pos - (carriageReturn ? 1 : 0));
-            m_pos = feed >= 0 ? feed + 1 : end;
-            m_lineEnd = feed >= 0 ? (carriageReturn ? "\r\n" : "\n") : (carriageReturn ? "\r" : "");
+        const int left = m_text.size() - m_textPos;
+        int at = -1;
+        int length = 1;
+        for (int i = m_textPos + std::min(m_searched, left); i < m_text.size(); ++i) {
+            const QChar c = m_text.at(i);
+            if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
+                if (c == QLatin1Char('\r') && i + 1 == m_text.size() && !m_atEnd)
+                    break;
+                at = i;
+                length = c == QLatin1Char('\r') && i + 1 < m_text.size() &&
+                                 m_text.at(i + 1) == QLatin1Char('\n')
+                             ? 2
+                             : 1;
+                break;
+            }
+        }
+        if (at >= 0 || (m_atEnd && left > 0)) {
+            const int end = at >= 0 ? at : m_text.size();
+            *line = m_text.mid(m_textPos, end - m_textPos);
+            m_lineEnd = at >= 0 ? lineEndText(m_text.at(at), length) : "";
+            m_textPos = at >= 0 ? at + length : m_text.size();
+            m_searched = 0;
+            if (m_first) {
+                m_first = false;
+                while (line->startsWith(QChar(0xfeff)))
+                    line->remove(0, 1);
+            }
             return true;
         }
         if (m_atEnd)
             return false;
-        m_text.remove(0, m_pos);
-        m_pos = 0;
-        const QString more = m_stream->read(kReadChunk);
+        m_searched =
+            left > 0 && m_text.at(m_text.size() - 1) == QLatin1Char('\r') ? left - 1 : left;
+        m_text.remove(0, m_textPos);
+        m_textPos = 0;
+        const QByteArray more = m_file.read(kReadChunk);
         if (more.isEmpty())
             m_atEnd = true;
-        m_text += more;
+        // An incomplete last code unit is dropped.
+        m_text += m_decoder->toUnicode(more);
     }
 }

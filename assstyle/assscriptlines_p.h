@@ -5,7 +5,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
-#include <QTextStream>
+#include <QTextDecoder>
 
 #include <memory>
 
@@ -17,16 +17,19 @@ struct AssRawLine
     int size = 0;
 };
 
-// The lines of an ASS/SSA script as a text stream gives them (without the
-// line feed and one carriage return before it; a leading UTF-8 byte-order
-// mark skipped), with the line end each one had. A UTF-8 script is read as
-// bytes, so that the many lines that are copied unchanged are never decoded;
-// a script with a UTF-16 or UTF-32 byte-order mark is decoded by a text
-// stream. The reader does not own the file.
+// The lines of an ASS/SSA script, each without its line end: a line feed, a
+// carriage return, or both in this order (renderers end lines at either, and
+// a script saved with carriage returns alone is one line otherwise), with the
+// line end each one had. A leading byte-order mark chooses UTF-8 (also
+// without one), UTF-16 or UTF-32; a U+FEFF right after it is text that would
+// become a mark at the start of a copy, and is dropped. A UTF-8 script is read
+// as bytes, so that the many lines that are copied unchanged are never
+// decoded. The reader does not own the file.
 class AssScriptLines
 {
 public:
     explicit AssScriptLines(QFile &file);
+    ~AssScriptLines();
 
     // The next line: its bytes in *raw when they are UTF-8 that passes
     // unchanged through decoding (valid until the next call), otherwise its
@@ -37,8 +40,8 @@ public:
     // Decodes a line that next() gave as bytes.
     QString decode(const AssRawLine &raw) const;
 
-    // What ended the line last read: "\r\n", "\n", a carriage return at the
-    // very end of the file "\r", or nothing "".
+    // What ended the line last read: "\r\n", "\n", "\r", or nothing "" (the
+    // last line of a file without a final line end).
     const char *lineEnd() const { return m_lineEnd; }
 
     // The script began with a byte-order mark.
@@ -46,16 +49,19 @@ public:
 
 private:
     bool nextBytes(const char **data, int *size, bool *ended);
-    bool nextText(QString *text);
+    bool nextText(QString *line);
 
     static constexpr qint64 kReadChunk = 1 << 16;
     QFile &m_file;
-    std::unique_ptr<QTextStream> m_stream;
+    std::unique_ptr<QTextDecoder> m_decoder;
     QByteArray m_buffer;
-    QString m_text;
     int m_pos = 0;
+    QString m_text;
+    int m_textPos = 0;
+    int m_searched = 0;
     bool m_atEnd = false;
     bool m_ended = false;
+    bool m_first = true;
     bool m_byteOrderMark = false;
     const char *m_lineEnd = "";
 };

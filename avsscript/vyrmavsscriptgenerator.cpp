@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 using Arg = VyrmScriptText::Arg;
 
@@ -197,6 +198,7 @@ void VyrmAVSScriptGeneratorPrivate::writeLine(const QString &text)
 
 bool VyrmAVSScriptGeneratorPrivate::openScript(const QString &path, const char *function)
 {
+    pictureLost = false;
     scriptFile.setFileName(path);
     if (scriptFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return true;
@@ -211,11 +213,30 @@ bool VyrmAVSScriptGeneratorPrivate::closeScript(const char *function)
     scriptFile.close();
     if (!written)
         logFailure(logUnit, kLogWriteFailed, function);
-    return written;
+    return written && !pictureLost;
+}
+
+namespace {
+QString &patternDirectory()
+{
+    static QString dir;
+    return dir;
+}
+} // namespace
+
+void VyrmAVSScriptGenerator::setPatternDirectory(const QString &dir)
+{
+    // Absolute: the script is run from a folder of the script host's choice.
+    const QString absolute = dir.isEmpty() ? dir : QFileInfo(dir).absoluteFilePath();
+    patternDirectory() = absolute.isEmpty() || absolute.endsWith(QLatin1Char('/'))
+                             ? absolute
+                             : absolute + QLatin1Char('/');
 }
 
 QString VyrmAVSScriptGeneratorPrivate::getPrivateFilePath() const
 {
+    if (!patternDirectory().isEmpty())
+        return patternDirectory();
     return QCoreApplication::applicationDirPath() +
            QLatin1String("/../Resources/AVSScripts/Pattern/");
 }

@@ -1,10 +1,9 @@
 #include "vyrmlog.h"
 
+#include "vyrmavsscriptutils.h"
 #include "vyrmownfile.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
 
 #include <cstdarg>
@@ -26,13 +25,9 @@ void writeLog(QString format, ...)
     std::vsnprintf(buffer, sizeof buffer, fmt.constData(), args);
     va_end(args);
 
-    const QString exe = QCoreApplication::applicationFilePath();
-    if (exe.isEmpty())
+    const QString path = VyrmAvsScriptUtils::logFilePath();
+    if (path.isEmpty())
         return;
-    const int slash = exe.lastIndexOf(QLatin1Char('/'));
-    if (slash <= 0)
-        return;
-    const QString path = QDir::tempPath() + exe.mid(slash) + QLatin1String(".1.log");
 
     // The log lies in a folder that every user can write to: a link or a
     // FIFO under its name is not written through, nor blocked on.

@@ -78,12 +78,32 @@ QString computeToolPath()
         path = app + QLatin1String("/makeidx");
     return QDir::toNativeSeparators(path);
 }
+
+QString &toolOverride()
+{
+    static QString path;
+    return path;
+}
 } // namespace
 
 QString indexToolPath()
 {
+    if (!toolOverride().isEmpty())
+        return toolOverride();
     static const QString path = computeToolPath();
     return path;
+}
+
+void VyrmASFfmSIndex::setToolPath(const QString &path)
+{
+    // Absolute, so that a bare name is never looked up in PATH.
+    toolOverride() =
+        path.isEmpty() ? path : QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+}
+
+QString VyrmASFfmSIndex::toolPath()
+{
+    return indexToolPath();
 }
 
 VyrmASFfmSIndex::VyrmASFfmSIndex(QObject *parent) : QObject(parent) {}

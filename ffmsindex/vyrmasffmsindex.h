@@ -30,6 +30,15 @@ public:
     };
 
     explicit VyrmASFfmSIndex(QObject *parent = nullptr);
+
+    // The indexing tool every index manager of the process runs: the
+    // bundle's makeidx (<application dir>/vud.mac/makeidx, else
+    // <application dir>/makeidx) unless setToolPath named another; empty,
+    // the default, keeps the bundle's. Not synchronised: set it before the
+    // first setIndexFileDir. A host checks toolPath() before naming an index
+    // folder, since a missing tool empties it.
+    static void setToolPath(const QString &path);
+    static QString toolPath();
     ~VyrmASFfmSIndex() override;
 
     // Index directory and version file.

@@ -1,11 +1,10 @@
 #include "vyrmcommandline.h"
 
 #include "command.h"
+#include "vyrmavsscriptutils.h"
 #include "vyrmprojectfile.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
+#include <QFile>
 
 #include <cstdio>
 #include <sys/stat.h>
@@ -152,7 +151,5 @@ bool VyrmCommandLine::genType(VyrmAVSScriptGenerator::GEN_TYPE *out) const
 
 QString VyrmCommandLine::logFilePath()
 {
-    // The same name the library's writeLog derives from the executable.
-    return QDir::tempPath() + QLatin1Char('/') +
-           QFileInfo(QCoreApplication::applicationFilePath()).fileName() + QLatin1String(".1.log");
+    return VyrmAvsScriptUtils::logFilePath();
 }
