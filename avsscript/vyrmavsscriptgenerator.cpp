@@ -60,16 +60,6 @@ QString VyrmAVSScriptGenerator::makeCacheFile(const QString &key) const
     return d->makeCacheFile(key);
 }
 
-QString VyrmAVSScriptGenerator::makeCacheFile(const QString &dir, const QString &key)
-{
-    return VyrmAVSScriptGeneratorPrivate::makeCacheFile(dir, key);
-}
-
-QString VyrmAVSScriptGenerator::getAVSScriptGeneratorTempPath(const QString &baseDir, bool create)
-{
-    return VyrmAVSScriptGeneratorPrivate::getAVSScriptGeneratorTempPath(baseDir, create);
-}
-
 QString VyrmAVSScriptGenerator::getPrivateFilePath() const
 {
     return d->getPrivateFilePath();
