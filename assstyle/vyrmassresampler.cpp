@@ -1064,11 +1064,12 @@ private:
 
     void style(Span line, Span t, const char *end)
     {
-        if (!m_styleFormatSeen)
-            styleColumns(
-                Span{m_v4PlusStyles ? kStyleFormatV4Plus : kStyleFormatV4,
-                     (m_v4PlusStyles ? kStyleFormatV4Plus : kStyleFormatV4) +
-                         std::strlen(m_v4PlusStyles ? kStyleFormatV4Plus : kStyleFormatV4)});
+        if (!m_styleFormatSeen) {
+            const QByteArray standard = QByteArray::fromRawData(
+                m_v4PlusStyles ? kStyleFormatV4Plus : kStyleFormatV4,
+                int(m_v4PlusStyles ? sizeof kStyleFormatV4Plus : sizeof kStyleFormatV4) - 1);
+            styleColumns(Span{standard.constData(), standard.constData() + standard.size()});
+        }
         const StyleColumns &c = m_styleColumns;
         const char *fieldsStart = t.b + 6;
         QByteArray out(line.b, int(fieldsStart - line.b));
