@@ -9,6 +9,13 @@
 
 namespace {
 const char kUnit[] = "vyrmassgenerator";
+// The entries' fixed numbers (docs/log.md); the host's own, so they never
+// follow the code.
+constexpr int kLogUnknownKind = 66;
+constexpr int kLogStyleNotWritten = 115;
+constexpr int kLogStyleNameRefused = 120;
+constexpr int kLogCopyNotWritten = 322;
+constexpr int kLogCopyRefused = 327;
 
 const char kV4PlusFormat[] =
     "Format: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, OutlineColour, BackColour, "
@@ -302,7 +309,7 @@ bool VyrmASSGenerator::generateScript(QString source, QString output, QSize play
     if (sourcePath.endsWith(QLatin1String("ass"), Qt::CaseInsensitive) ||
         sourcePath.endsWith(QLatin1String("ssa"), Qt::CaseInsensitive))
         return generateScriptForASSorSSA();
-    logFailure(kUnit, 66, "generateScript");
+    logFailure(kUnit, kLogUnknownKind, "generateScript");
     return true;
 }
 
@@ -311,11 +318,11 @@ bool VyrmASSGenerator::generateScriptForSRTorSUB()
     if (!outputPath.endsWith(QLatin1String(".style"), Qt::CaseInsensitive) ||
         !outputPath.startsWith(sourcePath, Qt::CaseInsensitive) ||
         isSameFile(sourcePath, outputPath)) {
-        logFailure(kUnit, 120, "generateScriptForSRTorSUB");
+        logFailure(kUnit, kLogStyleNameRefused, "generateScriptForSRTorSUB");
         return false;
     }
     if (!openForWriting(outputFile, outputPath)) {
-        logFailure(kUnit, 115, "generateScriptForSRTorSUB");
+        logFailure(kUnit, kLogStyleNotWritten, "generateScriptForSRTorSUB");
         return false;
     }
     QTextStream out(&outputFile);
@@ -333,7 +340,7 @@ bool VyrmASSGenerator::generateScriptForSRTorSUB()
                             styleMarginV)
         << '\n';
     if (!finishOutput(out, outputFile)) {
-        logFailure(kUnit, 115, "generateScriptForSRTorSUB");
+        logFailure(kUnit, kLogStyleNotWritten, "generateScriptForSRTorSUB");
         return false;
     }
     return true;
@@ -344,11 +351,11 @@ bool VyrmASSGenerator::generateScriptForASSorSSA()
     QFile input;
     const AssScriptOpen opened = openScriptFiles(sourcePath, outputPath, input, outputFile);
     if (opened == AssScriptOpen::Refused) {
-        logFailure(kUnit, 327, "generateScriptForASSorSSA");
+        logFailure(kUnit, kLogCopyRefused, "generateScriptForASSorSSA");
         return false;
     }
     if (opened == AssScriptOpen::Failed) {
-        logFailure(kUnit, 322, "generateScriptForASSorSSA");
+        logFailure(kUnit, kLogCopyNotWritten, "generateScriptForASSorSSA");
         return false;
     }
 
@@ -360,7 +367,7 @@ bool VyrmASSGenerator::generateScriptForASSorSSA()
     Restyler restyler(in, out, resolution, keepingStyles, styleFont, styleColour, styleMarginV);
     const bool hadStyles = restyler.run();
     if (!out.finish()) {
-        logFailure(kUnit, 322, "generateScriptForASSorSSA");
+        logFailure(kUnit, kLogCopyNotWritten, "generateScriptForASSorSSA");
         return false;
     }
     return hadStyles;

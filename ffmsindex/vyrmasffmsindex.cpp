@@ -212,7 +212,7 @@ int VyrmASFfmSIndex::writeCurrIdxVer(int version)
     // through, and a reader never sees a half-written version.
     const QByteArray text = versionPrefix().latin1() + QByteArray::number(version) + '\n';
     if (!VyrmOwnFile::replace(indexDir + versionFileName(), text)) {
-        logFailure(kUnit, kLogVersionFileNotWritten, __func__);
+        logFailure(kUnit, kLogVersionFileNotWritten, "writeCurrIdxVer");
         return 0;
     }
     return version;
@@ -252,7 +252,7 @@ int VyrmASFfmSIndex::readNewIdxVer()
     }
     disconnect(&process, nullptr, this, nullptr);
     if (!answered)
-        logFailure(kUnit, kLogNoToolVersion, __func__);
+        logFailure(kUnit, kLogNoToolVersion, "readNewIdxVer");
     return newIdxVersion;
 }
 
@@ -628,7 +628,7 @@ void VyrmASFfmSIndex::slt_finished(int exitCode, QProcess::ExitStatus exitStatus
     if (!name.isNull()) {
         if (!isFinished(name)) {
             failed.append(name);
-            logFailure(kUnit, kLogRunWithoutIndex, __func__);
+            logFailure(kUnit, kLogRunWithoutIndex, "slt_finished");
         }
         Q_EMIT processFinished(name);
         // A receiver may have removed the run and started another for name.
@@ -648,7 +648,7 @@ void VyrmASFfmSIndex::slt_error(QProcess::ProcessError error)
     if (!name.isNull()) {
         if (!isFinished(name)) {
             failed.append(name);
-            logFailure(kUnit, kLogRunError, __func__);
+            logFailure(kUnit, kLogRunError, "slt_error");
         }
         running.remove(name);
     }
