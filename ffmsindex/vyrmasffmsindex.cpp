@@ -355,15 +355,15 @@ bool VyrmASFfmSIndex::isFinished(const QString &file)
 int VyrmASFfmSIndex::indexFileState(const QString &file)
 {
     if (isFinished(file))
-        return 3;
+        return StateFinished;
     if (running.contains(file))
-        return 2;
+        return StateIndexing;
     if (failed.contains(file))
-        return 4;
+        return StateFailed;
     for (const IndexTask &task : qAsConst(tasks))
         if (task.file == file)
-            return 1;
-    return 5;
+            return StateQueued;
+    return StateUnknown;
 }
 
 bool VyrmASFfmSIndex::removeIndexFile(const QString &file)
@@ -377,7 +377,7 @@ int VyrmASFfmSIndex::start(const QString &file, IndexTaskPriority priority,
                            const QStringList &arguments)
 {
     if (!validPriority(priority))
-        return 5;
+        return StateUnknown;
     const int result = addTaskToList(file, priority, arguments);
     startNewTask();
     return result;
@@ -399,24 +399,24 @@ int VyrmASFfmSIndex::addTaskToList(const QString &file, IndexTaskPriority priori
                                    const QStringList &arguments)
 {
     if (!validPriority(priority))
-        return 5;
+        return StateUnknown;
     if (running.contains(file))
-        return 2;
+        return StateIndexing;
     if (isFinished(file))
-        return 3;
+        return StateFinished;
     const IndexTask task{file, priority, arguments};
     for (int i = 0; i < tasks.size(); ++i) {
         if (tasks.at(i).file != file)
             continue;
         if (tasks.at(i).priority == priority) {
             tasks[i].arguments = arguments;
-            return 1;
+            return StateQueued;
         }
         tasks.removeAt(i);
         break;
     }
     insertTask(task);
-    return 1;
+    return StateQueued;
 }
 
 void VyrmASFfmSIndex::insertTask(const IndexTask &task)
@@ -557,7 +557,7 @@ int VyrmASFfmSIndex::changeTaskPriority(const QString &file, IndexTaskPriority p
         if (task.file != file)
             continue;
         if (!validPriority(priority))
-            return 5;
+            return StateUnknown;
         const QStringList arguments = task.arguments;
         const int result = addTaskToList(file, priority, arguments);
         startNewTask();
