@@ -14,13 +14,9 @@
 namespace {
 struct Setup : FuzzProcess<QCoreApplication>
 {
-    Setup() : FuzzProcess("ass_fuzzer")
-    {
-        source = dir.filePath(QStringLiteral("in.ass"));
-        output = dir.filePath(QStringLiteral("out.ass"));
-    }
-    QString source;
-    QString output;
+    Setup() : FuzzProcess("ass_fuzzer") {}
+    const QString source = dir.filePath(QStringLiteral("in.ass"));
+    const QString output = dir.filePath(QStringLiteral("out.ass"));
 };
 
 const int kWidths[] = {1280, 1920, 640, 1, 0, -1, 2147483647, -2147483647 - 1};

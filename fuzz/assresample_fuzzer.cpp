@@ -14,13 +14,9 @@
 namespace {
 struct Setup : FuzzProcess<QCoreApplication>
 {
-    Setup() : FuzzProcess("assresample_fuzzer")
-    {
-        source = dir.filePath(QStringLiteral("in.ass"));
-        output = dir.filePath(QStringLiteral("out.ass"));
-    }
-    QString source;
-    QString output;
+    Setup() : FuzzProcess("assresample_fuzzer") {}
+    const QString source = dir.filePath(QStringLiteral("in.ass"));
+    const QString output = dir.filePath(QStringLiteral("out.ass"));
 };
 
 const QSize kTargets[] = {QSize(1280, 720), QSize(960, 720), QSize(1, 1), QSize(2147483647, 3)};

@@ -15,14 +15,9 @@
 namespace {
 struct Setup : FuzzProcess<QGuiApplication>
 {
-    Setup() : FuzzProcess("project_fuzzer")
-    {
-        script = dir.filePath(QStringLiteral("out.avs"));
-        cache = dir.filePath(QStringLiteral("cache"));
-        QDir().mkpath(cache);
-    }
-    QString script;
-    QString cache;
+    Setup() : FuzzProcess("project_fuzzer") { QDir().mkpath(cache); }
+    const QString script = dir.filePath(QStringLiteral("out.avs"));
+    const QString cache = dir.filePath(QStringLiteral("cache"));
 };
 } // namespace
 
