@@ -61,6 +61,7 @@ QString defaultStyleLine(bool v4Plus, const QFont &font, qint64 fontSize, const 
     const QString name = fontName(font);
     const QString size = QString::number(fontSize);
     const QString colourText = colorToString(colour);
+    // 58, not QFont::Bold (75): the host's threshold, so DemiBold (63) is bold.
     const QString bold = flag(font.weight() >= 58);
     const QString italic = flag(font.style() != QFont::StyleNormal);
     const QString margin = QString::number(marginV);

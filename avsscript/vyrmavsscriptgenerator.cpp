@@ -60,16 +60,6 @@ QString VyrmAVSScriptGenerator::makeCacheFile(const QString &key) const
     return d->makeCacheFile(key);
 }
 
-QString VyrmAVSScriptGenerator::makeCacheFile(const QString &dir, const QString &key)
-{
-    return VyrmAVSScriptGeneratorPrivate::makeCacheFile(dir, key);
-}
-
-QString VyrmAVSScriptGenerator::getAVSScriptGeneratorTempPath(const QString &baseDir, bool create)
-{
-    return VyrmAVSScriptGeneratorPrivate::getAVSScriptGeneratorTempPath(baseDir, create);
-}
-
 QString VyrmAVSScriptGenerator::getPrivateFilePath() const
 {
     return d->getPrivateFilePath();
@@ -105,13 +95,13 @@ bool VyrmAVSScriptGeneratorPrivate::generateScript(QVector<MediaInfo> &items,
                                                    QVector<VyrEffectModel *> &joints,
                                                    VyrEffectModel *finalModel, VideoAudioInfo &info,
                                                    GEN_TYPE type, QString scriptPath,
-                                                   QString cacheDir)
+                                                   QString cacheDirectory)
 {
     nextIsClipA = true;
     hasItems = false;
     finalStarted = false;
     settings = info;
-    this->cacheDir = cacheDir;
+    cacheDir = cacheDirectory;
     if (!openScript(scriptPath, "generateScript"))
         return false;
 

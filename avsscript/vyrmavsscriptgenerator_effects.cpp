@@ -186,6 +186,7 @@ void VyrmAVSScriptGeneratorPrivate::writeRotationAndFlip(const MediaInfo *item,
     bool flipY = false;
     if (item) {
         const auto &p = item->properties;
+        // "rotationangel" (sic) is the key the host's items carry.
         rotation = p.value(QStringLiteral("rotationangel")).toInt();
         flipX = p.value(QStringLiteral("fliphorizontal")).toBool();
         // The host's key ends in a blank.
@@ -364,20 +365,21 @@ QStringList VyrmAVSScriptGeneratorPrivate::processEffectAndBCS(QString, VyrEffec
         const int b = colour->data(QStringLiteral("bcs_brightness")).toInt();
         const int c = colour->data(QStringLiteral("bcs_contrast")).toInt();
         const int s = colour->data(QStringLiteral("bcs_saturation")).toInt();
-        QStringList settings;
+        QStringList eq;
         if (b != 0)
-            settings << QLatin1String("brightness=") + VyrmScriptText::general(b / 50.0);
+            eq << QLatin1String("brightness=") + VyrmScriptText::general(b / 50.0);
         if (c > 0)
-            settings << QLatin1String("contrast=") + VyrmScriptText::general(c / 50.0 + 1);
+            eq << QLatin1String("contrast=") + VyrmScriptText::general(c / 50.0 + 1);
+        // The host's rule: a negative setting gives a factor below zero,
+        // which stored projects' scripts already carry.
         else if (c < 0)
-            settings << QLatin1String("contrast=") +
-                            VyrmScriptText::general((c - 100.0) / 50.0 + 1);
+            eq << QLatin1String("contrast=") + VyrmScriptText::general((c - 100.0) / 50.0 + 1);
         if (s > 0)
-            settings << QLatin1String("saturation=") + VyrmScriptText::general(s / 25.0 + 1);
+            eq << QLatin1String("saturation=") + VyrmScriptText::general(s / 25.0 + 1);
         else if (s < 0)
-            settings << QLatin1String("saturation=") + VyrmScriptText::general(s / 50.0 + 1);
-        if (!settings.isEmpty())
-            entries << QLatin1String("eq=") + settings.join(QLatin1Char(':'));
+            eq << QLatin1String("saturation=") + VyrmScriptText::general(s / 50.0 + 1);
+        if (!eq.isEmpty())
+            entries << QLatin1String("eq=") + eq.join(QLatin1Char(':'));
     }
     return entries;
 }
