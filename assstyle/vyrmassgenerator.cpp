@@ -1,18 +1,11 @@
 #include "vyrmassgenerator.h"
 
+#include "assscriptfiles_p.h"
+#include "assscriptlines_p.h"
+#include "assscriptoutput_p.h"
 #include "vyrmlog.h"
 
-#include <QFileInfo>
-#include <QTextCodec>
 #include <QTextStream>
-
-#include <algorithm>
-#include <cstring>
-#include <memory>
-
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#endif
 
 namespace {
 const char kUnit[] = "vyrmassgenerator";
@@ -73,22 +66,6 @@ QString defaultStyleLine(bool v4Plus, const QFont &font, qint64 fontSize, const 
              margin);
 }
 
-// The same file under another spelling: "./", a symbolic or a hard link.
-bool isSameFile(const QString &a, const QString &b)
-{
-#ifdef Q_OS_UNIX
-    struct stat sa;
-    struct stat sb;
-    if (::stat(QFile::encodeName(a).constData(), &sa) != 0 ||
-        ::stat(QFile::encodeName(b).constData(), &sb) != 0)
-        return false;
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-#else
-    const QString ca = QFileInfo(a).canonicalFilePath();
-    return !ca.isEmpty() && ca.compare(QFileInfo(b).canonicalFilePath(), Qt::CaseInsensitive) == 0;
-#endif
-}
-
 // A decimal integer with white space around it; 0 when it is none or does
 // not fit in an int.
 int decimalOrZero(const QStringRef &text)
@@ -127,12 +104,6 @@ int scaledFontSize(int playWidth, int size, int sourceWidth)
     return product / sourceWidth;
 }
 
-bool openForWriting(QFile &file, const QString &path)
-{
-    file.setFileName(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-}
-
 // UTF-8 without byte-order mark, whatever the locale.
 void writeUtf8(QTextStream &out)
 {
@@ -149,308 +120,10 @@ bool finishOutput(QTextStream &out, QFile &file)
     return written && file.error() == QFileDevice::NoError;
 }
 
-// Decodes one line of a UTF-8 script as the text stream did: a U+FEFF inside
-// the text is kept, and each byte of a sequence that the line end cuts off
-// becomes U+FFFD, except at the very end of the file, where it is dropped.
-QString decodeLine(const char *data, int size, bool ended)
-{
-    static QTextCodec *const utf8 = QTextCodec::codecForName("UTF-8");
-    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
-    QString text = utf8->toUnicode(data, size, &state);
-    if (ended && state.remainingChars > 0)
-        text += QString(state.remainingChars, QChar(QChar::ReplacementCharacter));
-    return text;
-}
-
-// True when data is well-formed UTF-8, so that decoding and encoding it again
-// gives the same bytes.
-bool isUtf8(const char *data, int size)
-{
-    const auto *p = reinterpret_cast<const unsigned char *>(data);
-    const unsigned char *const end = p + size;
-    while (p < end) {
-        // Plain ASCII, the bulk of most lines, eight bytes at a time.
-        if (end - p >= 8) {
-            quint64 word;
-            std::memcpy(&word, p, 8);
-            if (!(word & Q_UINT64_C(0x8080808080808080))) {
-                p += 8;
-                continue;
-            }
-        }
-        const unsigned c = *p;
-        if (c < 0x80) {
-            ++p;
-            continue;
-        }
-        int more = 0;
-        unsigned low = 0x80, high = 0xbf;
-        if (c >= 0xc2 && c <= 0xdf) {
-            more = 1;
-        } else if (c >= 0xe0 && c <= 0xef) {
-            more = 2;
-            low = c == 0xe0 ? 0xa0 : 0x80;
-            high = c == 0xed ? 0x9f : 0xbf;
-        } else if (c >= 0xf0 && c <= 0xf4) {
-            more = 3;
-            low = c == 0xf0 ? 0x90 : 0x80;
-            high = c == 0xf4 ? 0x8f : 0xbf;
-        } else {
-            return false;
-        }
-        if (end - p <= more || p[1] < low || p[1] > high)
-            return false;
-        for (int i = 2; i <= more; ++i)
-            if (p[i] < 0x80 || p[i] > 0xbf)
-                return false;
-        p += more + 1;
-    }
-    return true;
-}
-
-// A line's bytes inside the reader's buffer; data is null when the line is
-// given as text instead.
-struct RawLine
-{
-    const char *data = nullptr;
-    int size = 0;
-};
-
-// The source's lines, each without its line end: a line feed, a carriage
-// return, or both in this order (renderers end lines at either, and a script
-// saved with carriage returns alone is one line otherwise). A leading
-// byte-order mark chooses UTF-8 (also without one), UTF-16 or UTF-32; a
-// U+FEFF right after it is text that would become a mark at the start of the
-// copy, and is dropped. A UTF-8 script is read as bytes, so that the many
-// lines that are copied unchanged are never decoded.
-class ScriptLines
-{
-public:
-    explicit ScriptLines(QFile &file) : m_file(file)
-    {
-        // FF FE 00 00 is the UTF-32LE mark: as UTF-16 it would be a mark and
-        // a NUL character, which no script holds.
-        const QByteArray head = file.peek(4);
-        const char *codec = nullptr;
-        int mark = 0;
-        if (head == QByteArray("\xff\xfe\0\0", 4)) {
-            codec = "UTF-32LE";
-            mark = 4;
-        } else if (head == QByteArray("\0\0\xfe\xff", 4)) {
-            codec = "UTF-32BE";
-            mark = 4;
-        } else if (head.startsWith("\xff\xfe")) {
-            codec = "UTF-16LE";
-            mark = 2;
-        } else if (head.startsWith("\xfe\xff")) {
-            codec = "UTF-16BE";
-            mark = 2;
-        } else if (head.startsWith("\xef\xbb\xbf")) {
-            mark = 3;
-        }
-        file.read(mark);
-        if (codec)
-            m_decoder.reset(QTextCodec::codecForName(codec)->makeDecoder(QTextCodec::IgnoreHeader));
-    }
-
-    // The next line: its bytes in *raw when they are UTF-8 that passes
-    // unchanged through decoding (valid until the next call), otherwise its
-    // text in *text with *raw left null. False at the end.
-    bool next(RawLine *raw, QString *text)
-    {
-        *raw = RawLine();
-        if (m_decoder)
-            return nextText(text);
-        const char *data = nullptr;
-        int size = 0;
-        if (!nextBytes(&data, &size, &m_ended))
-            return false;
-        if (m_first) {
-            m_first = false;
-            while (size >= 3 && !std::memcmp(data, "\xef\xbb\xbf", 3)) {
-                data += 3;
-                size -= 3;
-            }
-        }
-        if (isUtf8(data, size)) {
-            *raw = RawLine{data, size};
-        } else {
-            *text = decodeLine(data, size, m_ended);
-            // At the very end a cut-off sequence alone is no line at all.
-            if (!m_ended && text->isEmpty())
-                return false;
-        }
-        return true;
-    }
-
-    bool next(QString *text)
-    {
-        RawLine raw;
-        if (!next(&raw, text))
-            return false;
-        if (raw.data)
-            *text = decode(raw);
-        return true;
-    }
-
-    // Decodes a line that next() gave as bytes.
-    QString decode(const RawLine &raw) const { return decodeLine(raw.data, raw.size, m_ended); }
-
-private:
-    // Where the next line end lies in data[from, size): its position and
-    // length (1, or 2 for CR LF); -1 when there is none. A carriage return
-    // as the last byte waits for more unless the input has ended.
-    static int lineEnd(const char *data, int from, int size, bool atEnd, int *length)
-    {
-        const void *feed = std::memchr(data + from, '\n', size_t(size - from));
-        const int lf = feed ? int(static_cast<const char *>(feed) - data) : size;
-        const void *ret = std::memchr(data + from, '\r', size_t(lf - from));
-        if (!ret) {
-            *length = 1;
-            return feed ? lf : -1;
-        }
-        const int cr = int(static_cast<const char *>(ret) - data);
-        if (cr + 1 == size && !atEnd)
-            return -1;
-        *length = cr + 1 < size && data[cr + 1] == '\n' ? 2 : 1;
-        return cr;
-    }
-
-    // ended: a line end followed the line's text.
-    bool nextBytes(const char **data, int *size, bool *ended)
-    {
-        for (;;) {
-            const char *begin = m_buffer.constData() + m_pos;
-            const int left = m_buffer.size() - m_pos;
-            int length = 0;
-            // Only what was not searched yet: a line longer than the buffer
-            // is not searched again for every block read.
-            const int at = lineEnd(begin, std::min(m_searched, left), left, m_atEnd, &length);
-            if (at >= 0 || (m_atEnd && left > 0)) {
-                const int text = at >= 0 ? at : left;
-                m_pos += at >= 0 ? at + length : left;
-                m_searched = 0;
-                *ended = at >= 0;
-                *data = begin;
-                *size = text;
-                return true;
-            }
-            if (m_atEnd)
-                return false;
-            // A carriage return at the end of the buffer is looked at again.
-            m_searched = left > 0 && begin[left - 1] == '\r' ? left - 1 : left;
-            m_buffer.remove(0, m_pos);
-            m_pos = 0;
-            const QByteArray more = m_file.read(kReadChunk);
-            if (more.isEmpty())
-                m_atEnd = true;
-            m_buffer += more;
-        }
-    }
-
-    bool nextText(QString *line)
-    {
-        for (;;) {
-            const int left = m_text.size() - m_textPos;
-            int at = -1;
-            int length = 1;
-            for (int i = m_textPos + std::min(m_searched, left); i < m_text.size(); ++i) {
-                const QChar c = m_text.at(i);
-                if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
-                    if (c == QLatin1Char('\r') && i + 1 == m_text.size() && !m_atEnd)
-                        break;
-                    at = i;
-                    length = c == QLatin1Char('\r') && i + 1 < m_text.size() &&
-                                     m_text.at(i + 1) == QLatin1Char('\n')
-                                 ? 2
-                                 : 1;
-                    break;
-                }
-            }
-            if (at >= 0 || (m_atEnd && left > 0)) {
-                const int end = at >= 0 ? at : m_text.size();
-                *line = m_text.mid(m_textPos, end - m_textPos);
-                m_textPos = at >= 0 ? at + length : m_text.size();
-                m_searched = 0;
-                if (m_first) {
-                    m_first = false;
-                    while (line->startsWith(QChar(0xfeff)))
-                        line->remove(0, 1);
-                }
-                return true;
-            }
-            if (m_atEnd)
-                return false;
-            m_searched =
-                left > 0 && m_text.at(m_text.size() - 1) == QLatin1Char('\r') ? left - 1 : left;
-            m_text.remove(0, m_textPos);
-            m_textPos = 0;
-            const QByteArray more = m_file.read(kReadChunk);
-            if (more.isEmpty())
-                m_atEnd = true;
-            // An incomplete last code unit is dropped.
-            m_text += m_decoder->toUnicode(more);
-        }
-    }
-
-    static constexpr qint64 kReadChunk = 1 << 16;
-    QFile &m_file;
-    std::unique_ptr<QTextDecoder> m_decoder;
-    QByteArray m_buffer;
-    int m_pos = 0;
-    QString m_text;
-    int m_textPos = 0;
-    int m_searched = 0;
-    bool m_atEnd = false;
-    bool m_ended = false;
-    bool m_first = true;
-};
-
-// The copy: UTF-8 lines, each ended with CR LF, written in large blocks.
-class ScriptOutput
-{
-public:
-    explicit ScriptOutput(QFile &file) : m_file(file) {}
-
-    void line(const QString &text)
-    {
-        const QByteArray utf8 = text.toUtf8();
-        bytes(utf8.constData(), utf8.size());
-    }
-    void bytes(const char *data, int size)
-    {
-        m_buffer.append(data, size);
-        m_buffer.append("\r\n", 2);
-        if (m_buffer.size() >= kBlock)
-            flush();
-    }
-    // Writes what is pending and closes the file; false when any write failed.
-    bool finish()
-    {
-        flush();
-        const bool written = m_written && m_file.error() == QFileDevice::NoError;
-        m_file.close();
-        return written && m_file.error() == QFileDevice::NoError;
-    }
-
-private:
-    void flush()
-    {
-        if (m_file.write(m_buffer) != m_buffer.size())
-            m_written = false;
-        m_buffer.clear();
-    }
-
-    static constexpr int kBlock = 1 << 20;
-    QFile &m_file;
-    QByteArray m_buffer;
-    bool m_written = true;
-};
-
 // Whether a UTF-8 line may begin with a header key once white space is
 // skipped; a line that cannot is copied unchanged. Anything beyond ASCII at
 // its start may be a Unicode blank, so the text itself decides then.
-bool mayHoldKey(const RawLine &raw)
+bool mayHoldKey(const AssRawLine &raw)
 {
     for (int i = 0; i < raw.size; ++i) {
         const char c = raw.data[i];
@@ -466,7 +139,7 @@ bool mayHoldKey(const RawLine &raw)
 class Restyler
 {
 public:
-    Restyler(ScriptLines &in, ScriptOutput &out, QSize playResolution, bool keepStyles,
+    Restyler(AssScriptLines &in, AssScriptOutput &out, QSize playResolution, bool keepStyles,
              const QFont &font, const QColor &colour, int marginV)
         : m_in(in), m_out(out), m_playResolution(playResolution), m_keepStyles(keepStyles),
           m_font(font), m_colour(colour), m_marginV(marginV)
@@ -476,7 +149,7 @@ public:
     // True when the script had a styles section.
     bool run()
     {
-        RawLine raw;
+        AssRawLine raw;
         QString line;
         while (m_in.next(&raw, &line)) {
             if (raw.data) {
@@ -584,8 +257,8 @@ private:
         m_in.next(&dropped);
     }
 
-    ScriptLines &m_in;
-    ScriptOutput &m_out;
+    AssScriptLines &m_in;
+    AssScriptOutput &m_out;
     const QSize m_playResolution;
     const bool m_keepStyles;
     const QFont &m_font;
@@ -666,27 +339,21 @@ bool VyrmASSGenerator::generateScriptForSRTorSUB()
 
 bool VyrmASSGenerator::generateScriptForASSorSSA()
 {
-    if (!QFileInfo::exists(m_sourcePath) ||
-        m_outputPath.compare(m_sourcePath, Qt::CaseInsensitive) == 0 ||
-        isSameFile(m_sourcePath, m_outputPath)) {
+    QFile input;
+    const AssScriptOpen opened = openScriptFiles(m_sourcePath, m_outputPath, input, m_outputFile);
+    if (opened == AssScriptOpen::Refused) {
         logFailure(kUnit, 327, "generateScriptForASSorSSA");
         return false;
     }
-    // A directory, a pipe or a device has no end to read up to.
-    QFile input(m_sourcePath);
-    if (!QFileInfo(m_sourcePath).isFile() || !input.open(QIODevice::ReadOnly)) {
-        logFailure(kUnit, 322, "generateScriptForASSorSSA");
-        return false;
-    }
-    if (!openForWriting(m_outputFile, m_outputPath)) {
+    if (opened == AssScriptOpen::Failed) {
         logFailure(kUnit, 322, "generateScriptForASSorSSA");
         return false;
     }
 
     // A byte-order mark chooses UTF-16 or UTF-8; without one the text is
     // UTF-8, whatever the locale.
-    ScriptLines in(input);
-    ScriptOutput out(m_outputFile);
+    AssScriptLines in(input);
+    AssScriptOutput out(m_outputFile);
 
     Restyler restyler(in, out, m_playResolution, m_keepStyles, m_font, m_colour, m_marginV);
     const bool hadStyles = restyler.run();
