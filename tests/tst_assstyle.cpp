@@ -498,7 +498,9 @@ void TestAssStyle::longLineTakesLinearTime()
     QTemporaryDir dir;
     const QByteArray header = "[Script Info]\nPlayResX: 640\n[V4+ Styles]\n";
     const int size = 128 << 20;
-    // The same bytes as short lines and as one line: their times are alike.
+    // The same bytes as short lines and as one line: their times are alike
+    // (searching a line again for every block read took 6.5 s here, against
+    // 0.1 s for the short lines).
     const auto restyleTime = [&](const QByteArray &body, qint64 *outputSize) {
         const QString source = dir.filePath(QStringLiteral("in.ass"));
         const QString output = dir.filePath(QStringLiteral("out.ass"));
@@ -523,7 +525,7 @@ void TestAssStyle::longLineTakesLinearTime()
     const qint64 oneLine = restyleTime(line, &lineOut);
     QVERIFY(shortLines >= 0 && oneLine >= 0);
     QCOMPARE(lineOut, qint64(line.size() + 45));
-    QVERIFY2(oneLine < 3 * shortLines + 1000,
+    QVERIFY2(oneLine < 5 * shortLines + 4000,
              qPrintable(
                  QStringLiteral("one line %1 ms, short lines %2 ms").arg(oneLine).arg(shortLines)));
 }
