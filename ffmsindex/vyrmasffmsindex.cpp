@@ -133,6 +133,8 @@ VyrmASFfmSIndex::~VyrmASFfmSIndex()
 void VyrmASFfmSIndex::setIndexFileDir(const QString &dir)
 {
     hostNamedDir = !dir.isEmpty();
+    // Not withTrailingSeparator: the host's manager adds "/" after a final
+    // "\" too, and the index files it made are found again by those names.
     indexDir = dir;
     if (!indexDir.endsWith(QLatin1Char('/')))
         indexDir += QLatin1Char('/');
