@@ -11,7 +11,7 @@
 class AssScriptOutput
 {
 public:
-    explicit AssScriptOutput(QFile &file) : m_file(file) {}
+    explicit AssScriptOutput(QFile &file) : device(file) {}
 
     void line(const QString &text, const char *end = "\r\n");
     void bytes(const char *data, int size, const char *end = "\r\n");
@@ -24,7 +24,7 @@ private:
     void flush();
 
     static constexpr int kBlock = 1 << 20;
-    QFile &m_file;
-    QByteArray m_buffer;
-    bool m_written = true;
+    QFile &device;
+    QByteArray buffer;
+    bool allWritten = true;
 };

@@ -212,7 +212,7 @@ int VyrmASFfmSIndex::writeCurrIdxVer(int version)
     // through, and a reader never sees a half-written version.
     const QByteArray text = versionPrefix().latin1() + QByteArray::number(version) + '\n';
     if (!VyrmOwnFile::replace(indexDir + versionFileName(), text)) {
-        logFailure(kUnit, kLogVersionFileNotWritten, __func__);
+        logFailure(kUnit, kLogVersionFileNotWritten, "writeCurrIdxVer");
         return 0;
     }
     return version;
@@ -252,7 +252,7 @@ int VyrmASFfmSIndex::readNewIdxVer()
     }
     disconnect(&process, nullptr, this, nullptr);
     if (!answered)
-        logFailure(kUnit, kLogNoToolVersion, __func__);
+        logFailure(kUnit, kLogNoToolVersion, "readNewIdxVer");
     return newIdxVersion;
 }
 
@@ -355,15 +355,15 @@ bool VyrmASFfmSIndex::isFinished(const QString &file)
 int VyrmASFfmSIndex::indexFileState(const QString &file)
 {
     if (isFinished(file))
-        return 3;
+        return StateFinished;
     if (running.contains(file))
-        return 2;
+        return StateIndexing;
     if (failed.contains(file))
-        return 4;
+        return StateFailed;
     for (const IndexTask &task : qAsConst(tasks))
         if (task.file == file)
-            return 1;
-    return 5;
+            return StateQueued;
+    return StateUnknown;
 }
 
 bool VyrmASFfmSIndex::removeIndexFile(const QString &file)
@@ -377,7 +377,7 @@ int VyrmASFfmSIndex::start(const QString &file, IndexTaskPriority priority,
                            const QStringList &arguments)
 {
     if (!validPriority(priority))
-        return 5;
+        return StateUnknown;
     const int result = addTaskToList(file, priority, arguments);
     startNewTask();
     return result;
@@ -399,24 +399,24 @@ int VyrmASFfmSIndex::addTaskToList(const QString &file, IndexTaskPriority priori
                                    const QStringList &arguments)
 {
     if (!validPriority(priority))
-        return 5;
+        return StateUnknown;
     if (running.contains(file))
-        return 2;
+        return StateIndexing;
     if (isFinished(file))
-        return 3;
+        return StateFinished;
     const IndexTask task{file, priority, arguments};
     for (int i = 0; i < tasks.size(); ++i) {
         if (tasks.at(i).file != file)
             continue;
         if (tasks.at(i).priority == priority) {
             tasks[i].arguments = arguments;
-            return 1;
+            return StateQueued;
         }
         tasks.removeAt(i);
         break;
     }
     insertTask(task);
-    return 1;
+    return StateQueued;
 }
 
 void VyrmASFfmSIndex::insertTask(const IndexTask &task)
@@ -557,7 +557,7 @@ int VyrmASFfmSIndex::changeTaskPriority(const QString &file, IndexTaskPriority p
         if (task.file != file)
             continue;
         if (!validPriority(priority))
-            return 5;
+            return StateUnknown;
         const QStringList arguments = task.arguments;
         const int result = addTaskToList(file, priority, arguments);
         startNewTask();
@@ -628,7 +628,7 @@ void VyrmASFfmSIndex::slt_finished(int exitCode, QProcess::ExitStatus exitStatus
     if (!name.isNull()) {
         if (!isFinished(name)) {
             failed.append(name);
-            logFailure(kUnit, kLogRunWithoutIndex, __func__);
+            logFailure(kUnit, kLogRunWithoutIndex, "slt_finished");
         }
         Q_EMIT processFinished(name);
         // A receiver may have removed the run and started another for name.
@@ -648,7 +648,7 @@ void VyrmASFfmSIndex::slt_error(QProcess::ProcessError error)
     if (!name.isNull()) {
         if (!isFinished(name)) {
             failed.append(name);
-            logFailure(kUnit, kLogRunError, __func__);
+            logFailure(kUnit, kLogRunError, "slt_error");
         }
         running.remove(name);
     }
