@@ -334,5 +334,5 @@ void TestIndexStress::faultsUnderLoad()
     checkNoChildren("after the memory rounds");
 }
 
-VYRM_ISOLATED_TEST_MAIN(TestIndexStress)
+VYRM_TEST_MAIN(QCoreApplication, TestIndexStress)
 #include "tst_indexstress.moc"
