@@ -17,12 +17,14 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QTest>
 
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
 
 // The whole file; empty when it cannot be read (*found says which).
 inline QByteArray readFile(const QString &path, bool *found = nullptr)
@@ -87,6 +89,16 @@ inline bool readModel(const QJsonObject &json, VyrEffectModel &model, QString *e
     return read;
 }
 
+// Other spellings of file in its folder d: "link.ass" (a symbolic link),
+// "hard.ass" (a hard link) and "linked-dir" (a link to the folder itself).
+inline bool makeOtherSpellings(const QDir &d, const QString &file)
+{
+    return QFile::link(file, d.filePath(QStringLiteral("link.ass"))) &&
+           ::link(QFile::encodeName(file).constData(),
+                  QFile::encodeName(d.filePath(QStringLiteral("hard.ass"))).constData()) == 0 &&
+           QFile::link(d.path(), d.filePath(QStringLiteral("linked-dir")));
+}
+
 // The command-line tool of this build.
 inline QString vyrmavsPath()
 {
@@ -121,6 +133,24 @@ inline QByteArray takeLog()
     const QByteArray log = readLog();
     QFile::remove(logPath());
     return log;
+}
+
+// The log so far is one failure entry of unit at line from function, or
+// empty when line is 0; the log is then removed.
+inline void checkOneEntry(const char *unit, int line, const QString &function)
+{
+    const QByteArray log = takeLog();
+    if (line == 0) {
+        QCOMPARE(log, QByteArray());
+        return;
+    }
+    const QRegularExpression entry(
+        QStringLiteral(
+            "^%1\\(%2\\): in %3 : \\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d 00000000\n\n$")
+            .arg(QLatin1String(unit))
+            .arg(line)
+            .arg(QRegularExpression::escape(function)));
+    QVERIFY2(entry.match(QString::fromUtf8(log)).hasMatch(), log.constData());
 }
 
 // Log entries whose first line names function.

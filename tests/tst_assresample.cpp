@@ -19,16 +19,7 @@ const QString kData = QStringLiteral(VYRM_TEST_DATA "/assresample");
 // One failure entry of the given line, or nothing when line is 0.
 void checkLog(int line)
 {
-    const QByteArray log = TestTmpDir::takeLog();
-    if (line == 0) {
-        QCOMPARE(log, QByteArray());
-        return;
-    }
-    const QRegularExpression entry(
-        QStringLiteral("^vyrmassresampler\\(%1\\): in resample : "
-                       "\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d 00000000\n\n$")
-            .arg(line));
-    QVERIFY2(entry.match(QString::fromUtf8(log)).hasMatch(), log.constData());
+    TestTmpDir::checkOneEntry("vyrmassresampler", line, QStringLiteral("resample"));
 }
 
 struct Request
@@ -384,11 +375,7 @@ void TestAssResample::refusesSource()
     const QByteArray script = readFile(kData + QLatin1String("/golden/tags.ass"));
     const QString source = d.filePath(QStringLiteral("a.ass"));
     QVERIFY(writeFile(source, script));
-    QVERIFY(QFile::link(source, d.filePath(QStringLiteral("link.ass"))));
-    QCOMPARE(::link(QFile::encodeName(source).constData(),
-                    QFile::encodeName(d.filePath(QStringLiteral("hard.ass"))).constData()),
-             0);
-    QVERIFY(QFile::link(dir.path(), d.filePath(QStringLiteral("linked-dir"))));
+    QVERIFY(makeOtherSpellings(d, source));
     QVERIFY(
         !resample(source, d.filePath(spelling), Request{QSize(960, 720), QSize(), false, true}));
     QCOMPARE(readFile(source), script);

@@ -21,17 +21,7 @@ const QString kData = QStringLiteral(VYRM_TEST_DATA "/assstyle");
 // One failure entry of the given line and function, or nothing when line is 0.
 void checkLog(int line, const QString &function)
 {
-    const QByteArray log = TestTmpDir::takeLog();
-    if (line == 0) {
-        QCOMPARE(log, QByteArray());
-        return;
-    }
-    const QRegularExpression entry(
-        QStringLiteral("^vyrmassgenerator\\(%1\\): in %2 : "
-                       "\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d 00000000\n\n$")
-            .arg(line)
-            .arg(function));
-    QVERIFY2(entry.match(QString::fromUtf8(log)).hasMatch(), log.constData());
+    TestTmpDir::checkOneEntry("vyrmassgenerator", line, function);
 }
 
 // The written file against its golden file; nothing may have been logged.
@@ -559,11 +549,7 @@ void TestAssStyle::restyleRefusesSource()
     QString source = d.filePath(QStringLiteral("a.ass"));
     QString output = d.filePath(spelling);
     QVERIFY(writeFile(source, script));
-    QVERIFY(QFile::link(source, d.filePath(QStringLiteral("link.ass"))));
-    QCOMPARE(::link(QFile::encodeName(source).constData(),
-                    QFile::encodeName(d.filePath(QStringLiteral("hard.ass"))).constData()),
-             0);
-    QVERIFY(QFile::link(dir.path(), d.filePath(QStringLiteral("linked-dir"))));
+    QVERIFY(makeOtherSpellings(d, source));
     if (spelling == QLatin1String("missing")) {
         source = d.filePath(QStringLiteral("missing.ass"));
         output = d.filePath(QStringLiteral("out.ass"));
