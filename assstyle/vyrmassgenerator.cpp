@@ -1,10 +1,16 @@
 #include "vyrmassgenerator.h"
 
+#include "vyrmfontweight.h"
 #include "vyrmlog.h"
 
 #include <QFileInfo>
-#include <QTextCodec>
 #include <QTextStream>
+#include <QtGlobal>
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+#include <QStringDecoder>
+#else
+#include <QTextCodec>
+#endif
 
 #include <cstring>
 #include <memory>
@@ -60,7 +66,7 @@ QString defaultStyleLine(bool v4Plus, const QFont &font, qint64 fontSize, const 
     const QString name = fontName(font);
     const QString size = QString::number(fontSize);
     const QString colourText = colorToString(colour);
-    const QString bold = flag(font.weight() >= 58);
+    const QString bold = flag(VyrmFontWeight::isBold(font));
     const QString italic = flag(font.style() != QFont::StyleNormal);
     const QString margin = QString::number(marginV);
     // One pass over the placeholders, so a "%1" inside the font name stays.
@@ -69,6 +75,25 @@ QString defaultStyleLine(bool v4Plus, const QFont &font, qint64 fontSize, const 
     return QLatin1String(kV4PlusStyle)
         .arg(name, size, colourText, bold, italic, flag(font.underline()), flag(font.strikeOut()),
              margin);
+}
+
+// A font that names no family (or an empty one) is Arial, one without a size
+// 12 points: the platform's default font differs between systems and Qt
+// versions.
+QFont withStatedDefaults(QFont font)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    const uint given = font.resolveMask();
+    const uint family = QFont::FamilyResolved | QFont::FamiliesResolved;
+#else
+    const uint given = font.resolve();
+    const uint family = QFont::FamilyResolved;
+#endif
+    if (!(given & family) || font.family().isEmpty())
+        font.setFamily(QStringLiteral("Arial"));
+    if (!(given & QFont::SizeResolved))
+        font.setPointSize(12);
+    return font;
 }
 
 // The same file under another spelling: "./", a symbolic or a hard link.
@@ -89,7 +114,7 @@ bool isSameFile(const QString &a, const QString &b)
 
 // A decimal integer with white space around it; 0 when it is none or does
 // not fit in an int.
-int decimalOrZero(const QStringRef &text)
+int decimalOrZero(QStringView text)
 {
     bool ok = false;
     const int value = text.trimmed().toInt(&ok, 10);
@@ -114,7 +139,7 @@ bool startsWithKey(const QString &line, const char *key)
     int first = 0;
     while (first < line.size() && line.at(first).isSpace())
         ++first;
-    return line.midRef(first).startsWith(QLatin1String(key));
+    return QStringView(line).mid(first).startsWith(QLatin1String(key));
 }
 
 // Wraps around like the host's 32-bit int arithmetic instead of overflowing.
@@ -132,9 +157,13 @@ bool openForWriting(QFile &file, const QString &path)
 }
 
 // UTF-8 without byte-order mark, whatever the locale.
-void writeUtf8(QTextStream &out)
+void useUtf8(QTextStream &out)
 {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    out.setEncoding(QStringConverter::Utf8);
+#else
     out.setCodec("UTF-8");
+#endif
     out.setGenerateByteOrderMark(false);
 }
 
@@ -152,12 +181,21 @@ bool finishOutput(QTextStream &out, QFile &file)
 // becomes U+FFFD, except at the very end of the file, where it is dropped.
 QString decodeLine(const char *data, int size, bool ended)
 {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    // A stateless decoder turns each byte of a cut-off sequence into U+FFFD;
+    // the stateful one keeps them back for more input, which never comes.
+    QStringDecoder utf8(QStringConverter::Utf8, ended ? QStringConverter::Flag::ConvertInitialBom |
+                                                            QStringConverter::Flag::Stateless
+                                                      : QStringConverter::Flag::ConvertInitialBom);
+    return utf8.decode(QByteArrayView(data, size));
+#else
     static QTextCodec *const utf8 = QTextCodec::codecForName("UTF-8");
     QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
     QString text = utf8->toUnicode(data, size, &state);
     if (ended && state.remainingChars > 0)
         text += QString(state.remainingChars, QChar(QChar::ReplacementCharacter));
     return text;
+#endif
 }
 
 // True when data is well-formed UTF-8, so that decoding and encoding it again
@@ -228,7 +266,8 @@ public:
         if (head.startsWith("\xff\xfe") || head.startsWith("\xfe\xff") ||
             head.startsWith(QByteArray("\0\0\xfe\xff", 4))) {
             m_stream.reset(new QTextStream(&file));
-            m_stream->setCodec("UTF-8");
+            // Read as UTF-8 unless the mark says otherwise.
+            useUtf8(*m_stream);
             m_stream->setAutoDetectUnicode(true);
         } else if (head.startsWith("\xef\xbb\xbf")) {
             file.read(3);
@@ -406,7 +445,7 @@ public:
             } else if (startsWithKey(line, "PlayResX")) {
                 const int colon = line.indexOf(QLatin1Char(':'));
                 if (colon >= 0)
-                    m_sourceWidth = decimalOrZero(line.midRef(colon + 1));
+                    m_sourceWidth = decimalOrZero(QStringView(line).mid(colon + 1));
                 write(QLatin1String("PlayResX:") + QString::number(m_playResolution.width()));
             } else if (startsWithKey(line, "PlayResY")) {
                 write(QLatin1String("PlayResY:") + QString::number(m_playResolution.height()));
@@ -444,7 +483,8 @@ private:
         forEachField(line, colon + 1, [&](int index, int start, int end) {
             // Trimmed equality is the same as equality after reducing inner
             // white space: "Fontsize" itself has none.
-            if (line.midRef(start, end - start)
+            if (QStringView(line)
+                    .mid(start, end - start)
                     .trimmed()
                     .compare(QLatin1String("Fontsize"), Qt::CaseInsensitive) != 0)
                 return false;
@@ -468,16 +508,19 @@ private:
                 });
             }
             const int size =
-                sizeStart < 0 ? 0 : decimalOrZero(line.midRef(sizeStart, sizeEnd - sizeStart));
+                sizeStart < 0
+                    ? 0
+                    : decimalOrZero(QStringView(line).mid(sizeStart, sizeEnd - sizeStart));
             if (size < 1 || size > 199) {
                 write(line);
                 return;
             }
             // The text after the colon keeps its own blanks, so "Style: X"
             // comes out with two blanks after "Style:".
-            write(QLatin1String("Style: ") + line.midRef(colon + 1, sizeStart - colon - 1) +
+            write(QLatin1String("Style: ") +
+                  QStringView(line).mid(colon + 1, sizeStart - colon - 1) +
                   QString::number(scaledFontSize(playWidth, size, m_sourceWidth)) +
-                  line.midRef(sizeEnd));
+                  QStringView(line).mid(sizeEnd));
         }
     }
 
@@ -529,7 +572,7 @@ bool VyrmASSGenerator::generateScript(QString source, QString output, QSize play
     m_sourcePath = source;
     m_outputPath = output;
     m_playResolution = playResolution;
-    m_font = font;
+    m_font = withStatedDefaults(font);
     // Out of range Qt would make the colour invalid, and so black.
     m_colour = QColor(colour.red(), colour.green(), colour.blue(), qBound(0, alpha, 255));
     m_marginV = marginV;
@@ -557,7 +600,7 @@ bool VyrmASSGenerator::generateScriptForSRTorSUB()
         return false;
     }
     QTextStream out(&m_outputFile);
-    writeUtf8(out);
+    useUtf8(out);
     out << "[Script Info]\n"
            "Title:Tarnwick\n"
            "Original Script:Tarnwick\n"

@@ -6,6 +6,7 @@
 #include "vyreffectmodel.h"
 #include "vyrmavsscriptutils.h"
 #include "vyrmlog.h"
+#include "vyrmpropertyvalue.h"
 #include "vyrmscripttext.h"
 #include "vyrpref.h"
 
@@ -57,10 +58,12 @@ void VyrmAVSScriptGenerator::processMediaEffectItems(MediaInfo *item, VyrEffectM
         return;
     const bool itemMode = item != nullptr;
     const QString variable = itemMode ? QStringLiteral("clip") : QStringLiteral("final");
-    const int width =
-        itemMode ? item->properties.value(QStringLiteral("rw")).toInt() : settings.width;
-    const int height =
-        itemMode ? item->properties.value(QStringLiteral("rh")).toInt() : settings.height;
+    const int width = itemMode
+                          ? VyrmPropertyValue::toInt(item->properties.value(QStringLiteral("rw")))
+                          : settings.width;
+    const int height = itemMode
+                           ? VyrmPropertyValue::toInt(item->properties.value(QStringLiteral("rh")))
+                           : settings.height;
     const int number = itemMode ? prefixNumber : 0;
 
     const bool cropChecked = isChecked(model->getDataItem(kCrop, -1));
@@ -113,14 +116,17 @@ void VyrmAVSScriptGenerator::writeRotationAndFlip(const MediaInfo *item, VyrEffe
     bool flipY = false;
     if (item) {
         const auto &p = item->properties;
-        rotation = p.value(QStringLiteral("rotationangel")).toInt();
-        flipX = p.value(QStringLiteral("fliphorizontal")).toBool();
+        rotation = VyrmPropertyValue::toInt(p.value(QStringLiteral("rotationangel")));
+        flipX = VyrmPropertyValue::toBool(p.value(QStringLiteral("fliphorizontal")));
         // The host's key ends in a blank.
-        flipY = p.value(QStringLiteral("flipvertical ")).toBool();
+        flipY = VyrmPropertyValue::toBool(p.value(QStringLiteral("flipvertical ")));
     } else {
-        rotation = model->data(QStringLiteral("crop_rotation_now"), kCrop, -1).toInt();
-        flipX = model->data(QStringLiteral("crop_rotation_nowx"), kCrop, -1).toInt() == 180;
-        flipY = model->data(QStringLiteral("crop_rotation_nowy"), kCrop, -1).toInt() == 180;
+        rotation =
+            VyrmPropertyValue::toInt(model->data(QStringLiteral("crop_rotation_now"), kCrop, -1));
+        flipX = VyrmPropertyValue::toInt(
+                    model->data(QStringLiteral("crop_rotation_nowx"), kCrop, -1)) == 180;
+        flipY = VyrmPropertyValue::toInt(
+                    model->data(QStringLiteral("crop_rotation_nowy"), kCrop, -1)) == 180;
     }
 
     if (rotation == 270) {
@@ -155,17 +161,20 @@ void VyrmAVSScriptGenerator::writeCropLine(const MediaInfo *item, VyrEffectModel
     if (cropHeight == kSourceVal)
         cropHeight = QString::number(height);
 
-    if (VyrPref::value(QStringLiteral("effect_compare"), QVariant()).toBool()) {
+    if (VyrmPropertyValue::toBool(VyrPref::value(QStringLiteral("effect_compare"), QVariant()))) {
         const QSize size(width, height);
-        const int rotation = model->data(QStringLiteral("crop_rotation_now"), kCrop, -1).toInt();
+        const int rotation =
+            VyrmPropertyValue::toInt(model->data(QStringLiteral("crop_rotation_now"), kCrop, -1));
         const QRect r = changeRotateCropArea(model, rotation, 360, size);
         left = QString::number(r.left());
         top = QString::number(r.top());
         cropWidth = QString::number(r.width());
         cropHeight = QString::number(r.height());
-        if (model->data(QStringLiteral("crop_rotation_nowx"), kCrop, -1).toInt() == 180)
+        if (VyrmPropertyValue::toInt(
+                model->data(QStringLiteral("crop_rotation_nowx"), kCrop, -1)) == 180)
             left = QString::number(changeRotateXCropArea(r, size));
-        if (model->data(QStringLiteral("crop_rotation_nowy"), kCrop, -1).toInt() == 180)
+        if (VyrmPropertyValue::toInt(
+                model->data(QStringLiteral("crop_rotation_nowy"), kCrop, -1)) == 180)
             top = QString::number(changeRotateYCropArea(r, size));
     }
 
@@ -177,8 +186,10 @@ void VyrmAVSScriptGenerator::writeCropLine(const MediaInfo *item, VyrEffectModel
     if (item && item->properties.contains(QStringLiteral("dr"))) {
         // Horizontal values follow the display ratio that the clip already has.
         const double dr = item->properties.value(QStringLiteral("dr")).toDouble();
-        leftArg = roundedTo4(VyrmScriptText::truncated(left.toInt() * dr / width * height));
-        widthArg = roundedTo4(VyrmScriptText::truncated(cropWidth.toInt() * dr / width * height));
+        leftArg = roundedTo4(
+            VyrmScriptText::truncated(VyrmPropertyValue::toInt(left) * dr / width * height));
+        widthArg = roundedTo4(
+            VyrmScriptText::truncated(VyrmPropertyValue::toInt(cropWidth) * dr / width * height));
     }
     writeLine(VyrmScriptText::line(
         "%1 = %1.Crop(%2, %3, %4, %5)\n",
@@ -195,10 +206,10 @@ QRect VyrmAVSScriptGenerator::changeRotateCropArea(VyrEffectModel *model, int ro
         return QRect();
     const int w = size.width();
     const int h = size.height();
-    const int L = model->data(QStringLiteral("crop_left"), kCrop, -1).toInt();
-    const int T = model->data(QStringLiteral("crop_top"), kCrop, -1).toInt();
-    int W = model->data(QStringLiteral("crop_width"), kCrop, -1).toInt();
-    int H = model->data(QStringLiteral("crop_height"), kCrop, -1).toInt();
+    const int L = VyrmPropertyValue::toInt(model->data(QStringLiteral("crop_left"), kCrop, -1));
+    const int T = VyrmPropertyValue::toInt(model->data(QStringLiteral("crop_top"), kCrop, -1));
+    int W = VyrmPropertyValue::toInt(model->data(QStringLiteral("crop_width"), kCrop, -1));
+    int H = VyrmPropertyValue::toInt(model->data(QStringLiteral("crop_height"), kCrop, -1));
     if (W == 0)
         W = w;
     if (H == 0)
@@ -275,7 +286,7 @@ QStringList VyrmAVSScriptGenerator::processEffectAndBCS(QString, VyrEffectModel 
             const VyrEffectItemData *child = model->getDataItem(effect, i);
             if (!isChecked(child))
                 continue;
-            const int id = child->data(QStringLiteral("id")).toInt();
+            const int id = VyrmPropertyValue::toInt(child->data(QStringLiteral("id")));
             mask += quint32(1) << ((unsigned(id) - 1u) & 31u);
         }
         if (mask != 0)
@@ -284,9 +295,9 @@ QStringList VyrmAVSScriptGenerator::processEffectAndBCS(QString, VyrEffectModel 
 
     const VyrEffectItemData *colour = model->getDataItem(QStringLiteral("Color"), -1);
     if (isChecked(colour)) {
-        const int b = colour->data(QStringLiteral("bcs_brightness")).toInt();
-        const int c = colour->data(QStringLiteral("bcs_contrast")).toInt();
-        const int s = colour->data(QStringLiteral("bcs_saturation")).toInt();
+        const int b = VyrmPropertyValue::toInt(colour->data(QStringLiteral("bcs_brightness")));
+        const int c = VyrmPropertyValue::toInt(colour->data(QStringLiteral("bcs_contrast")));
+        const int s = VyrmPropertyValue::toInt(colour->data(QStringLiteral("bcs_saturation")));
         QStringList settings;
         if (b != 0)
             settings << QLatin1String("brightness=") + VyrmScriptText::general(b / 50.0);
@@ -331,18 +342,20 @@ QStringList VyrmAVSScriptGenerator::subtitleEntries(VyrEffectModel *model, int h
         const VyrEffectItemData *sub = model->getDataItem(group, i);
         if (!isChecked(sub))
             continue;
-        const int transparency = sub->data(QStringLiteral("sub_transparency")).toInt();
-        if (transparency > 99 || !sub->data(QStringLiteral("sub_fromfile")).toBool())
+        const int transparency =
+            VyrmPropertyValue::toInt(sub->data(QStringLiteral("sub_transparency")));
+        if (transparency > 99 ||
+            !VyrmPropertyValue::toBool(sub->data(QStringLiteral("sub_fromfile"))))
             continue;
 
-        int vmargin = height - sub->data(QStringLiteral("sub_vposition")).toInt();
+        int vmargin = height - VyrmPropertyValue::toInt(sub->data(QStringLiteral("sub_vposition")));
         const double factor = sub->data(QStringLiteral("sub_vposfactor")).toDouble();
         if (factor > 0 && factor < 1)
             vmargin = VyrmScriptText::truncated((1 - factor) * height);
 
         QString entry = QLatin1String("subtitles=") +
                         filterValue(sub->data(QStringLiteral("sub_url")).toString());
-        if (sub->data(QStringLiteral("sub_use_custom_style")).toBool()) {
+        if (VyrmPropertyValue::toBool(sub->data(QStringLiteral("sub_use_custom_style")))) {
             const int alpha = (transparency * 255) / 100;
             const QString style = sub->data(QStringLiteral("sub_fontstyle")).toString();
             QString flags;
@@ -358,11 +371,12 @@ QStringList VyrmAVSScriptGenerator::subtitleEntries(VyrEffectModel *model, int h
                 "FontName=%1,FontSize=%2,PrimaryColour=&H%3,OutlineColour=&H%4,Outline=%5,"
                 "Spacing=%6,VMargin=%7%8",
                 {VyrmScriptText::filterOptionValue(font),
-                 sub->data(QStringLiteral("sub_fontsize")).toInt(),
+                 VyrmPropertyValue::toInt(sub->data(QStringLiteral("sub_fontsize"))),
                  assColour(sub->data(QStringLiteral("sub_fontcolor")), alpha),
                  assColour(sub->data(QStringLiteral("sub_framecolor")), alpha),
-                 sub->data(QStringLiteral("sub_framesize")).toInt(),
-                 sub->data(QStringLiteral("sub_linemargin")).toInt(), vmargin, flags});
+                 VyrmPropertyValue::toInt(sub->data(QStringLiteral("sub_framesize"))),
+                 VyrmPropertyValue::toInt(sub->data(QStringLiteral("sub_linemargin"))), vmargin,
+                 flags});
             entry += QLatin1String(":force_style=") + VyrmScriptText::filterGraphText(override);
         }
         entries << entry;
@@ -389,14 +403,14 @@ void VyrmAVSScriptGenerator::writeAddedAudio(const MediaInfo &item, VyrEffectMod
     const VyrEffectItemData *track = firstAudioTrack(model, AudioTracks::NotDubbed);
     if (!track)
         return;
-    if (track->data(QStringLiteral("audio_isfile")).toBool()) {
+    if (VyrmPropertyValue::toBool(track->data(QStringLiteral("audio_isfile")))) {
         writeAudioTrack(*track);
     } else {
         // Another track of the item's own file, indexed with the item.
         writeAudioTrack(item.properties.value(QStringLiteral("url")).toString(),
-                        track->data(QStringLiteral("trackid")).toInt(), true, makeCacheFile(item),
-                        track->data(QStringLiteral("delay")).toDouble(),
-                        track->data(QStringLiteral("play_loop")).toBool());
+                        VyrmPropertyValue::toInt(track->data(QStringLiteral("trackid"))), true,
+                        makeCacheFile(item), track->data(QStringLiteral("delay")).toDouble(),
+                        VyrmPropertyValue::toBool(track->data(QStringLiteral("play_loop"))));
     }
     writeLine(VyrmScriptText::line("%1 = AudioDubEx(%1, audio).Trim(0, %1.FrameCount)\n",
                                    {QStringLiteral("clip")}));

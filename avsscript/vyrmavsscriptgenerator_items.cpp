@@ -5,6 +5,7 @@
 #include "vyreffectmodel.h"
 #include "vyrmavsscriptutils.h"
 #include "vyrmlog.h"
+#include "vyrmpropertyvalue.h"
 #include "vyrmscripttext.h"
 
 #include <QRegularExpression>
@@ -95,7 +96,8 @@ VyrmAVSScriptGenerator::MediaKind VyrmAVSScriptGenerator::mediaKind(const MediaI
 bool VyrmAVSScriptGenerator::isChecked(const VyrEffectItemData *item)
 {
     bool ok = false;
-    return item && item->data(VyrEffectItemData::CheckStateRole).toInt(&ok) == 2 && ok;
+    return item &&
+           VyrmPropertyValue::toInt(item->data(VyrEffectItemData::CheckStateRole), &ok) == 2 && ok;
 }
 
 VyrEffectItemData *VyrmAVSScriptGenerator::firstAudioTrack(const VyrEffectModel *model,
@@ -109,7 +111,7 @@ VyrEffectItemData *VyrmAVSScriptGenerator::firstAudioTrack(const VyrEffectModel 
         VyrEffectItemData *track = model->getDataItem(group, i);
         if (!isChecked(track))
             continue;
-        const bool dubbed = track->data(QStringLiteral("fordub")).toBool();
+        const bool dubbed = VyrmPropertyValue::toBool(track->data(QStringLiteral("fordub")));
         if ((which == AudioTracks::Dubbed && !dubbed) ||
             (which == AudioTracks::NotDubbed && dubbed))
             continue;
@@ -130,7 +132,7 @@ int VyrmAVSScriptGenerator::endFrame(double seconds, int start, double frameRate
 
 int VyrmAVSScriptGenerator::resizeMode(const MediaInfo &item)
 {
-    return property(item, "zoom").toInt();
+    return VyrmPropertyValue::toInt(property(item, "zoom"));
 }
 
 void VyrmAVSScriptGenerator::writeDvdSetup(const MediaInfo &item, const char *function)
@@ -187,7 +189,7 @@ void VyrmAVSScriptGenerator::writeVideoSource(const MediaInfo &item)
     writeBlurayLine(item);
     const Arg url = Arg::literal(property(item, "url").toString());
     const Arg cacheFile = Arg::literal(makeCacheFile(item));
-    const bool useAudio = property(item, "useaudio").toBool();
+    const bool useAudio = VyrmPropertyValue::toBool(property(item, "useaudio"));
     ++sourceNumber;
     if (!useAudio) {
         writeLine(VyrmScriptText::line(
@@ -196,7 +198,8 @@ void VyrmAVSScriptGenerator::writeVideoSource(const MediaInfo &item)
             {url, seekMode, cacheFile, VyrmAvsScriptUtils::cpuNumber(), sourceNumber}));
         writeRateLines(item);
     } else {
-        const int track = hasProperty(item, "trackid") ? property(item, "trackid").toInt() : -1;
+        const int track =
+            hasProperty(item, "trackid") ? VyrmPropertyValue::toInt(property(item, "trackid")) : -1;
         writeLine(VyrmScriptText::line(
             "clip = ffmpegSource(\"%1\", atrack = %2, seekmode = %3, cachefile = \"%4\" , "
             "threads = %5, colorspace = \"yv12\", varprefix = \"ffms%6\")\n",
@@ -209,7 +212,7 @@ void VyrmAVSScriptGenerator::writeVideoSource(const MediaInfo &item)
 
 void VyrmAVSScriptGenerator::writeDeinterlace(const MediaInfo &item)
 {
-    if (property(item, "deinterlace").toBool())
+    if (VyrmPropertyValue::toBool(property(item, "deinterlace")))
         writeLine(VyrmScriptText::line("clip = clip.bob(0, 1.0)\n"));
 }
 
@@ -330,10 +333,10 @@ void VyrmAVSScriptGenerator::writeAudioTrack(const QString &file, int track, boo
 void VyrmAVSScriptGenerator::writeAudioTrack(const VyrEffectItemData &track)
 {
     const QString file = track.data(QStringLiteral("audio_url")).toString();
-    writeAudioTrack(file, track.data(QStringLiteral("trackid")).toInt(),
-                    track.data(QStringLiteral("hasvideo")).toBool(), makeCacheFile(file),
-                    track.data(QStringLiteral("delay")).toDouble(),
-                    track.data(QStringLiteral("play_loop")).toBool());
+    writeAudioTrack(file, VyrmPropertyValue::toInt(track.data(QStringLiteral("trackid"))),
+                    VyrmPropertyValue::toBool(track.data(QStringLiteral("hasvideo"))),
+                    makeCacheFile(file), track.data(QStringLiteral("delay")).toDouble(),
+                    VyrmPropertyValue::toBool(track.data(QStringLiteral("play_loop"))));
 }
 
 void VyrmAVSScriptGenerator::writeAudioTrackMix(const QString &target)

@@ -1,10 +1,10 @@
 #include "vyrmassgenerator.h"
+#include "vyrmfontweight.h"
 
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QTextCodec>
 #include <QtTest>
 
 #include <ass/ass.h>
@@ -100,12 +100,28 @@ int inputLines(const QByteArray &text)
     return text.count('\n') + (text.isEmpty() || text.endsWith('\n') ? 0 : 1);
 }
 
+// text in UTF-8, UTF-16LE or UTF-16BE, without a byte-order mark.
+QByteArray encoded(const QString &text, const QByteArray &encoding)
+{
+    if (encoding == "UTF-8")
+        return text.toUtf8();
+    const bool little = encoding == "UTF-16LE";
+    QByteArray bytes;
+    for (const QChar c : text) {
+        const char low = char(c.unicode() & 0xff);
+        const char high = char(c.unicode() >> 8);
+        bytes.append(little ? low : high);
+        bytes.append(little ? high : low);
+    }
+    return bytes;
+}
+
 QFont requestFont(const QString &family, int points, int weight, bool italic, bool underline,
                   bool strikeOut)
 {
     QFont font(family);
     font.setPointSize(points);
-    font.setWeight(weight);
+    VyrmFontWeight::set(font, weight);
     font.setItalic(italic);
     font.setUnderline(underline);
     font.setStrikeOut(strikeOut);
@@ -221,7 +237,8 @@ void TestAssStyle::colorText()
     QVERIFY(generator.generateScript(source, source + QLatin1String(".style"), QSize(640, 480),
                                      QFont(QStringLiteral("Arial")), colour, alpha, 0));
     const QByteArray style = readFile(source + QLatin1String(".style"));
-    QVERIFY2(style.contains(",&H" + text.toLatin1() + ",&HFF000000,"), style.constData());
+    QVERIFY2(style.contains(QByteArray(",&H" + text.toLatin1() + ",&HFF000000,")),
+             style.constData());
 }
 
 void TestAssStyle::styleFile_data()
@@ -427,7 +444,7 @@ void TestAssStyle::restyle()
 
 void TestAssStyle::restyleEncodings_data()
 {
-    QTest::addColumn<QByteArray>("codec");
+    QTest::addColumn<QByteArray>("encoding");
     QTest::addColumn<QByteArray>("byteOrderMark");
     QTest::newRow("UTF-8 without mark") << QByteArray("UTF-8") << QByteArray();
     QTest::newRow("UTF-8 with mark") << QByteArray("UTF-8") << QByteArray("\xef\xbb\xbf");
@@ -437,17 +454,15 @@ void TestAssStyle::restyleEncodings_data()
 
 void TestAssStyle::restyleEncodings()
 {
-    QFETCH(QByteArray, codec);
+    QFETCH(QByteArray, encoding);
     QFETCH(QByteArray, byteOrderMark);
 
     const QString golden = kData + QLatin1String("/restyle/non-ascii.ass");
     const QString text = QString::fromUtf8(readFile(golden));
     QTemporaryDir dir;
     const QString source = dir.filePath(QStringLiteral("in.ass"));
-    // The row's mark, not the encoder's own.
-    const std::unique_ptr<QTextEncoder> encoder(
-        QTextCodec::codecForName(codec)->makeEncoder(QTextCodec::IgnoreHeader));
-    QVERIFY(writeFile(source, byteOrderMark + encoder->fromUnicode(text)));
+    // The row's mark, not an encoder's own.
+    QVERIFY(writeFile(source, byteOrderMark + encoded(text, encoding)));
     const QString output = dir.filePath(QStringLiteral("out.ass"));
     VyrmASSGenerator generator;
     QVERIFY(::restyle(generator, source, output, QSize(1280, 720)));

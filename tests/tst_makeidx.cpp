@@ -422,9 +422,9 @@ void TstMakeidx::commandUsage()
     const ToolRun r = vyrmavs(args);
     QCOMPARE(r.exitCode, exitCode);
     if (exitCode == 0) {
-        QVERIFY(r.out.contains("\nexample:\n  vyrmavs " + args.first().toUtf8() + ' '));
+        QVERIFY(r.out.contains(QByteArray("\nexample:\n  vyrmavs " + args.first().toUtf8() + ' ')));
     } else {
-        QVERIFY(r.err.startsWith("vyrmavs " + args.first().toUtf8() + ": "));
+        QVERIFY(r.err.startsWith(QByteArray("vyrmavs " + args.first().toUtf8() + ": ")));
         QCOMPARE(r.err.count('\n'), 1); // one line naming what is wrong
         QVERIFY(r.out.isEmpty());
     }

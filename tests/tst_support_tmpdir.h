@@ -38,7 +38,7 @@ inline void clearLogs()
 // Log entries whose first line names function.
 inline int entries(const char *function)
 {
-    return readLog().count(QByteArray(": in ") + function + " : ");
+    return int(readLog().count(QByteArray(QByteArray(": in ") + function + " : ")));
 }
 
 } // namespace TestTmpDir

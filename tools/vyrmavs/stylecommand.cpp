@@ -2,6 +2,7 @@
 #include "vyrmcommandline.h"
 
 #include "vyrmassgenerator.h"
+#include "vyrmfontweight.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -143,7 +144,7 @@ int runStyle(const QStringList &args)
             if (!parseInt(value, 0, 99, &weight))
                 return bad("a font weight 0-99");
             weightGiven = true;
-            font.setWeight(weight);
+            VyrmFontWeight::set(font, weight);
         } else if (arg == QLatin1String("--color")) {
             static const QRegularExpression form(QStringLiteral("^#[0-9A-Fa-f]{6}$"));
             if (!form.match(value).hasMatch())
