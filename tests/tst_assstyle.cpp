@@ -183,6 +183,7 @@ private slots:
     void styleFile();
     void styleFontFields_data();
     void styleFontFields();
+    void boldRule();
     void styleNameCheck_data();
     void styleNameCheck();
     void otherEndingWritesNothing();
@@ -308,9 +309,45 @@ void TestAssStyle::styleFontFields_data()
         << QStringLiteral("My %1 %8 Font,24,,0,0,0,0");
     QTest::newRow("line break ends the name")
         << font(QStringLiteral("Evil\n[Events]"), 12, 50) << QStringLiteral("Evil,24,,0,0,0,0");
+    // Not the platform's default font, which differs between systems and Qt versions.
+    QTest::newRow("no family and no size: Arial at 12 points")
+        << QFont() << QStringLiteral("Arial,24,,0,0,0,0");
+    QFont emptyFamily(QString(), 10);
+    QTest::newRow("an empty family is Arial") << emptyFamily << QStringLiteral("Arial,20,,0,0,0,0");
+    QFont sizeOnly;
+    sizeOnly.setPointSize(9);
+    QTest::newRow("a size alone keeps it") << sizeOnly << QStringLiteral("Arial,18,,0,0,0,0");
     QTest::newRow("huge point size doubles without overflow")
         << font(QStringLiteral("Arial"), 2000000000, 50)
         << QStringLiteral("Arial,4000000000,,0,0,0,0");
+}
+
+// The command line's weight scale (Qt 5's) and the bold rule agree on every
+// Qt version.
+void TestAssStyle::boldRule()
+{
+    for (int weight = 0; weight <= 99; ++weight) {
+        QFont font;
+        VyrmFontWeight::set(font, weight);
+        QVERIFY2(VyrmFontWeight::isBold(font) == (weight >= VyrmFontWeight::kBold),
+                 qPrintable(QString::number(weight)));
+    }
+    QFont font;
+    font.setWeight(QFont::Medium);
+    QVERIFY(!VyrmFontWeight::isBold(font));
+    font.setWeight(QFont::DemiBold);
+    QVERIFY(VyrmFontWeight::isBold(font));
+    font.setBold(true);
+    QCOMPARE(VyrmFontWeight::of(font), 75);
+    font.setWeight(QFont::Normal);
+    QCOMPARE(VyrmFontWeight::of(font), 50);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    // Between Medium (500) and DemiBold (600) the nearer one decides.
+    font.setWeight(QFont::Weight(550));
+    QVERIFY(!VyrmFontWeight::isBold(font));
+    font.setWeight(QFont::Weight(551));
+    QVERIFY(VyrmFontWeight::isBold(font));
+#endif
 }
 
 void TestAssStyle::styleFontFields()
