@@ -1,14 +1,12 @@
 #pragma once
 
-#include "vyrmavsscript_export.h"
-
 #include <QFont>
 
 // Font weight on Qt 5's scale from 0 to 99 (Normal 50, Medium 57, DemiBold
 // 63, Bold 75), which the bold rule of style lines and the command line's
 // --weight use on every Qt version. Qt 6 measures from 1 to 1000 (Normal 400,
 // Bold 700); its weights map to Qt 5's named ones band by band.
-class VYRMAVSSCRIPT_EXPORT VyrmFontWeight
+class VyrmFontWeight
 {
 public:
     // A style is bold from this weight on: DemiBold and heavier, not Medium.

@@ -1,4 +1,4 @@
-#include "vyrmavsscriptgenerator.h"
+#include "vyrmavsscriptgenerator_p.h"
 
 #include "vyrmlog.h"
 #include "vyrmscripttext.h"
@@ -16,12 +16,95 @@ constexpr int kLogUnknownType = 141;
 constexpr int kLogUnknownTypeEnd = 142;
 } // namespace
 
-VyrmAVSScriptGenerator::VyrmAVSScriptGenerator(VyrmTransParser *parser) : transParser(parser) {}
+VyrmAVSScriptGenerator::VyrmAVSScriptGenerator(VyrmTransParser *parser)
+    : d(std::make_unique<VyrmAVSScriptGeneratorPrivate>(parser))
+{
+}
+
+VyrmAVSScriptGenerator::~VyrmAVSScriptGenerator() = default;
 
 bool VyrmAVSScriptGenerator::generateScript(QVector<MediaInfo> &items,
                                             QVector<VyrEffectModel *> &joints,
                                             VyrEffectModel *finalModel, VideoAudioInfo &info,
                                             GEN_TYPE type, QString scriptPath, QString cacheDir)
+{
+    return d->generateScript(items, joints, finalModel, info, type, scriptPath, cacheDir);
+}
+
+bool VyrmAVSScriptGenerator::generateScript(MediaInfo &item, double headMs, double tailMs,
+                                            VideoAudioInfo &info, GEN_TYPE type, QString scriptPath,
+                                            QString cacheDir)
+{
+    return d->generateScript(item, headMs, tailMs, info, type, scriptPath, cacheDir);
+}
+
+bool VyrmAVSScriptGenerator::generateScript(MediaInfo &item, QString scriptPath, QString cacheDir)
+{
+    return d->generateScript(item, scriptPath, cacheDir);
+}
+
+bool VyrmAVSScriptGenerator::generateScript(MediaInfo &item, VyrEffectModel *model,
+                                            QString scriptPath, QString cacheDir)
+{
+    return d->generateScript(item, model, scriptPath, cacheDir);
+}
+
+QString VyrmAVSScriptGenerator::makeCacheFile(const MediaInfo &item)
+{
+    return d->makeCacheFile(item);
+}
+
+QString VyrmAVSScriptGenerator::makeCacheFile(const QString &key) const
+{
+    return d->makeCacheFile(key);
+}
+
+QString VyrmAVSScriptGenerator::makeCacheFile(const QString &dir, const QString &key)
+{
+    return VyrmAVSScriptGeneratorPrivate::makeCacheFile(dir, key);
+}
+
+QString VyrmAVSScriptGenerator::getAVSScriptGeneratorTempPath(const QString &baseDir, bool create)
+{
+    return VyrmAVSScriptGeneratorPrivate::getAVSScriptGeneratorTempPath(baseDir, create);
+}
+
+QString VyrmAVSScriptGenerator::getPrivateFilePath() const
+{
+    return d->getPrivateFilePath();
+}
+
+QRect VyrmAVSScriptGenerator::changeRotateCropArea(VyrEffectModel *model, int rotation,
+                                                   int reference, QSize size)
+{
+    return d->changeRotateCropArea(model, rotation, reference, size);
+}
+
+int VyrmAVSScriptGenerator::changeRotateXCropArea(QRect r, QSize s)
+{
+    return d->changeRotateXCropArea(r, s);
+}
+
+int VyrmAVSScriptGenerator::changeRotateYCropArea(QRect r, QSize s)
+{
+    return d->changeRotateYCropArea(r, s);
+}
+
+QStringList VyrmAVSScriptGenerator::processEffectAndBCS(QString variable, VyrEffectModel *model)
+{
+    return d->processEffectAndBCS(variable, model);
+}
+
+VyrmAVSScriptGeneratorPrivate::VyrmAVSScriptGeneratorPrivate(VyrmTransParser *parser)
+    : transParser(parser)
+{
+}
+
+bool VyrmAVSScriptGeneratorPrivate::generateScript(QVector<MediaInfo> &items,
+                                                   QVector<VyrEffectModel *> &joints,
+                                                   VyrEffectModel *finalModel, VideoAudioInfo &info,
+                                                   GEN_TYPE type, QString scriptPath,
+                                                   QString cacheDir)
 {
     nextIsClipA = true;
     hasItems = false;
@@ -43,7 +126,7 @@ bool VyrmAVSScriptGenerator::generateScript(QVector<MediaInfo> &items,
     return closeScript("generateScript") && ended;
 }
 
-bool VyrmAVSScriptGenerator::beginScript()
+bool VyrmAVSScriptGeneratorPrivate::beginScript()
 {
     writeLine(VyrmScriptText::line("SetMemoryMax(128)\n"));
     writeLine(VyrmScriptText::line("global __PLUGIN_DIR__ = \"\"\n"));
@@ -61,7 +144,7 @@ bool VyrmAVSScriptGenerator::beginScript()
     return true;
 }
 
-void VyrmAVSScriptGenerator::writeStandardImport()
+void VyrmAVSScriptGeneratorPrivate::writeStandardImport()
 {
     writeLine(VyrmScriptText::line(
         "# Import the standard header which load the modules/plugins to be used later.\n"));
@@ -70,7 +153,7 @@ void VyrmAVSScriptGenerator::writeStandardImport()
         {Arg::literal(getPrivateFilePath() + QLatin1String("StandardHeader.pat"))}));
 }
 
-bool VyrmAVSScriptGenerator::endScript(GEN_TYPE type, VyrEffectModel *finalModel)
+bool VyrmAVSScriptGeneratorPrivate::endScript(GEN_TYPE type, VyrEffectModel *finalModel)
 {
     if (!hasItems)
         return false;
@@ -107,12 +190,12 @@ bool VyrmAVSScriptGenerator::endScript(GEN_TYPE type, VyrEffectModel *finalModel
     return true;
 }
 
-void VyrmAVSScriptGenerator::writeLine(const QString &text)
+void VyrmAVSScriptGeneratorPrivate::writeLine(const QString &text)
 {
     scriptFile.write(text.toUtf8());
 }
 
-bool VyrmAVSScriptGenerator::openScript(const QString &path, const char *function)
+bool VyrmAVSScriptGeneratorPrivate::openScript(const QString &path, const char *function)
 {
     scriptFile.setFileName(path);
     if (scriptFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -121,7 +204,7 @@ bool VyrmAVSScriptGenerator::openScript(const QString &path, const char *functio
     return false;
 }
 
-bool VyrmAVSScriptGenerator::closeScript(const char *function)
+bool VyrmAVSScriptGeneratorPrivate::closeScript(const char *function)
 {
     // A full disk shows only here; a cut-off script must not count as written.
     const bool written = scriptFile.flush() && scriptFile.error() == QFileDevice::NoError;
@@ -131,7 +214,7 @@ bool VyrmAVSScriptGenerator::closeScript(const char *function)
     return written;
 }
 
-QString VyrmAVSScriptGenerator::getPrivateFilePath() const
+QString VyrmAVSScriptGeneratorPrivate::getPrivateFilePath() const
 {
     return QCoreApplication::applicationDirPath() +
            QLatin1String("/../Resources/AVSScripts/Pattern/");

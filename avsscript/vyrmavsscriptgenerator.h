@@ -4,16 +4,18 @@
 #include "videoaudioinfo.h"
 #include "vyrmavsscript_export.h"
 
-#include <QFile>
 #include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
+#include <memory>
+
 class VyrEffectItemData;
 class VyrEffectModel;
 class VyrmTransParser;
+class VyrmAVSScriptGeneratorPrivate;
 
 // Writes AviSynth scripts for a host timeline and for single media items.
 class VYRMAVSSCRIPT_EXPORT VyrmAVSScriptGenerator
@@ -30,7 +32,11 @@ public:
         GEN_ITEM_EFFECTS = 4,
     };
 
+    // The parser is borrowed and may be null (then no transition is valid).
     explicit VyrmAVSScriptGenerator(VyrmTransParser *parser);
+    ~VyrmAVSScriptGenerator();
+    VyrmAVSScriptGenerator(const VyrmAVSScriptGenerator &) = delete;
+    VyrmAVSScriptGenerator &operator=(const VyrmAVSScriptGenerator &) = delete;
 
     // Timeline script: items in order, joints[i] between item i and i+1
     // (null for a cut), the whole-timeline model (may be null).
@@ -47,8 +53,9 @@ public:
     bool generateScript(MediaInfo &item, VyrEffectModel *model, QString scriptPath,
                         QString cacheDir);
 
-    // Index (cache) file names, shared with the index manager.
-    QString makeCacheFile(const MediaInfo &item) const;
+    // Index (cache) file names, shared with the index manager. The item form
+    // is not const in the host's declaration, so it is not const here.
+    QString makeCacheFile(const MediaInfo &item);
     QString makeCacheFile(const QString &key) const;
     static QString makeCacheFile(const QString &dir, const QString &key);
     static QString getAVSScriptGeneratorTempPath(const QString &baseDir, bool create);
@@ -64,127 +71,7 @@ public:
     QStringList processEffectAndBCS(QString variable, VyrEffectModel *model);
 
 private:
-    // Frame and timeline driver (vyrmavsscriptgenerator.cpp).
-    bool beginScript();
-    // The comment and import of StandardHeader.pat that every script starts with.
-    void writeStandardImport();
-    bool endScript(GEN_TYPE type, VyrEffectModel *finalModel);
-    void writeLine(const QString &text);
-    // Opens scriptFile for a new script; logs for function on failure.
-    bool openScript(const QString &path, const char *function);
-    // Closes scriptFile; false (and a log entry) when a write was lost.
-    bool closeScript(const char *function);
-    // The source unit that the generator's log entries name.
-    static constexpr char logUnit[] = "vyrmavsscriptgenerator";
-    // ffmpegSource's seek mode in every source line.
-    static constexpr int seekMode = 3;
-
-    // Item blocks (vyrmavsscriptgenerator_items.cpp).
-    bool processMediaItem(GEN_TYPE type, MediaInfo *item);
-
-    // Item lines shared by the timeline and the single-media scripts
-    // (vyrmavsscriptgenerator_items.cpp).
-    enum class MediaKind
-    {
-        Unknown,
-        Video,
-        Audio,
-        Image
-    };
-    // Which audio tracks of an "Audio" group a script takes.
-    enum class AudioTracks
-    {
-        Any,       // the final effect model's track
-        Dubbed,    // "fordub" set: mixed under the item's sound
-        NotDubbed, // "fordub" clear: replaces the item's sound
-    };
-    static MediaKind mediaKind(const MediaInfo &item);
-    static bool isChecked(const VyrEffectItemData *item);
-    // The first checked track of a checked "Audio" group, or null.
-    static VyrEffectItemData *firstAudioTrack(const VyrEffectModel *model, AudioTracks which);
-    // "ss" and "t" turned into the first and last frame at the output rate.
-    static int startFrame(double seconds, double frameRate);
-    static int endFrame(double seconds, int start, double frameRate);
-    static int resizeMode(const MediaInfo &item);
-
-    // function is the caller that a bad DVD parameter's log entry names.
-    void writeDvdSetup(const MediaInfo &item, const char *function);
-    void writeBlurayLine(const MediaInfo &item);
-    void writeSourceComment(MediaKind kind);
-    // The timeline's video source with its own audio lines; uses up one
-    // source number.
-    void writeVideoSource(const MediaInfo &item);
-    // The bob line when the item asks for deinterlacing.
-    void writeDeinterlace(const MediaInfo &item);
-    void writeRateLines(const MediaInfo &item);
-    void writeVolumeAndDelay(const MediaInfo &item);
-    void writeDisplayRatio(const MediaInfo &item);
-    void writeAudioSource(const MediaInfo &item);
-    // The blank picture at the output size and its dub with `audio`.
-    void writeBlankDub();
-    // Dubs `audio` onto `blank` as the clip.
-    void writeAudioDub();
-    void writeImageSource(const MediaInfo &item);
-    void writeResizeLine(int zoom, bool looping);
-    void writeCalibration();
-    void writeTrim(int first, int last);
-    void writeItemTrim(const MediaInfo &item);
-    // An added audio track: source, delay and loop lines.
-    void writeAudioTrack(const QString &file, int track, bool hasVideo, const QString &cacheFile,
-                         double delay, bool loop);
-    void writeAudioTrack(const VyrEffectItemData &track);
-    // Mixes `audio` under the sound of target ("clip" or "final").
-    void writeAudioTrackMix(const QString &target);
-    void writeDubbedTrack(const MediaInfo &item);
-    void writeHandOver();
-
-    // Joints (vyrmavsscriptgenerator_joints.cpp).
-    bool jointIsValid(VyrEffectModel *joint);
-    bool processJointItem(VyrEffectModel *joint);
-
-    // Effect pass (vyrmavsscriptgenerator_effects.cpp) and whole-timeline
-    // effects (vyrmavsscriptgenerator_final.cpp).
-    void processMediaEffectItems(MediaInfo *item, VyrEffectModel *model, int prefixNumber);
-    bool processFinalEffectItems(GEN_TYPE type, VyrEffectModel *model);
-    // Effect pass helpers.
-    friend class TestEffects;
-    void writeRotationAndFlip(const MediaInfo *item, VyrEffectModel *model, const QString &variable,
-                              int width, int height);
-    void writeCropLine(const MediaInfo *item, VyrEffectModel *model, const QString &variable,
-                       int width, int height);
-    QString saveWatermark(VyrEffectModel *model, int width, int height, bool second, int logLine);
-    static QStringList subtitleEntries(VyrEffectModel *model, int height);
-    static QString joinFilters(const QStringList &filters);
-    void writeAddedAudio(const MediaInfo &item, VyrEffectModel *model);
-
-    // Script ending extras (vyrmavsscriptgenerator_trailers.cpp).
-    bool addScrollingWaterMark();
-    bool addTrailHeadTail(bool head);
-    // The pattern files of the scrolling watermark in import order.
-    static QStringList scrollingWaterMarkPatterns(int seconds, double frameRate);
-
-    // Single-media scripts (vyrmavsscriptgenerator_single.cpp).
-    struct SegmentFrames
-    {
-        int first;
-        int last;
-    };
-    // The segment's stretch: the item's used part less the head and tail trims.
-    static SegmentFrames segmentFrames(const MediaInfo &item, double headMs, double tailMs,
-                                       double frameRate);
-    // The audio item's sound through ffmpegSource, picture dropped, into `audio`.
-    void writeAudioOnlySource(const MediaInfo &item);
-    void writeDirectVideoSource(const MediaInfo &item);
-    void writeDirectImageSource(const MediaInfo &item);
-    QString audioEffectScriptText(const MediaInfo &item, const VyrEffectItemData &effect);
-    // SoX speed ratio of an "audio_speed_factor" percentage.
-    static double soxSpeed(int factor);
-
-    VyrmTransParser *transParser;
-    QFile scriptFile;
-    VideoAudioInfo settings;
-    QString cacheDir;
-    bool nextIsClipA = true;
-    bool hasItems = false;
-    bool finalStarted = false;
+    // Everything else the generator holds, and every writer behind these
+    // operations, lives here, out of the interface.
+    std::unique_ptr<VyrmAVSScriptGeneratorPrivate> d;
 };

@@ -1,6 +1,6 @@
 // The effect pass: crop, rotation and flip, filters, watermark, subtitles,
 // added audio.
-#include "vyrmavsscriptgenerator.h"
+#include "vyrmavsscriptgenerator_p.h"
 
 #include "vyreffectitemdata.h"
 #include "vyreffectmodel.h"
@@ -51,8 +51,8 @@ QString filterValue(const QString &text)
 }
 } // namespace
 
-void VyrmAVSScriptGenerator::processMediaEffectItems(MediaInfo *item, VyrEffectModel *model,
-                                                     int prefixNumber)
+void VyrmAVSScriptGeneratorPrivate::processMediaEffectItems(MediaInfo *item, VyrEffectModel *model,
+                                                            int prefixNumber)
 {
     if (!model)
         return;
@@ -105,8 +105,10 @@ void VyrmAVSScriptGenerator::processMediaEffectItems(MediaInfo *item, VyrEffectM
         writeAddedAudio(*item, model);
 }
 
-void VyrmAVSScriptGenerator::writeRotationAndFlip(const MediaInfo *item, VyrEffectModel *model,
-                                                  const QString &variable, int width, int height)
+void VyrmAVSScriptGeneratorPrivate::writeRotationAndFlip(const MediaInfo *item,
+                                                         VyrEffectModel *model,
+                                                         const QString &variable, int width,
+                                                         int height)
 {
     const QString letterbox = VyrmScriptText::line(
         "%1 = %1.ResizeLetterBox(%2, %3)\n", {variable, roundedTo4(width), roundedTo4(height)});
@@ -148,8 +150,8 @@ void VyrmAVSScriptGenerator::writeRotationAndFlip(const MediaInfo *item, VyrEffe
     }
 }
 
-void VyrmAVSScriptGenerator::writeCropLine(const MediaInfo *item, VyrEffectModel *model,
-                                           const QString &variable, int width, int height)
+void VyrmAVSScriptGeneratorPrivate::writeCropLine(const MediaInfo *item, VyrEffectModel *model,
+                                                  const QString &variable, int width, int height)
 {
     const VyrEffectItemData *crop = model->getDataItem(kCrop, -1);
     QString left = crop->data(QStringLiteral("crop_left")).toString();
@@ -199,8 +201,8 @@ void VyrmAVSScriptGenerator::writeCropLine(const MediaInfo *item, VyrEffectModel
                                        {variable}));
 }
 
-QRect VyrmAVSScriptGenerator::changeRotateCropArea(VyrEffectModel *model, int rotation,
-                                                   int reference, QSize size)
+QRect VyrmAVSScriptGeneratorPrivate::changeRotateCropArea(VyrEffectModel *model, int rotation,
+                                                          int reference, QSize size)
 {
     if (!model)
         return QRect();
@@ -259,19 +261,19 @@ QRect VyrmAVSScriptGenerator::changeRotateCropArea(VyrEffectModel *model, int ro
     return QRect();
 }
 
-int VyrmAVSScriptGenerator::changeRotateXCropArea(QRect r, QSize s)
+int VyrmAVSScriptGeneratorPrivate::changeRotateXCropArea(QRect r, QSize s)
 {
     const int ww = r.width() == 0 ? s.width() : r.width();
     return s.width() - r.left() - ww;
 }
 
-int VyrmAVSScriptGenerator::changeRotateYCropArea(QRect r, QSize s)
+int VyrmAVSScriptGeneratorPrivate::changeRotateYCropArea(QRect r, QSize s)
 {
     const int hh = r.height() == 0 ? s.height() : r.height();
     return s.height() - r.top() - hh;
 }
 
-QStringList VyrmAVSScriptGenerator::processEffectAndBCS(QString, VyrEffectModel *model)
+QStringList VyrmAVSScriptGeneratorPrivate::processEffectAndBCS(QString, VyrEffectModel *model)
 {
     QStringList entries;
     if (!model)
@@ -316,8 +318,8 @@ QStringList VyrmAVSScriptGenerator::processEffectAndBCS(QString, VyrEffectModel 
     return entries;
 }
 
-QString VyrmAVSScriptGenerator::saveWatermark(VyrEffectModel *model, int width, int height,
-                                              bool second, int logLine)
+QString VyrmAVSScriptGeneratorPrivate::saveWatermark(VyrEffectModel *model, int width, int height,
+                                                     bool second, int logLine)
 {
     const QPixmap picture = model->getWatermark(width, height, true, second);
     if (picture.isNull())
@@ -331,7 +333,7 @@ QString VyrmAVSScriptGenerator::saveWatermark(VyrEffectModel *model, int width, 
     return file;
 }
 
-QStringList VyrmAVSScriptGenerator::subtitleEntries(VyrEffectModel *model, int height)
+QStringList VyrmAVSScriptGeneratorPrivate::subtitleEntries(VyrEffectModel *model, int height)
 {
     QStringList entries;
     const QString group = QStringLiteral("Subtitle");
@@ -384,7 +386,7 @@ QStringList VyrmAVSScriptGenerator::subtitleEntries(VyrEffectModel *model, int h
     return entries;
 }
 
-QString VyrmAVSScriptGenerator::joinFilters(const QStringList &filters)
+QString VyrmAVSScriptGeneratorPrivate::joinFilters(const QStringList &filters)
 {
     QString graph;
     for (const QString &entry : filters) {
@@ -398,7 +400,7 @@ QString VyrmAVSScriptGenerator::joinFilters(const QStringList &filters)
     return graph;
 }
 
-void VyrmAVSScriptGenerator::writeAddedAudio(const MediaInfo &item, VyrEffectModel *model)
+void VyrmAVSScriptGeneratorPrivate::writeAddedAudio(const MediaInfo &item, VyrEffectModel *model)
 {
     const VyrEffectItemData *track = firstAudioTrack(model, AudioTracks::NotDubbed);
     if (!track)

@@ -1,11 +1,11 @@
 // Index, temporary and unique file names of the generator.
-#include "vyrmavsscriptgenerator.h"
+#include "vyrmavsscriptgenerator_p.h"
 
 #include "vyreffectmodel.h"
 
 #include <QDir>
 
-QString VyrmAVSScriptGenerator::makeCacheFile(const MediaInfo &item) const
+QString VyrmAVSScriptGeneratorPrivate::makeCacheFile(const MediaInfo &item) const
 {
     QString key = item.properties.value(QStringLiteral("url")).toString();
     if (!item.dvdParams.isEmpty()) {
@@ -18,7 +18,7 @@ QString VyrmAVSScriptGenerator::makeCacheFile(const MediaInfo &item) const
     return makeCacheFile(key);
 }
 
-QString VyrmAVSScriptGenerator::makeCacheFile(const QString &key) const
+QString VyrmAVSScriptGeneratorPrivate::makeCacheFile(const QString &key) const
 {
     QString dir = cacheDir.isEmpty() ? QDir::tempPath() : cacheDir;
     if (!dir.endsWith(QLatin1Char('\\')) && !dir.endsWith(QLatin1Char('/')))
@@ -26,7 +26,7 @@ QString VyrmAVSScriptGenerator::makeCacheFile(const QString &key) const
     return makeCacheFile(QDir::toNativeSeparators(dir), key);
 }
 
-QString VyrmAVSScriptGenerator::makeCacheFile(const QString &dir, const QString &key)
+QString VyrmAVSScriptGeneratorPrivate::makeCacheFile(const QString &dir, const QString &key)
 {
     static const char digits[] = "0123456789abcdef";
     QString path = dir;
@@ -41,7 +41,8 @@ QString VyrmAVSScriptGenerator::makeCacheFile(const QString &dir, const QString 
     return path + QLatin1String(".ffindex");
 }
 
-QString VyrmAVSScriptGenerator::getAVSScriptGeneratorTempPath(const QString &baseDir, bool create)
+QString VyrmAVSScriptGeneratorPrivate::getAVSScriptGeneratorTempPath(const QString &baseDir,
+                                                                     bool create)
 {
     const QString base = baseDir.isEmpty() ? QDir::tempPath() : baseDir;
     const QString path =

@@ -1,7 +1,7 @@
 // Whole-timeline effects and the final audio track.
-#include "vyrmavsscriptgenerator.h"
+#include "vyrmavsscriptgenerator_p.h"
 
-bool VyrmAVSScriptGenerator::processFinalEffectItems(GEN_TYPE type, VyrEffectModel *model)
+bool VyrmAVSScriptGeneratorPrivate::processFinalEffectItems(GEN_TYPE type, VyrEffectModel *model)
 {
     if (!model || (type != GEN_FULL && type != GEN_ITEM_EFFECTS))
         return true;

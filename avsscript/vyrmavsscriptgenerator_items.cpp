@@ -1,5 +1,5 @@
 // Item blocks: sources and fitting to the output.
-#include "vyrmavsscriptgenerator.h"
+#include "vyrmavsscriptgenerator_p.h"
 
 #include "vyreffectitemdata.h"
 #include "vyreffectmodel.h"
@@ -47,7 +47,7 @@ bool isArgumentName(const QString &key)
 }
 } // namespace
 
-bool VyrmAVSScriptGenerator::processMediaItem(GEN_TYPE type, MediaInfo *item)
+bool VyrmAVSScriptGeneratorPrivate::processMediaItem(GEN_TYPE type, MediaInfo *item)
 {
     if (!item)
         return true;
@@ -81,7 +81,8 @@ bool VyrmAVSScriptGenerator::processMediaItem(GEN_TYPE type, MediaInfo *item)
     return true;
 }
 
-VyrmAVSScriptGenerator::MediaKind VyrmAVSScriptGenerator::mediaKind(const MediaInfo &item)
+VyrmAVSScriptGeneratorPrivate::MediaKind
+VyrmAVSScriptGeneratorPrivate::mediaKind(const MediaInfo &item)
 {
     const QString type = property(item, "type").toString();
     if (type.compare(QLatin1String("video"), Qt::CaseInsensitive) == 0)
@@ -93,15 +94,15 @@ VyrmAVSScriptGenerator::MediaKind VyrmAVSScriptGenerator::mediaKind(const MediaI
     return MediaKind::Unknown;
 }
 
-bool VyrmAVSScriptGenerator::isChecked(const VyrEffectItemData *item)
+bool VyrmAVSScriptGeneratorPrivate::isChecked(const VyrEffectItemData *item)
 {
     bool ok = false;
     return item &&
            VyrmPropertyValue::toInt(item->data(VyrEffectItemData::CheckStateRole), &ok) == 2 && ok;
 }
 
-VyrEffectItemData *VyrmAVSScriptGenerator::firstAudioTrack(const VyrEffectModel *model,
-                                                           AudioTracks which)
+VyrEffectItemData *VyrmAVSScriptGeneratorPrivate::firstAudioTrack(const VyrEffectModel *model,
+                                                                  AudioTracks which)
 {
     const QString group = QStringLiteral("Audio");
     if (!model || !isChecked(model->getDataItem(group, -1)))
@@ -120,22 +121,22 @@ VyrEffectItemData *VyrmAVSScriptGenerator::firstAudioTrack(const VyrEffectModel 
     return nullptr;
 }
 
-int VyrmAVSScriptGenerator::startFrame(double seconds, double frameRate)
+int VyrmAVSScriptGeneratorPrivate::startFrame(double seconds, double frameRate)
 {
     return VyrmScriptText::truncated(seconds * frameRate);
 }
 
-int VyrmAVSScriptGenerator::endFrame(double seconds, int start, double frameRate)
+int VyrmAVSScriptGeneratorPrivate::endFrame(double seconds, int start, double frameRate)
 {
     return VyrmScriptText::truncated(seconds * frameRate + double(start));
 }
 
-int VyrmAVSScriptGenerator::resizeMode(const MediaInfo &item)
+int VyrmAVSScriptGeneratorPrivate::resizeMode(const MediaInfo &item)
 {
     return VyrmPropertyValue::toInt(property(item, "zoom"));
 }
 
-void VyrmAVSScriptGenerator::writeDvdSetup(const MediaInfo &item, const char *function)
+void VyrmAVSScriptGeneratorPrivate::writeDvdSetup(const MediaInfo &item, const char *function)
 {
     if (item.dvdParams.isEmpty())
         return;
@@ -152,7 +153,7 @@ void VyrmAVSScriptGenerator::writeDvdSetup(const MediaInfo &item, const char *fu
         VyrmScriptText::line("FFSetDvdParam(%1)\n", {Arg::raw(entries.join(QLatin1String(", ")))}));
 }
 
-void VyrmAVSScriptGenerator::writeBlurayLine(const MediaInfo &item)
+void VyrmAVSScriptGeneratorPrivate::writeBlurayLine(const MediaInfo &item)
 {
     if (!property(item, "url").toString().startsWith(QLatin1String("bluray://")) ||
         !hasProperty(item, "bd_title") || !hasProperty(item, "bd_chapter") ||
@@ -164,7 +165,7 @@ void VyrmAVSScriptGenerator::writeBlurayLine(const MediaInfo &item)
                                     Arg::bare(property(item, "bd_angle").toString())}));
 }
 
-void VyrmAVSScriptGenerator::writeSourceComment(MediaKind kind)
+void VyrmAVSScriptGeneratorPrivate::writeSourceComment(MediaKind kind)
 {
     switch (kind) {
     case MediaKind::Video:
@@ -183,7 +184,7 @@ void VyrmAVSScriptGenerator::writeSourceComment(MediaKind kind)
     }
 }
 
-void VyrmAVSScriptGenerator::writeVideoSource(const MediaInfo &item)
+void VyrmAVSScriptGeneratorPrivate::writeVideoSource(const MediaInfo &item)
 {
     writeSourceComment(MediaKind::Video);
     writeBlurayLine(item);
@@ -210,13 +211,13 @@ void VyrmAVSScriptGenerator::writeVideoSource(const MediaInfo &item)
     writeDisplayRatio(item);
 }
 
-void VyrmAVSScriptGenerator::writeDeinterlace(const MediaInfo &item)
+void VyrmAVSScriptGeneratorPrivate::writeDeinterlace(const MediaInfo &item)
 {
     if (VyrmPropertyValue::toBool(property(item, "deinterlace")))
         writeLine(VyrmScriptText::line("clip = clip.bob(0, 1.0)\n"));
 }
 
-void VyrmAVSScriptGenerator::writeRateLines(const MediaInfo &item)
+void VyrmAVSScriptGeneratorPrivate::writeRateLines(const MediaInfo &item)
 {
     writeDeinterlace(item);
     writeLine(VyrmScriptText::line(
@@ -225,7 +226,7 @@ void VyrmAVSScriptGenerator::writeRateLines(const MediaInfo &item)
         "zone=80).SWScale(colorspace=\"YV12\") : clip.ConvertFPS(OutputFrameRate)\n"));
 }
 
-void VyrmAVSScriptGenerator::writeVolumeAndDelay(const MediaInfo &item)
+void VyrmAVSScriptGeneratorPrivate::writeVolumeAndDelay(const MediaInfo &item)
 {
     if (hasProperty(item, "audiovolume"))
         writeLine(VyrmScriptText::line("clip = clip.Amplify(%1)\n",
@@ -235,14 +236,14 @@ void VyrmAVSScriptGenerator::writeVolumeAndDelay(const MediaInfo &item)
                              {VyrmScriptText::general(property(item, "audiodelay").toDouble())}));
 }
 
-void VyrmAVSScriptGenerator::writeDisplayRatio(const MediaInfo &item)
+void VyrmAVSScriptGeneratorPrivate::writeDisplayRatio(const MediaInfo &item)
 {
     if (hasProperty(item, "dr"))
         writeLine(VyrmScriptText::line("clip = clip.DisplayRatio(%1)\n",
                                        {VyrmScriptText::fixed3(property(item, "dr").toDouble())}));
 }
 
-void VyrmAVSScriptGenerator::writeAudioSource(const MediaInfo &item)
+void VyrmAVSScriptGeneratorPrivate::writeAudioSource(const MediaInfo &item)
 {
     writeSourceComment(MediaKind::Audio);
     writeLine(VyrmScriptText::line(
@@ -251,7 +252,7 @@ void VyrmAVSScriptGenerator::writeAudioSource(const MediaInfo &item)
     writeBlankDub();
 }
 
-void VyrmAVSScriptGenerator::writeBlankDub()
+void VyrmAVSScriptGeneratorPrivate::writeBlankDub()
 {
     writeLine(VyrmScriptText::line(
         "blank = BlankClip(length=audio.AudioLength, width=OutputWidth, height=OutputHeight, "
@@ -259,12 +260,12 @@ void VyrmAVSScriptGenerator::writeBlankDub()
     writeAudioDub();
 }
 
-void VyrmAVSScriptGenerator::writeAudioDub()
+void VyrmAVSScriptGeneratorPrivate::writeAudioDub()
 {
     writeLine(VyrmScriptText::line("clip = AudioDubEx(blank, audio)\n"));
 }
 
-void VyrmAVSScriptGenerator::writeImageSource(const MediaInfo &item)
+void VyrmAVSScriptGeneratorPrivate::writeImageSource(const MediaInfo &item)
 {
     writeSourceComment(MediaKind::Image);
     writeLine(VyrmScriptText::line("clip = FFImageSource(\"%1\", colorspace = \"rgb32\").Trim(0, "
@@ -272,7 +273,7 @@ void VyrmAVSScriptGenerator::writeImageSource(const MediaInfo &item)
                                    {Arg::literal(property(item, "url").toString())}));
 }
 
-void VyrmAVSScriptGenerator::writeResizeLine(int zoom, bool looping)
+void VyrmAVSScriptGeneratorPrivate::writeResizeLine(int zoom, bool looping)
 {
     static const char *const plain[] = {
         "clip = clip.ResizeLetterBox(OutputWidth, OutputHeight)\n",
@@ -292,19 +293,19 @@ void VyrmAVSScriptGenerator::writeResizeLine(int zoom, bool looping)
     writeLine(VyrmScriptText::line(looping ? loop[mode] : plain[mode]));
 }
 
-void VyrmAVSScriptGenerator::writeCalibration()
+void VyrmAVSScriptGeneratorPrivate::writeCalibration()
 {
     writeLine(VyrmScriptText::line(
         "clip = clip.CalibrateAudio(OutputChannels, OutputSamplesPerSec, \"%1bit\")\n",
         {settings.bitsPerSample}));
 }
 
-void VyrmAVSScriptGenerator::writeTrim(int first, int last)
+void VyrmAVSScriptGeneratorPrivate::writeTrim(int first, int last)
 {
     writeLine(VyrmScriptText::line("clip = clip.Trim(%1, %2)\n", {first, last}));
 }
 
-void VyrmAVSScriptGenerator::writeItemTrim(const MediaInfo &item)
+void VyrmAVSScriptGeneratorPrivate::writeItemTrim(const MediaInfo &item)
 {
     if (!hasProperty(item, "ss") || !hasProperty(item, "t"))
         return;
@@ -312,8 +313,9 @@ void VyrmAVSScriptGenerator::writeItemTrim(const MediaInfo &item)
     writeTrim(first, endFrame(property(item, "t").toDouble(), first, settings.frameRate));
 }
 
-void VyrmAVSScriptGenerator::writeAudioTrack(const QString &file, int track, bool hasVideo,
-                                             const QString &cacheFile, double delay, bool loop)
+void VyrmAVSScriptGeneratorPrivate::writeAudioTrack(const QString &file, int track, bool hasVideo,
+                                                    const QString &cacheFile, double delay,
+                                                    bool loop)
 {
     if (hasVideo)
         writeLine(VyrmScriptText::line(
@@ -330,7 +332,7 @@ void VyrmAVSScriptGenerator::writeAudioTrack(const QString &file, int track, boo
         writeLine(VyrmScriptText::line("audio = audio.Loop()\n"));
 }
 
-void VyrmAVSScriptGenerator::writeAudioTrack(const VyrEffectItemData &track)
+void VyrmAVSScriptGeneratorPrivate::writeAudioTrack(const VyrEffectItemData &track)
 {
     const QString file = track.data(QStringLiteral("audio_url")).toString();
     writeAudioTrack(file, VyrmPropertyValue::toInt(track.data(QStringLiteral("trackid"))),
@@ -339,7 +341,7 @@ void VyrmAVSScriptGenerator::writeAudioTrack(const VyrEffectItemData &track)
                     VyrmPropertyValue::toBool(track.data(QStringLiteral("play_loop"))));
 }
 
-void VyrmAVSScriptGenerator::writeAudioTrackMix(const QString &target)
+void VyrmAVSScriptGeneratorPrivate::writeAudioTrackMix(const QString &target)
 {
     const Arg clip = Arg::raw(target);
     writeLine(
@@ -351,7 +353,7 @@ void VyrmAVSScriptGenerator::writeAudioTrackMix(const QString &target)
     writeLine(VyrmScriptText::line("%1 = AudioDubEx(%1, audio)\n", {clip}));
 }
 
-void VyrmAVSScriptGenerator::writeDubbedTrack(const MediaInfo &item)
+void VyrmAVSScriptGeneratorPrivate::writeDubbedTrack(const MediaInfo &item)
 {
     const VyrEffectItemData *track = firstAudioTrack(item.effectModel, AudioTracks::Dubbed);
     if (!track)
@@ -360,7 +362,7 @@ void VyrmAVSScriptGenerator::writeDubbedTrack(const MediaInfo &item)
     writeAudioTrackMix(QStringLiteral("clip"));
 }
 
-void VyrmAVSScriptGenerator::writeHandOver()
+void VyrmAVSScriptGeneratorPrivate::writeHandOver()
 {
     if (nextIsClipA) {
         nextIsClipA = false;

@@ -1,5 +1,5 @@
 // Joints between neighbouring items: cuts and transitions.
-#include "vyrmavsscriptgenerator.h"
+#include "vyrmavsscriptgenerator_p.h"
 
 #include "vyreffectmodel.h"
 #include "vyrmlog.h"
@@ -16,25 +16,25 @@ namespace {
 constexpr int kLogUnknownPattern = 318;
 constexpr int kLogMissingPattern = 324;
 
-QVariant transition(const VyrEffectModel *joint, const char *key)
+QVariant transition(VyrEffectModel *joint, const char *key)
 {
     return joint->data(QLatin1String(key), QStringLiteral("Transition"), -1);
 }
 
-QString patternName(const VyrmTransParser *parser, const VyrEffectModel *joint)
+QString patternName(const VyrmTransParser *parser, VyrEffectModel *joint)
 {
     return parser->patternFile(transition(joint, "trans_pattern").toString());
 }
 
 // The transition's length in output frames, the product taken first.
-int transitionFrames(const VyrEffectModel *joint, double frameRate)
+int transitionFrames(VyrEffectModel *joint, double frameRate)
 {
     return VyrmScriptText::truncated(
         double(VyrmPropertyValue::toInt(transition(joint, "trans_length"))) * frameRate / 1000.0);
 }
 } // namespace
 
-bool VyrmAVSScriptGenerator::jointIsValid(VyrEffectModel *joint)
+bool VyrmAVSScriptGeneratorPrivate::jointIsValid(VyrEffectModel *joint)
 {
     if (!joint || !transParser)
         return false;
@@ -53,7 +53,7 @@ bool VyrmAVSScriptGenerator::jointIsValid(VyrEffectModel *joint)
     return VyrmPropertyValue::toInt(transition(joint, "trans_length")) != 0;
 }
 
-bool VyrmAVSScriptGenerator::processJointItem(VyrEffectModel *joint)
+bool VyrmAVSScriptGeneratorPrivate::processJointItem(VyrEffectModel *joint)
 {
     // No frames (a length that truncates to 0, or below it) is a cut:
     // Trim(0, 0) would mean "to the end" and repeat the whole second clip.

@@ -1,5 +1,5 @@
 // Single-media scripts: segment, direct media and audio effect scripts.
-#include "vyrmavsscriptgenerator.h"
+#include "vyrmavsscriptgenerator_p.h"
 
 #include "vyreffectitemdata.h"
 #include "vyreffectmodel.h"
@@ -35,9 +35,9 @@ QString hundredths(const VyrEffectItemData *item, const char *key)
 }
 } // namespace
 
-bool VyrmAVSScriptGenerator::generateScript(MediaInfo &item, double headMs, double tailMs,
-                                            VideoAudioInfo &info, GEN_TYPE type, QString scriptPath,
-                                            QString cacheDirectory)
+bool VyrmAVSScriptGeneratorPrivate::generateScript(MediaInfo &item, double headMs, double tailMs,
+                                                   VideoAudioInfo &info, GEN_TYPE type,
+                                                   QString scriptPath, QString cacheDirectory)
 {
     nextIsClipA = true;
     hasItems = false;
@@ -86,10 +86,9 @@ bool VyrmAVSScriptGenerator::generateScript(MediaInfo &item, double headMs, doub
     return closeScript("generateScript") && ended;
 }
 
-VyrmAVSScriptGenerator::SegmentFrames VyrmAVSScriptGenerator::segmentFrames(const MediaInfo &item,
-                                                                            double headMs,
-                                                                            double tailMs,
-                                                                            double frameRate)
+VyrmAVSScriptGeneratorPrivate::SegmentFrames
+VyrmAVSScriptGeneratorPrivate::segmentFrames(const MediaInfo &item, double headMs, double tailMs,
+                                             double frameRate)
 {
     const double start = item.properties.value(QStringLiteral("ss")).toDouble();
     const double length = item.properties.value(QStringLiteral("t")).toDouble();
@@ -103,7 +102,7 @@ VyrmAVSScriptGenerator::SegmentFrames VyrmAVSScriptGenerator::segmentFrames(cons
     return {first, last};
 }
 
-void VyrmAVSScriptGenerator::writeAudioOnlySource(const MediaInfo &item)
+void VyrmAVSScriptGeneratorPrivate::writeAudioOnlySource(const MediaInfo &item)
 {
     writeLine(VyrmScriptText::line(
         "audio = ffmpegSource(\"%1\", vtrack = -2, atrack = -1, cachefile = \"%2\" , threads = "
@@ -112,8 +111,8 @@ void VyrmAVSScriptGenerator::writeAudioOnlySource(const MediaInfo &item)
          Arg::literal(makeCacheFile(item)), VyrmAvsScriptUtils::cpuNumber()}));
 }
 
-bool VyrmAVSScriptGenerator::generateScript(MediaInfo &item, QString scriptPath,
-                                            QString cacheDirectory)
+bool VyrmAVSScriptGeneratorPrivate::generateScript(MediaInfo &item, QString scriptPath,
+                                                   QString cacheDirectory)
 {
     cacheDir = cacheDirectory;
     if (!openScript(scriptPath, "generateScript"))
@@ -149,7 +148,7 @@ bool VyrmAVSScriptGenerator::generateScript(MediaInfo &item, QString scriptPath,
     return closeScript("generateScript");
 }
 
-void VyrmAVSScriptGenerator::writeDirectVideoSource(const MediaInfo &item)
+void VyrmAVSScriptGeneratorPrivate::writeDirectVideoSource(const MediaInfo &item)
 {
     const QMap<QString, QVariant> &props = item.properties;
     const Arg url = Arg::literal(props.value(QStringLiteral("url")).toString());
@@ -178,7 +177,7 @@ void VyrmAVSScriptGenerator::writeDirectVideoSource(const MediaInfo &item)
     writeVolumeAndDelay(item);
 }
 
-void VyrmAVSScriptGenerator::writeDirectImageSource(const MediaInfo &item)
+void VyrmAVSScriptGeneratorPrivate::writeDirectImageSource(const MediaInfo &item)
 {
     static const char *const resize[] = {
         "clip = clip.ResizeLetterBox(OutputWidth, OutputHeight).SWScale(colorspace=\"YV12\")\n",
@@ -193,8 +192,8 @@ void VyrmAVSScriptGenerator::writeDirectImageSource(const MediaInfo &item)
     writeLine(VyrmScriptText::line(resize[zoom >= 1 && zoom <= 3 ? zoom : 0]));
 }
 
-bool VyrmAVSScriptGenerator::generateScript(MediaInfo &item, VyrEffectModel *model,
-                                            QString scriptPath, QString cacheDirectory)
+bool VyrmAVSScriptGeneratorPrivate::generateScript(MediaInfo &item, VyrEffectModel *model,
+                                                   QString scriptPath, QString cacheDirectory)
 {
     if (!model) {
         logFailure(logUnit, kLogNoAudioModel, "generateScript");
@@ -213,8 +212,8 @@ bool VyrmAVSScriptGenerator::generateScript(MediaInfo &item, VyrEffectModel *mod
     return closeScript("generateScript");
 }
 
-QString VyrmAVSScriptGenerator::audioEffectScriptText(const MediaInfo &item,
-                                                      const VyrEffectItemData &effect)
+QString VyrmAVSScriptGeneratorPrivate::audioEffectScriptText(const MediaInfo &item,
+                                                             const VyrEffectItemData &effect)
 {
     const QMap<QString, QVariant> &props = item.properties;
     const auto prop = [&props](const char *key) { return props.value(QLatin1String(key)); };
@@ -335,7 +334,7 @@ QString VyrmAVSScriptGenerator::audioEffectScriptText(const MediaInfo &item,
     return text;
 }
 
-double VyrmAVSScriptGenerator::soxSpeed(int factor)
+double VyrmAVSScriptGeneratorPrivate::soxSpeed(int factor)
 {
     // The factor is a percentage of the normal speed and SoX's speed effect
     // takes the ratio. SoX refuses a ratio of 0, and one decimal would turn

@@ -1,5 +1,5 @@
 // Script ending extras: the scrolling watermark and the head and tail images.
-#include "vyrmavsscriptgenerator.h"
+#include "vyrmavsscriptgenerator_p.h"
 
 #include "vyrmscripttext.h"
 
@@ -35,7 +35,7 @@ const WaterMarkPatterns &waterMarkPatterns()
 }
 } // namespace
 
-QStringList VyrmAVSScriptGenerator::scrollingWaterMarkPatterns(int seconds, double frameRate)
+QStringList VyrmAVSScriptGeneratorPrivate::scrollingWaterMarkPatterns(int seconds, double frameRate)
 {
     const WaterMarkPatterns &tables = waterMarkPatterns();
     // Frame counts stay doubles holding whole numbers: exact for every
@@ -78,7 +78,7 @@ QStringList VyrmAVSScriptGenerator::scrollingWaterMarkPatterns(int seconds, doub
     return names;
 }
 
-bool VyrmAVSScriptGenerator::addScrollingWaterMark()
+bool VyrmAVSScriptGeneratorPrivate::addScrollingWaterMark()
 {
     writeLine(VyrmScriptText::line("markfile1 = \"%1\"\n", {Arg::literal(settings.markFile1)}));
     writeLine(VyrmScriptText::line("markfile2 = \"%1\"\n", {Arg::literal(settings.markFile2)}));
@@ -92,7 +92,7 @@ bool VyrmAVSScriptGenerator::addScrollingWaterMark()
     return true;
 }
 
-bool VyrmAVSScriptGenerator::addTrailHeadTail(bool head)
+bool VyrmAVSScriptGeneratorPrivate::addTrailHeadTail(bool head)
 {
     const QString &image = head ? settings.headImage : settings.tailImage;
     const int seconds = head ? settings.headSeconds : settings.tailSeconds;

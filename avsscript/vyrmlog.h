@@ -1,13 +1,13 @@
 #pragma once
 
-#include "vyrmavsscript_export.h"
+// Internal to the library, its command-line tool and its tests; not installed.
 
 #include <QString>
 
 // Appends one printf-formatted line (at most 1023 bytes) to the host's
 // diagnostic log in the temporary directory; never fails loudly.
-VYRMAVSSCRIPT_EXPORT void writeLog(QString format, ...);
+void writeLog(QString format, ...);
 
 // Writes the two-line failure entry: "unit(line): in function : time 00000000"
 // and an empty line. Every failure site calls this and nothing else.
-VYRMAVSSCRIPT_EXPORT void logFailure(const char *unit, int line, const char *function);
+void logFailure(const char *unit, int line, const char *function);

@@ -1,14 +1,12 @@
 #pragma once
 
-#include "vyrmavsscript_export.h"
-
 #include <QVariant>
 
 // Host property values read as numbers and switches. A fractional value is
 // rounded as Qt 5 rounds it, half up (2.5 to 3, -2.5 to -2, -0.5 to 0), on
 // every Qt version: Qt 6 rounds negative halves away from zero and calls any
 // non-zero fraction true, which would move stored values.
-class VYRMAVSSCRIPT_EXPORT VyrmPropertyValue
+class VyrmPropertyValue
 {
 public:
     // The value as an int; *ok as QVariant::toInt gives it.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vyrmavsscript_export.h"
+// Internal to the library, its command-line tool and its tests; not installed.
 
 #include <QString>
 
@@ -8,7 +8,7 @@
 
 // The one place that turns values into script text: lines from their format
 // texts, string literals, and the fixed number forms of the script lines.
-class VYRMAVSSCRIPT_EXPORT VyrmScriptText
+class VyrmScriptText
 {
 public:
     // A value for one %N place of a format text.

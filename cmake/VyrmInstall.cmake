@@ -59,19 +59,15 @@ install(TARGETS ${VYRM_INSTALL_LIBRARIES} EXPORT VyrmAVSScriptTargets
 install(TARGETS ${VYRM_INSTALL_PROGRAMS}
     RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
 
-# Public headers lie beside their sources; each library gets its own folder,
-# matching the targets' install include directories.
-file(GLOB _vyrm_headers CONFIGURE_DEPENDS
-    ${PROJECT_SOURCE_DIR}/avsscript/*.h
-    ${PROJECT_SOURCE_DIR}/assstyle/*.h
-    ${PROJECT_SOURCE_DIR}/ffmsindex/*.h)
-install(FILES ${_vyrm_headers}
+# Exactly the public headers that each library's CMakeLists.txt lists (the
+# interface a host may include); internal headers beside them stay behind.
+# Each library gets its own folder, matching the targets' install include
+# directories.
+install(FILES ${VYRM_PUBLIC_HEADERS}
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vyrmavsscript COMPONENT Development)
-file(GLOB _vyrm_headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/host/effectdata/*.h)
-install(FILES ${_vyrm_headers}
+install(FILES ${VYR_EFFECTDATA_PUBLIC_HEADERS}
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vyreffectdata COMPONENT Development)
-file(GLOB _vyrm_headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/host/vyrfc/*.h)
-install(FILES ${_vyrm_headers}
+install(FILES ${VYRFC_PUBLIC_HEADERS}
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vyrfc COMPONENT Development)
 
 # The same pattern files that the build copies into its bundle.

@@ -1,4 +1,5 @@
 #include "vyrmasffmsindex.h"
+#include "vyrmasffmsindex_p.h"
 
 #include "vyrdisc.h"
 #include "vyrmavsscriptgenerator.h"
@@ -14,6 +15,15 @@
 
 namespace {
 const char kUnit[] = "vyrmasffmsindex";
+// Fixed numbers of the log entries (docs/log.md): they name the place, so
+// they stay when the code moves.
+constexpr int kLogVersionFileNotWritten = 177;
+constexpr int kLogNoToolVersion = 217;
+constexpr int kLogSourceMissing = 433;
+constexpr int kLogNoDirectory = 439;
+constexpr int kLogToolMissing = 444;
+constexpr int kLogRunWithoutIndex = 570;
+constexpr int kLogRunError = 590;
 constexpr int kHeaderBytes = 96;
 constexpr int kVersionAttempts = 3;
 constexpr int kVersionWaitMs = 3000;
@@ -174,7 +184,7 @@ int VyrmASFfmSIndex::writeCurrIdxVer(int version)
         return 0;
     QFile file(indexDir + versionFileName());
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
-        logFailure(kUnit, __LINE__, __func__);
+        logFailure(kUnit, kLogVersionFileNotWritten, __func__);
         return 0;
     }
     const QByteArray text = versionPrefix().latin1() + QByteArray::number(version) + '\n';
@@ -214,7 +224,7 @@ int VyrmASFfmSIndex::readNewIdxVer()
     }
     disconnect(&process, nullptr, this, nullptr);
     if (!answered)
-        logFailure(kUnit, __LINE__, __func__);
+        logFailure(kUnit, kLogNoToolVersion, __func__);
     return newIdxVersion;
 }
 
@@ -430,18 +440,18 @@ void VyrmASFfmSIndex::startNewTask()
 void VyrmASFfmSIndex::makeIndex(const QString &file, const QStringList &arguments)
 {
     if (!QFileInfo::exists(file)) {
-        logFailure(kUnit, __LINE__, __func__);
+        logFailure(kUnit, kLogSourceMissing, __func__);
         return;
     }
     // The tool writes the index file: never into a directory that stands
     // in for one the host did not name.
     if (!directoryNamed()) {
-        logFailure(kUnit, __LINE__, __func__);
+        logFailure(kUnit, kLogNoDirectory, __func__);
         return;
     }
     const QString tool = indexToolPath();
     if (tool.isEmpty() || !QFileInfo::exists(tool)) {
-        logFailure(kUnit, __LINE__, __func__);
+        logFailure(kUnit, kLogToolMissing, __func__);
         return;
     }
     auto *process = new QProcess;
@@ -567,9 +577,9 @@ void VyrmASFfmSIndex::slt_finished(int exitCode, QProcess::ExitStatus exitStatus
     if (!name.isNull()) {
         if (!isFinished(name)) {
             failed.append(name);
-            logFailure(kUnit, __LINE__, __func__);
+            logFailure(kUnit, kLogRunWithoutIndex, __func__);
         }
-        emit processFinished(name);
+        Q_EMIT processFinished(name);
         // A receiver may have removed the run and started another for name.
         if (running.value(name) == process)
             running.remove(name);
@@ -587,7 +597,7 @@ void VyrmASFfmSIndex::slt_error(QProcess::ProcessError error)
     if (!name.isNull()) {
         if (!isFinished(name)) {
             failed.append(name);
-            logFailure(kUnit, __LINE__, __func__);
+            logFailure(kUnit, kLogRunError, __func__);
         }
         running.remove(name);
     }

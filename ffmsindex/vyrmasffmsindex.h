@@ -9,10 +9,6 @@
 #include <QProcess>
 #include <QStringList>
 
-// Path of the indexing tool "makeidx" in the host's bundle; worked out once
-// per process.
-VYRMAVSSCRIPT_EXPORT QString indexToolPath();
-
 // Keeps the index files of media sources in one index directory and runs the
 // indexing tool for them, one child process per file, under a priority queue.
 // Lives on a thread with an event loop: the ends of the runs arrive there.
@@ -81,10 +77,10 @@ public:
     QStringList runningFiles() const { return running.keys(); }
     QStringList failedFiles() const { return failed; }
 
-signals:
+Q_SIGNALS:
     void processFinished(const QString &name);
 
-public slots:
+public Q_SLOTS:
     void slt_readyReadStandardOutput();
     void slt_finished(int exitCode, QProcess::ExitStatus exitStatus);
     void slt_error(QProcess::ProcessError error);
@@ -97,13 +93,14 @@ private:
         QStringList arguments;
     };
 
-    bool directoryNamed() const;
-    void insertTask(const IndexTask &task);
-    QString runningFileOf(const QObject *process) const;
-    void retire(QProcess *process);
-    void release(QProcess *process);
-    void drainVersionOutput(QIODevice *output);
-    void parseVersionLine();
+    // Not exported: the host's binary must not bind to the queue's helpers.
+    VYRMAVSSCRIPT_NO_EXPORT bool directoryNamed() const;
+    VYRMAVSSCRIPT_NO_EXPORT void insertTask(const IndexTask &task);
+    VYRMAVSSCRIPT_NO_EXPORT QString runningFileOf(const QObject *process) const;
+    VYRMAVSSCRIPT_NO_EXPORT void retire(QProcess *process);
+    VYRMAVSSCRIPT_NO_EXPORT void release(QProcess *process);
+    VYRMAVSSCRIPT_NO_EXPORT void drainVersionOutput(QIODevice *output);
+    VYRMAVSSCRIPT_NO_EXPORT void parseVersionLine();
 
     QList<IndexTask> tasks;
     QMap<QString, QProcess *> running;

@@ -7,6 +7,8 @@
 
 namespace {
 const char kUnit[] = "vyrmasffmsindexlistener";
+// Fixed number of the log entry (docs/log.md).
+constexpr int kLogNoEndWaiting = 46;
 }
 
 VyrmASFfmSIndexListener *VyrmASFfmSIndexListener::instance()
@@ -43,7 +45,7 @@ void VyrmASFfmSIndexListener::add(const QObject *obj, const QStringList &files)
     // its destruction.
     connect(item, &VyrmASFfmSIndexListenerItem::finish, waiter, [guard] {
         if (guard && !QMetaObject::invokeMethod(guard.data(), "endWaiting", Qt::DirectConnection))
-            logFailure(kUnit, __LINE__, "add");
+            logFailure(kUnit, kLogNoEndWaiting, "add");
     });
     connect(&index, &VyrmASFfmSIndex::processFinished, item,
             &VyrmASFfmSIndexListenerItem::fileIsCompleted);

@@ -31,7 +31,7 @@ public:
     // The item of a registered object, null for others.
     const VyrmASFfmSIndexListenerItem *item(const QObject *obj) const { return waiting.value(obj); }
 
-public slots:
+public Q_SLOTS:
     void remove(const QObject *obj);
 
 private:

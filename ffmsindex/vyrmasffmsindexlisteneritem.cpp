@@ -19,5 +19,5 @@ void VyrmASFfmSIndexListenerItem::fileIsCompleted(const QString &name)
         return;
     files.removeAt(at);
     if (files.isEmpty())
-        emit finish();
+        Q_EMIT finish();
 }

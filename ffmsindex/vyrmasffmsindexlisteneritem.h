@@ -18,10 +18,10 @@ public:
     void setFileList(const QStringList &files);
     QStringList fileList() const { return files; }
 
-signals:
+Q_SIGNALS:
     void finish();
 
-public slots:
+public Q_SLOTS:
     void fileIsCompleted(const QString &name);
 
 private:

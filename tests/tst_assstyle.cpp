@@ -174,7 +174,7 @@ class TestAssStyle : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void init() { takeLog(); }
 
     void colorText_data();

@@ -25,7 +25,7 @@ class TestCli : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void overview();
     void unknownCommand();
     void help_data();

@@ -11,7 +11,7 @@ class TestEffectData : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void modelFromCode();
     void modelFromJson();
     void checkStates_data();

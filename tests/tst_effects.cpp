@@ -4,6 +4,7 @@
 #include "vyreffectmodel.h"
 #include "vyreffectmodeljson.h"
 #include "vyrmavsscriptgenerator.h"
+#include "vyrmavsscriptgenerator_p.h"
 #include "vyrmavsscriptutils.h"
 #include "vyrmscripttext.h"
 #include "vyrpref.h"
@@ -84,7 +85,7 @@ private:
     QStringList runPass(MediaInfo *item, VyrEffectModel *m, int number,
                         const QString &cacheDir = QString())
     {
-        VyrmAVSScriptGenerator gen(nullptr);
+        VyrmAVSScriptGeneratorPrivate gen(nullptr);
         gen.settings.width = 640;
         gen.settings.height = 480;
         gen.cacheDir = cacheDir;
@@ -104,7 +105,7 @@ private:
     QStringList runFinal(VyrmAVSScriptGenerator::GEN_TYPE type, VyrEffectModel *m,
                          const QString &cacheDir)
     {
-        VyrmAVSScriptGenerator gen(nullptr);
+        VyrmAVSScriptGeneratorPrivate gen(nullptr);
         gen.cacheDir = cacheDir;
         gen.settings.bitsPerSample = 16;
         gen.scriptFile.setFileName(work.filePath(QStringLiteral("final.avs")));
@@ -457,7 +458,7 @@ void TestEffects::subtitles()
         {"checked": false, "data": {"sub_fromfile": true, "sub_url": "/m/off.srt"}},
         {"checked": true, "data": {%1}}]}})")
                                  .arg(data));
-    QCOMPARE(VyrmAVSScriptGenerator::subtitleEntries(m.get(), 480), expected);
+    QCOMPARE(VyrmAVSScriptGeneratorPrivate::subtitleEntries(m.get(), 480), expected);
 }
 
 void TestEffects::watermark_data()

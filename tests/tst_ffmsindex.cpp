@@ -5,6 +5,7 @@
 
 #include "vyrdisc.h"
 #include "vyrmasffmsindex.h"
+#include "vyrmasffmsindex_p.h"
 #include "vyrmasffmsindexlistener.h"
 #include "vyrmasffmsindexlisteneritem.h"
 
@@ -25,7 +26,7 @@ class Waiter : public QObject
 public:
     int calls = 0;
     QStringList reportsSeenAtCall;
-public slots:
+public Q_SLOTS:
     void endWaiting() { ++calls; }
 };
 
@@ -33,7 +34,7 @@ class TstFfmsIndex : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void init();
     void cleanup();
 
@@ -858,11 +859,11 @@ void TstFfmsIndex::listenerCallsAfterLastReport()
     listener.add(&w, {QStringLiteral("a"), QStringLiteral("b")});
     QCOMPARE(listener.indexObject()->queuedFiles(),
              (QStringList{QStringLiteral("b"), QStringLiteral("a")}));
-    emit listener.indexObject()->processFinished(QStringLiteral("b"));
+    Q_EMIT listener.indexObject()->processFinished(QStringLiteral("b"));
     QCOMPARE(w.calls, 0);
-    emit listener.indexObject()->processFinished(QStringLiteral("a"));
+    Q_EMIT listener.indexObject()->processFinished(QStringLiteral("a"));
     QCOMPARE(w.calls, 1);
-    emit listener.indexObject()->processFinished(QStringLiteral("a"));
+    Q_EMIT listener.indexObject()->processFinished(QStringLiteral("a"));
     QCOMPARE(w.calls, 1);
 }
 
@@ -875,7 +876,7 @@ void TstFfmsIndex::listenerTwoWaiters()
     Waiter second;
     listener.add(&first, {QStringLiteral("a")});
     listener.add(&second, {QStringLiteral("a"), QStringLiteral("b")});
-    emit listener.indexObject()->processFinished(QStringLiteral("a"));
+    Q_EMIT listener.indexObject()->processFinished(QStringLiteral("a"));
     QCOMPARE(first.calls, 1);
     QCOMPARE(second.calls, 0);
     QCOMPARE(listener.item(&second)->fileList(), QStringList(QStringLiteral("b")));
@@ -920,8 +921,8 @@ void TstFfmsIndex::listenerUnknownReport()
     listener.indexObject()->setMaxParallelTaskNum(0);
     Waiter w;
     listener.add(&w, {QStringLiteral("a")});
-    emit listener.indexObject()->processFinished(QStringLiteral("z"));
-    emit listener.indexObject()->processFinished(QStringLiteral("A"));
+    Q_EMIT listener.indexObject()->processFinished(QStringLiteral("z"));
+    Q_EMIT listener.indexObject()->processFinished(QStringLiteral("A"));
     QCOMPARE(listener.item(&w)->fileList(), QStringList(QStringLiteral("a")));
     QCOMPARE(w.calls, 0);
 }
@@ -960,7 +961,7 @@ void TstFfmsIndex::listenerForgetsDestroyedWaiter()
     QVERIFY(!listener.item(address));
     QVERIFY(item.isNull());
     // No call reaches the destroyed waiter.
-    emit listener.indexObject()->processFinished(QStringLiteral("a"));
+    Q_EMIT listener.indexObject()->processFinished(QStringLiteral("a"));
 
     Waiter again;
     listener.add(&again, {QStringLiteral("b")});

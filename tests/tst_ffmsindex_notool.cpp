@@ -2,6 +2,7 @@
 #include "tst_ffmsindex_common.h"
 
 #include "vyrmasffmsindex.h"
+#include "vyrmasffmsindex_p.h"
 
 #include <QSignalSpy>
 
@@ -11,7 +12,7 @@ class TstFfmsIndexNoTool : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void toolIsLookedForInTheBundle();
     void everyCheckEmptiesTheDirectory();
     void requestVanishes();

@@ -218,7 +218,7 @@ class TestGenerator : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void init() { TestTmpDir::clearLogs(); }
 
     void headerAndEmptyTimeline_data();

@@ -57,7 +57,7 @@ class TestGeneratorGolden : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void timeline_data();
     void timeline();
 };

@@ -149,7 +149,7 @@ class TestHostile : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void initTestCase();
     void scripts_data();
     void scripts();

@@ -88,7 +88,7 @@ class TestIndexStress : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void initTestCase();
     void faultsUnderLoad();
 

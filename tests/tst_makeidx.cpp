@@ -91,7 +91,7 @@ class TstMakeidx : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void initTestCase();
 
     void versionQuery_data();

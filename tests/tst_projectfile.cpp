@@ -28,7 +28,7 @@ class TestProjectFile : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void init() { VyrPref::clear(); }
 
     void errors_data();

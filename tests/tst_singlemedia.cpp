@@ -56,7 +56,7 @@ class TestSingleMedia : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void init();
 
     void audioEffectLines_data();

@@ -40,7 +40,7 @@ class TestSupport : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void init() { TestTmpDir::clearLogs(); }
 
     void logEntryHasTwoLines();

@@ -82,7 +82,7 @@ class TestTrailers : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void trailers_data();
     void trailers();
     void waterMarkImports_data();

@@ -16,7 +16,7 @@
 class Waiter : public QObject
 {
     Q_OBJECT
-public slots:
+public Q_SLOTS:
     void endWaiting() { QCoreApplication::quit(); }
 };
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-QVariant VyrEffectModel::data(const QString &key, const QString &group, int index) const
+QVariant VyrEffectModel::data(const QString &key, const QString &group, int index)
 {
     const VyrEffectItemData *item = getDataItem(group, index);
     return item ? item->data(key) : QVariant();
@@ -33,7 +33,7 @@ VyrEffectItemData *VyrEffectModel::group(const QString &name)
     return slot.get();
 }
 
-bool VyrEffectModel::isCroped(int width, int height) const
+bool VyrEffectModel::isCroped(int width, int height)
 {
     const VyrEffectItemData *crop = getDataItem(QStringLiteral("Crop"), -1);
     if (!crop || width <= 0 || height <= 0)
@@ -56,15 +56,20 @@ bool VyrEffectModel::isCroped(int width, int height) const
     return !coversFrame;
 }
 
-QPixmap VyrEffectModel::getWatermark(int width, int height, bool first, bool second) const
+QPixmap VyrEffectModel::getWatermark(int width, int height, bool first, bool second)
 {
     return VyrWatermarkRenderer::render(getDataItem(QStringLiteral("Watermark"), -1), width, height,
                                         first, second);
 }
 
-VyrEffectItemData *VyrEffectModel::getValidAudioEffectItem() const
+VyrEffectItemData *VyrEffectModel::getValidAudioEffectItem()
 {
     return audioEffect && audioEffect->checkState == 2 ? audioEffect.get() : nullptr;
+}
+
+int VyrEffectModel::getEmbededAudioID()
+{
+    return embeddedAudioId;
 }
 
 VyrEffectItemData *VyrEffectModel::audioEffectItem()

@@ -13,6 +13,12 @@
 // The host's effect model: named groups ("Audio", "Color", "Crop", "Effect",
 // "Subtitle", "Transition", "Watermark"), each with one group item (index -1)
 // whose children are the group's items (index 0..n-1).
+//
+// The operations that libvyrmavsscript calls are declared exactly as the
+// host's own library declares them (qualifiers included: data, isCroped,
+// getWatermark, getEmbededAudioID and getValidAudioEffectItem are not const
+// there), because the library binds to them by mangled name. Everything else
+// here (the builders) belongs to this stand-in only.
 class VYREFFECTDATA_EXPORT VyrEffectModel
 {
 public:
@@ -21,7 +27,7 @@ public:
     VyrEffectModel &operator=(const VyrEffectModel &) = delete;
 
     // A parameter of the group's own item; index is -1 for the group item.
-    QVariant data(const QString &key, const QString &group, int index = -1) const;
+    QVariant data(const QString &key, const QString &group, int index = -1);
     int childCount(const QString &group) const;
     VyrEffectItemData *getDataItem(const QString &group, int index) const;
 
@@ -32,14 +38,14 @@ public:
     // a width or height of 0 or "source_val" is the full frame) does not
     // cover the whole width x height frame. False without a Crop item or for
     // an empty frame. The check state is the caller's business.
-    bool isCroped(int width, int height) const;
-    QPixmap getWatermark(int width, int height, bool first, bool second) const;
+    bool isCroped(int width, int height);
+    QPixmap getWatermark(int width, int height, bool first, bool second);
 
-    int getEmbededAudioID() const { return embeddedAudioId; }
+    int getEmbededAudioID();
     void setEmbededAudioID(int id) { embeddedAudioId = id; }
     // The audio-effect item when there is one and it is checked (state 2):
     // a switched-off effect is no effect to script.
-    VyrEffectItemData *getValidAudioEffectItem() const;
+    VyrEffectItemData *getValidAudioEffectItem();
     VyrEffectItemData *audioEffectItem(); // creates it when missing
 
 private:

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "vyreffectdata_export.h"
+// The stand-in's JSON loading, a static library (vyreffectdatajson) for the
+// command-line tool and the tests; not exported, not installed.
+
 #include "vyreffectmodel.h"
 #include "vyrjsonreader.h"
 
@@ -19,7 +21,7 @@
 // "checked" true/false is check state 2/0, "checkState" gives any of 0..2
 // (absent: 0); "name" is the item's effectName; "data" values keep their JSON
 // type; "items" are the children. Group names are the seven of the host.
-class VYREFFECTDATA_EXPORT VyrEffectModelJson
+class VyrEffectModelJson
 {
 public:
     // Items inside items deeper than this are refused rather than followed.

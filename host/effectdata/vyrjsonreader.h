@@ -1,6 +1,7 @@
 #pragma once
 
-#include "vyreffectdata_export.h"
+// The stand-in's JSON loading, a static library (vyreffectdatajson) for the
+// command-line tool and the tests; not exported, not installed.
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -13,7 +14,7 @@
 // "path: message", the path written like items[2].properties.zoom. Every read
 // returns false once a fault is recorded, so callers can chain reads and
 // report once.
-class VYREFFECTDATA_EXPORT VyrJsonReader
+class VyrJsonReader
 {
 public:
     bool failed() const { return !firstError.isEmpty(); }

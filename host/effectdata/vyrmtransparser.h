@@ -6,14 +6,20 @@
 #include <QString>
 
 // Maps a transition's "trans_pattern" text to its pattern file name.
+//
+// patternFile is the first virtual function, as in the host's parser: the
+// library calls it through vtable slot 0, so nothing virtual may come before
+// it (the destructor follows). Its argument and result forms (const
+// reference, const member) are this stand-in's choice where the host's
+// documentation leaves them open.
 class VYREFFECTDATA_EXPORT VyrmTransParser
 {
 public:
     VyrmTransParser() = default;
-    virtual ~VyrmTransParser();
 
     // The pattern file name (in the pattern directory), empty when unknown.
     virtual QString patternFile(const QString &pattern) const;
+    virtual ~VyrmTransParser();
 
     void setPatternFile(const QString &pattern, const QString &file);
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "vyreffectdata_export.h"
-
 #include <QPixmap>
 
 class VyrEffectItemData;
@@ -21,7 +19,8 @@ class VyrEffectItemData;
 //   "font", "color"
 //              text: font family (default the application font) and colour
 //              (default white)
-class VYREFFECTDATA_EXPORT VyrWatermarkRenderer
+// Internal to this stand-in (behind VyrEffectModel::getWatermark); not installed.
+class VyrWatermarkRenderer
 {
 public:
     // VyrEffectModel::getWatermark(w, h, first, second) is render(group, w, h,

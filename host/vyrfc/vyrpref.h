@@ -6,7 +6,10 @@
 #include <QVariant>
 
 // The host's preference store, reduced to what the library reads: an
-// in-process map of values by key.
+// in-process map of values by key. The library calls value(key, default)
+// exactly as declared here; how the store is reached (a static member) and
+// the argument form (const references) are left open by the host's
+// documentation and kept as they are. setValue and clear are the stand-in's.
 class VYRFC_EXPORT VyrPref
 {
 public:

@@ -3,6 +3,7 @@
 #include "command.h"
 
 #include "vyrmasffmsindex.h"
+#include "vyrmasffmsindex_p.h"
 #include "vyrmasffmsindexlistener.h"
 #include "vyrmindexcommandline.h"
 
@@ -43,7 +44,7 @@ class IndexWaiter : public QObject
     Q_OBJECT
 public:
     QEventLoop *loop = nullptr;
-public slots:
+public Q_SLOTS:
     void endWaiting()
     {
         if (loop)

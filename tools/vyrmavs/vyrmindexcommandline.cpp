@@ -2,6 +2,7 @@
 
 #include "command.h"
 #include "vyrmasffmsindex.h"
+#include "vyrmasffmsindex_p.h"
 
 #include <QFileInfo>
 
