@@ -6,13 +6,16 @@
 #   bin/vyrmavs, bin/makeidx
 #   Resources/AVSScripts/Pattern/*.pat   the bundle layout, see below
 #   lib/cmake/VyrmAVSScript/, lib/pkgconfig/vyrmavsscript.pc
+# A Qt 6 build adds "-qt6" to the libraries, header folders, pkg-config file
+# and vyrmavs, and names its package VyrmAVSScriptQt6 (VYRM_NAME_SUFFIX,
+# VYRM_PACKAGE); makeidx (no Qt) and the pattern files are the same for both.
 include(CMakePackageConfigHelpers)
 
 # The library reads its patterns from <application dir>/../Resources/AVSScripts/Pattern/,
 # so the programs in bin/ only work with the patterns in this bundle place.
 set(VYRM_INSTALL_PATTERNDIR "Resources/AVSScripts/Pattern" CACHE STRING
     "Pattern files, relative to the prefix (bin/../Resources/AVSScripts/Pattern for vyrmavs)")
-set(VYRM_INSTALL_CMAKEDIR "${CMAKE_INSTALL_LIBDIR}/cmake/VyrmAVSScript" CACHE STRING
+set(VYRM_INSTALL_CMAKEDIR "${CMAKE_INSTALL_LIBDIR}/cmake/${VYRM_PACKAGE}" CACHE STRING
     "CMake package configuration, relative to the prefix")
 set(VYRM_INSTALL_PKGCONFIGDIR "${CMAKE_INSTALL_LIBDIR}/pkgconfig" CACHE STRING
     "pkg-config file, relative to the prefix")
@@ -27,10 +30,13 @@ if(NOT _vyrm_patterns STREQUAL _vyrm_cli_patterns)
 endif()
 
 set(VYRM_INSTALL_LIBRARIES vyrmavsscript vyreffectdata vyrfc)
-set(VYRM_INSTALL_PROGRAMS vyrmavs)
+set(VYRM_INSTALL_PROGRAMS ${VYRMAVS_INSTALLED})
 if(TARGET makeidx)
     list(APPEND VYRM_INSTALL_PROGRAMS makeidx)
 endif()
+foreach(_vyrm_lib IN LISTS VYRM_INSTALL_LIBRARIES)
+    set_target_properties(${_vyrm_lib} PROPERTIES OUTPUT_NAME ${_vyrm_lib}${VYRM_NAME_SUFFIX})
+endforeach()
 
 # Installed programs and libraries find the libraries relative to themselves,
 # unless the library directory is one the loader searches anyway.
@@ -48,10 +54,10 @@ endif()
 
 # The same names inside a build that adds this project as a subdirectory.
 foreach(_vyrm_lib IN LISTS VYRM_INSTALL_LIBRARIES)
-    add_library(VyrmAVSScript::${_vyrm_lib} ALIAS ${_vyrm_lib})
+    add_library(${VYRM_PACKAGE}::${_vyrm_lib} ALIAS ${_vyrm_lib})
 endforeach()
 
-install(TARGETS ${VYRM_INSTALL_LIBRARIES} EXPORT VyrmAVSScriptTargets
+install(TARGETS ${VYRM_INSTALL_LIBRARIES} EXPORT ${VYRM_PACKAGE}Targets
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime
             NAMELINK_COMPONENT Development
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development
@@ -64,30 +70,39 @@ install(TARGETS ${VYRM_INSTALL_PROGRAMS}
 # Each library gets its own folder, matching the targets' install include
 # directories.
 install(FILES ${VYRM_PUBLIC_HEADERS}
-    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vyrmavsscript COMPONENT Development)
+    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vyrmavsscript${VYRM_NAME_SUFFIX} COMPONENT Development)
 install(FILES ${VYR_EFFECTDATA_PUBLIC_HEADERS}
-    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vyreffectdata COMPONENT Development)
+    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vyreffectdata${VYRM_NAME_SUFFIX} COMPONENT Development)
 install(FILES ${VYRFC_PUBLIC_HEADERS}
-    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vyrfc COMPONENT Development)
+    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vyrfc${VYRM_NAME_SUFFIX} COMPONENT Development)
 
 # The same pattern files that the build copies into its bundle.
 install(FILES ${VYRM_PATTERNS} DESTINATION ${VYRM_INSTALL_PATTERNDIR} COMPONENT Runtime)
 
-install(EXPORT VyrmAVSScriptTargets NAMESPACE VyrmAVSScript::
+install(EXPORT ${VYRM_PACKAGE}Targets NAMESPACE ${VYRM_PACKAGE}::
     DESTINATION ${VYRM_INSTALL_CMAKEDIR} COMPONENT Development)
 set(VYRM_INSTALL_MAKEIDX "")
 if(TARGET makeidx)
     set(VYRM_INSTALL_MAKEIDX "${CMAKE_INSTALL_BINDIR}/makeidx")
 endif()
+# The other Qt major version's package, named in the error a host on that
+# version gets from this one.
+if(QT_MAJOR_VERSION STREQUAL "5")
+    set(VYRM_OTHER_QT 6)
+    set(VYRM_OTHER_PACKAGE VyrmAVSScriptQt6)
+else()
+    set(VYRM_OTHER_QT 5)
+    set(VYRM_OTHER_PACKAGE VyrmAVSScript)
+endif()
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/VyrmAVSScriptConfig.cmake.in
-    ${PROJECT_BINARY_DIR}/VyrmAVSScriptConfig.cmake
+    ${PROJECT_BINARY_DIR}/${VYRM_PACKAGE}Config.cmake
     INSTALL_DESTINATION ${VYRM_INSTALL_CMAKEDIR}
     PATH_VARS VYRM_INSTALL_PATTERNDIR CMAKE_INSTALL_BINDIR)
-write_basic_package_version_file(${PROJECT_BINARY_DIR}/VyrmAVSScriptConfigVersion.cmake
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/${VYRM_PACKAGE}ConfigVersion.cmake
     VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
 install(FILES
-    ${PROJECT_BINARY_DIR}/VyrmAVSScriptConfig.cmake
-    ${PROJECT_BINARY_DIR}/VyrmAVSScriptConfigVersion.cmake
+    ${PROJECT_BINARY_DIR}/${VYRM_PACKAGE}Config.cmake
+    ${PROJECT_BINARY_DIR}/${VYRM_PACKAGE}ConfigVersion.cmake
     DESTINATION ${VYRM_INSTALL_CMAKEDIR} COMPONENT Development)
 
 # pkg-config: the prefix is found from the file's own place, so a tree
@@ -108,6 +123,6 @@ foreach(_vyrm_dir LIBDIR INCLUDEDIR)
     endif()
 endforeach()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/vyrmavsscript.pc.in
-    ${PROJECT_BINARY_DIR}/vyrmavsscript.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/vyrmavsscript.pc
+    ${PROJECT_BINARY_DIR}/vyrmavsscript${VYRM_NAME_SUFFIX}.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/vyrmavsscript${VYRM_NAME_SUFFIX}.pc
     DESTINATION ${VYRM_INSTALL_PKGCONFIGDIR} COMPONENT Development)
