@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 using Arg = VyrmScriptText::Arg;
 
@@ -214,8 +215,27 @@ bool VyrmAVSScriptGeneratorPrivate::closeScript(const char *function)
     return written;
 }
 
+namespace {
+QString &patternDirectory()
+{
+    static QString dir;
+    return dir;
+}
+} // namespace
+
+void VyrmAVSScriptGenerator::setPatternDirectory(const QString &dir)
+{
+    // Absolute: the script is run from a folder of the script host's choice.
+    const QString absolute = dir.isEmpty() ? dir : QFileInfo(dir).absoluteFilePath();
+    patternDirectory() = absolute.isEmpty() || absolute.endsWith(QLatin1Char('/'))
+                             ? absolute
+                             : absolute + QLatin1Char('/');
+}
+
 QString VyrmAVSScriptGeneratorPrivate::getPrivateFilePath() const
 {
+    if (!patternDirectory().isEmpty())
+        return patternDirectory();
     return QCoreApplication::applicationDirPath() +
            QLatin1String("/../Resources/AVSScripts/Pattern/");
 }

@@ -60,8 +60,14 @@ public:
     static QString makeCacheFile(const QString &dir, const QString &key);
     static QString getAVSScriptGeneratorTempPath(const QString &baseDir, bool create);
 
-    // The pattern directory of the host's bundle, ending with "/".
+    // The pattern directory, ending with "/": the host's bundle's
+    // (<application dir>/../Resources/AVSScripts/Pattern/) unless
+    // setPatternDirectory named another.
     QString getPrivateFilePath() const;
+    // A pattern folder outside the bundle (an installed tree, a Linux
+    // package) for every generator of the process; empty, the default, keeps
+    // the bundle's. Not synchronised: set it before scripts are written.
+    static void setPatternDirectory(const QString &dir);
 
     // Crop rectangle of the model's "Crop" item mapped between orientations.
     QRect changeRotateCropArea(VyrEffectModel *model, int rotation, int reference, QSize size);

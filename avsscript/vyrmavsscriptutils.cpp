@@ -1,5 +1,7 @@
 #include "vyrmavsscriptutils.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QUuid>
 
 #ifdef Q_OS_MACOS
@@ -24,7 +26,31 @@ int askProcessorCount()
     return count > 0 && count < 1 << 20 ? int(count) : 0;
 #endif
 }
+
+QString &logDirectory()
+{
+    static QString dir;
+    return dir;
+}
 } // namespace
+
+void VyrmAvsScriptUtils::setLogDirectory(const QString &dir)
+{
+    QString folder = dir;
+    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    logDirectory() = folder;
+}
+
+QString VyrmAvsScriptUtils::logFilePath()
+{
+    const QString exe = QCoreApplication::applicationFilePath();
+    const int slash = exe.lastIndexOf(QLatin1Char('/'));
+    if (slash <= 0)
+        return QString();
+    const QString dir = logDirectory().isEmpty() ? QDir::tempPath() : logDirectory();
+    return dir + exe.mid(slash) + QLatin1String(".1.log");
+}
 
 int VyrmAvsScriptUtils::cpuNumber()
 {

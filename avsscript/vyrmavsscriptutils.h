@@ -7,6 +7,15 @@
 namespace VyrmAvsScriptUtils {
 // Processors of this machine, at least 1; asked once per process.
 VYRMAVSSCRIPT_EXPORT int cpuNumber();
+
+// The folder of the diagnostic log, for a host whose system temporary folder
+// is shared by several users (/tmp on Linux). Empty, the default, keeps
+// QDir::tempPath(). Process-wide and not synchronised: set it at start-up,
+// before anything is logged.
+VYRMAVSSCRIPT_EXPORT void setLogDirectory(const QString &dir);
+// The log file the next entry goes to: the log folder, the program's file
+// name and ".1.log"; empty when nothing is logged (no application path).
+VYRMAVSSCRIPT_EXPORT QString logFilePath();
 } // namespace VyrmAvsScriptUtils
 
 // A new file path in dir: a braced UUID followed by suffix (".png").

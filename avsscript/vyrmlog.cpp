@@ -1,8 +1,9 @@
 #include "vyrmlog.h"
 
-#include <QCoreApplication>
+#include "vyrmavsscriptutils.h"
+#include "vyrmownfile.h"
+
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
 
 #include <cstdarg>
@@ -24,16 +25,14 @@ void writeLog(QString format, ...)
     std::vsnprintf(buffer, sizeof buffer, fmt.constData(), args);
     va_end(args);
 
-    const QString exe = QCoreApplication::applicationFilePath();
-    if (exe.isEmpty())
+    const QString path = VyrmAvsScriptUtils::logFilePath();
+    if (path.isEmpty())
         return;
-    const int slash = exe.lastIndexOf(QLatin1Char('/'));
-    if (slash <= 0)
-        return;
-    const QString path = QDir::tempPath() + exe.mid(slash) + QLatin1String(".1.log");
 
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    // The log lies in a folder that every user can write to: a link or a
+    // FIFO under its name is not written through, nor blocked on.
+    QFile file;
+    if (!VyrmOwnFile::openForAppending(file, path))
         return;
     file.write(buffer, qstrlen(buffer));
     file.write("\n", 1);
@@ -44,9 +43,8 @@ void writeLog(QString format, ...)
 
     QString second = path;
     second.replace(second.lastIndexOf(QLatin1Char('1')), 1, QLatin1Char('2'));
-    QFile::remove(second);
-    QFile::copy(path, second);
-    QFile::resize(path, 0);
+    // One rename replaces an older second file (or a link there) at once.
+    VyrmOwnFile::moveAside(path, second);
 }
 
 void logFailure(const char *unit, int line, const char *function)

@@ -3,18 +3,44 @@
 # Layout under the prefix (GNUInstallDirs):
 #   lib/libvyrmavsscript.so.1, libvyreffectdata.so.1, libvyrfc.so.1
 #   include/vyrmavsscript/, include/vyreffectdata/, include/vyrfc/
-#   bin/vyrmavs, bin/makeidx
-#   Resources/AVSScripts/Pattern/*.pat   the bundle layout, see below
+#   bin/vyrmavs
+#   bundle layout (default):  bin/makeidx, Resources/AVSScripts/Pattern/*.pat
+#   fhs layout:               libexec/vyrmavsscript/makeidx,
+#                             share/vyrmavsscript/Pattern/*.pat
 #   lib/cmake/VyrmAVSScript/, lib/pkgconfig/vyrmavsscript.pc
 # A Qt 6 build adds "-qt6" to the libraries, header folders, pkg-config file
 # and vyrmavs, and names its package VyrmAVSScriptQt6 (VYRM_NAME_SUFFIX,
 # VYRM_PACKAGE); makeidx (no Qt) and the pattern files are the same for both.
 include(CMakePackageConfigHelpers)
 
-# The library reads its patterns from <application dir>/../Resources/AVSScripts/Pattern/,
-# so the programs in bin/ only work with the patterns in this bundle place.
-set(VYRM_INSTALL_PATTERNDIR "Resources/AVSScripts/Pattern" CACHE STRING
-    "Pattern files, relative to the prefix (bin/../Resources/AVSScripts/Pattern for vyrmavs)")
+# The library looks for its patterns in <application dir>/../Resources/AVSScripts/Pattern/
+# and for makeidx beside the program, the places of the host's bundle; the
+# bundle layout puts them there. The fhs layout suits a Linux distribution;
+# the installed vyrmavs then finds them through its overrides (a host calls
+# setPatternDirectory and setToolPath itself).
+set(VYRM_INSTALL_LAYOUT "bundle" CACHE STRING "Install layout: bundle (default) or fhs")
+set_property(CACHE VYRM_INSTALL_LAYOUT PROPERTY STRINGS bundle fhs)
+if(VYRM_INSTALL_LAYOUT STREQUAL "bundle")
+    set(_vyrm_layout_patterndir "Resources/AVSScripts/Pattern")
+    set(_vyrm_layout_tooldir "${CMAKE_INSTALL_BINDIR}")
+elseif(VYRM_INSTALL_LAYOUT STREQUAL "fhs")
+    set(_vyrm_layout_patterndir "${CMAKE_INSTALL_DATADIR}/vyrmavsscript/Pattern")
+    set(_vyrm_layout_tooldir "${CMAKE_INSTALL_LIBEXECDIR}/vyrmavsscript")
+else()
+    message(FATAL_ERROR "VYRM_INSTALL_LAYOUT is bundle or fhs, not '${VYRM_INSTALL_LAYOUT}'")
+endif()
+set(VYRM_INSTALL_PATTERNDIR "" CACHE STRING
+    "Pattern files, relative to the prefix (empty: the layout's place)")
+set(VYRM_INSTALL_TOOLDIR "" CACHE STRING
+    "Folder of makeidx, relative to the prefix (empty: the layout's place)")
+foreach(_vyrm_dir PATTERNDIR TOOLDIR)
+    string(TOLOWER "${_vyrm_dir}" _vyrm_name)
+    if(VYRM_INSTALL_${_vyrm_dir} STREQUAL "")
+        set(VYRM_INSTALL_${_vyrm_dir} "${_vyrm_layout_${_vyrm_name}}")
+    endif()
+    get_filename_component(_vyrm_full_${_vyrm_name} "${VYRM_INSTALL_${_vyrm_dir}}" ABSOLUTE
+        BASE_DIR "${CMAKE_INSTALL_PREFIX}")
+endforeach()
 set(VYRM_INSTALL_CMAKEDIR "${CMAKE_INSTALL_LIBDIR}/cmake/${VYRM_PACKAGE}" CACHE STRING
     "CMake package configuration, relative to the prefix")
 set(VYRM_INSTALL_PKGCONFIGDIR "${CMAKE_INSTALL_LIBDIR}/pkgconfig" CACHE STRING
@@ -22,10 +48,8 @@ set(VYRM_INSTALL_PKGCONFIGDIR "${CMAKE_INSTALL_LIBDIR}/pkgconfig" CACHE STRING
 
 get_filename_component(_vyrm_cli_patterns
     "${CMAKE_INSTALL_FULL_BINDIR}/../Resources/AVSScripts/Pattern" ABSOLUTE)
-get_filename_component(_vyrm_patterns "${VYRM_INSTALL_PATTERNDIR}" ABSOLUTE
-    BASE_DIR "${CMAKE_INSTALL_PREFIX}")
-if(NOT _vyrm_patterns STREQUAL _vyrm_cli_patterns)
-    message(WARNING "Pattern files go to ${_vyrm_patterns}, but the installed vyrmavs "
+if(VYRM_INSTALL_LAYOUT STREQUAL "bundle" AND NOT _vyrm_full_patterndir STREQUAL _vyrm_cli_patterns)
+    message(WARNING "Pattern files go to ${_vyrm_full_patterndir}, but the installed vyrmavs "
                     "reads them from ${_vyrm_cli_patterns}")
 endif()
 
@@ -38,6 +62,20 @@ foreach(_vyrm_lib IN LISTS VYRM_INSTALL_LIBRARIES)
     set_target_properties(${_vyrm_lib} PROPERTIES OUTPUT_NAME ${_vyrm_lib}${VYRM_NAME_SUFFIX})
 endforeach()
 
+# In the fhs layout the installed vyrmavs looks for the patterns and the
+# tool relative to its own folder (so a moved tree still works), and uses
+# them when they are there; in the build tree they are not, and the bundle
+# rule holds.
+if(VYRM_INSTALL_LAYOUT STREQUAL "fhs")
+    file(RELATIVE_PATH _vyrm_bin_to_patterns "${CMAKE_INSTALL_FULL_BINDIR}" "${_vyrm_full_patterndir}")
+    target_compile_definitions(vyrmavs_objects PRIVATE VYRM_FHS_PATTERN_DIR="${_vyrm_bin_to_patterns}")
+    if(TARGET makeidx)
+        file(RELATIVE_PATH _vyrm_bin_to_tool "${CMAKE_INSTALL_FULL_BINDIR}"
+            "${_vyrm_full_tooldir}/makeidx")
+        target_compile_definitions(vyrmavs_objects PRIVATE VYRM_FHS_MAKEIDX="${_vyrm_bin_to_tool}")
+    endif()
+endif()
+
 # Installed programs and libraries find the libraries relative to themselves,
 # unless the library directory is one the loader searches anyway.
 set(_vyrm_system_libdirs ${CMAKE_PLATFORM_IMPLICIT_LINK_DIRECTORIES}
@@ -46,6 +84,10 @@ if(NOT "${CMAKE_INSTALL_FULL_LIBDIR}" IN_LIST _vyrm_system_libdirs)
     file(RELATIVE_PATH _vyrm_bin_to_lib "${CMAKE_INSTALL_FULL_BINDIR}" "${CMAKE_INSTALL_FULL_LIBDIR}")
     set_target_properties(${VYRM_INSTALL_PROGRAMS} PROPERTIES
         INSTALL_RPATH "$ORIGIN/${_vyrm_bin_to_lib}")
+    if(TARGET makeidx)
+        file(RELATIVE_PATH _vyrm_tool_to_lib "${_vyrm_full_tooldir}" "${CMAKE_INSTALL_FULL_LIBDIR}")
+        set_target_properties(makeidx PROPERTIES INSTALL_RPATH "$ORIGIN/${_vyrm_tool_to_lib}")
+    endif()
     set_target_properties(${VYRM_INSTALL_LIBRARIES} PROPERTIES INSTALL_RPATH "$ORIGIN")
 else()
     set_target_properties(${VYRM_INSTALL_PROGRAMS} ${VYRM_INSTALL_LIBRARIES} PROPERTIES
@@ -62,8 +104,10 @@ install(TARGETS ${VYRM_INSTALL_LIBRARIES} EXPORT ${VYRM_PACKAGE}Targets
             NAMELINK_COMPONENT Development
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development
     RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
-install(TARGETS ${VYRM_INSTALL_PROGRAMS}
-    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
+install(TARGETS vyrmavs RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
+if(TARGET makeidx)
+    install(TARGETS makeidx RUNTIME DESTINATION ${VYRM_INSTALL_TOOLDIR} COMPONENT Runtime)
+endif()
 
 # Exactly the public headers that each library's CMakeLists.txt lists (the
 # interface a host may include); internal headers beside them stay behind.
@@ -83,7 +127,7 @@ install(EXPORT ${VYRM_PACKAGE}Targets NAMESPACE ${VYRM_PACKAGE}::
     DESTINATION ${VYRM_INSTALL_CMAKEDIR} COMPONENT Development)
 set(VYRM_INSTALL_MAKEIDX "")
 if(TARGET makeidx)
-    set(VYRM_INSTALL_MAKEIDX "${CMAKE_INSTALL_BINDIR}/makeidx")
+    set(VYRM_INSTALL_MAKEIDX "${VYRM_INSTALL_TOOLDIR}/makeidx")
 endif()
 # The other Qt major version's package, named in the error a host on that
 # version gets from this one.
@@ -97,7 +141,7 @@ endif()
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/VyrmAVSScriptConfig.cmake.in
     ${PROJECT_BINARY_DIR}/${VYRM_PACKAGE}Config.cmake
     INSTALL_DESTINATION ${VYRM_INSTALL_CMAKEDIR}
-    PATH_VARS VYRM_INSTALL_PATTERNDIR CMAKE_INSTALL_BINDIR)
+    PATH_VARS VYRM_INSTALL_PATTERNDIR VYRM_INSTALL_TOOLDIR)
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/${VYRM_PACKAGE}ConfigVersion.cmake
     VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
 install(FILES
@@ -115,13 +159,23 @@ else()
     string(REGEX REPLACE "/$" "" _vyrm_pc_to_prefix "${_vyrm_pc_to_prefix}")
     set(VYRM_PC_PREFIX "\${pcfiledir}/${_vyrm_pc_to_prefix}")
 endif()
-foreach(_vyrm_dir LIBDIR INCLUDEDIR)
-    if(IS_ABSOLUTE "${CMAKE_INSTALL_${_vyrm_dir}}")
-        set(VYRM_PC_${_vyrm_dir} "${CMAKE_INSTALL_${_vyrm_dir}}")
+# Folders for the .pc file: absolute ones as they are, the others from ${prefix}.
+function(vyrm_pc_dir name value)
+    if(IS_ABSOLUTE "${value}")
+        set(VYRM_PC_${name} "${value}" PARENT_SCOPE)
     else()
-        set(VYRM_PC_${_vyrm_dir} "\${prefix}/${CMAKE_INSTALL_${_vyrm_dir}}")
+        set(VYRM_PC_${name} "\${prefix}/${value}" PARENT_SCOPE)
     endif()
-endforeach()
+endfunction()
+vyrm_pc_dir(LIBDIR "${CMAKE_INSTALL_LIBDIR}")
+vyrm_pc_dir(INCLUDEDIR "${CMAKE_INSTALL_INCLUDEDIR}")
+# Where a host copies the patterns and the tool from, or points the library.
+vyrm_pc_dir(PATTERNDIR "${VYRM_INSTALL_PATTERNDIR}")
+vyrm_pc_dir(TOOLDIR "${VYRM_INSTALL_TOOLDIR}")
+set(VYRM_PC_MAKEIDX "")
+if(TARGET makeidx)
+    set(VYRM_PC_MAKEIDX "${VYRM_PC_TOOLDIR}/makeidx")
+endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/vyrmavsscript.pc.in
     ${PROJECT_BINARY_DIR}/vyrmavsscript${VYRM_NAME_SUFFIX}.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/vyrmavsscript${VYRM_NAME_SUFFIX}.pc

@@ -4,11 +4,13 @@
 #include "vyrdisc.h"
 #include "vyrmavsscriptgenerator.h"
 #include "vyrmlog.h"
+#include "vyrmownfile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 #include <QtEndian>
 
 #include <climits>
@@ -57,6 +59,13 @@ bool validPriority(VyrmASFfmSIndex::IndexTaskPriority priority)
     return uint(priority) <= uint(VyrmASFfmSIndex::HighPriority);
 }
 
+// A name that begins with "-" reaches the tool as "./-...": the same file,
+// never read as an option. Other names are passed as they are.
+QString toolArgument(const QString &path)
+{
+    return path.startsWith(QLatin1Char('-')) ? QLatin1String("./") + path : path;
+}
+
 QString computeToolPath()
 {
     // Without the application object there is no bundle to look in; an
@@ -69,12 +78,32 @@ QString computeToolPath()
         path = app + QLatin1String("/makeidx");
     return QDir::toNativeSeparators(path);
 }
+
+QString &toolOverride()
+{
+    static QString path;
+    return path;
+}
 } // namespace
 
 QString indexToolPath()
 {
+    if (!toolOverride().isEmpty())
+        return toolOverride();
     static const QString path = computeToolPath();
     return path;
+}
+
+void VyrmASFfmSIndex::setToolPath(const QString &path)
+{
+    // Absolute, so that a bare name is never looked up in PATH.
+    toolOverride() =
+        path.isEmpty() ? path : QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+}
+
+QString VyrmASFfmSIndex::toolPath()
+{
+    return indexToolPath();
 }
 
 VyrmASFfmSIndex::VyrmASFfmSIndex(QObject *parent) : QObject(parent) {}
@@ -150,25 +179,18 @@ void VyrmASFfmSIndex::createIdxVerFile()
 {
     if (!directoryNamed())
         return;
-    QFile file(indexDir + versionFileName());
-    if (file.exists())
-        return;
-    // NewOnly: a file that appears meanwhile is still never touched.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Text))
-        return;
-    file.write(versionPrefix().data(), versionPrefix().size());
-    file.write("0");
-    file.write("\n");
+    // Only where nothing has the name: a file (or a link, even a dangling
+    // one) that is there or appears meanwhile is never touched.
+    VyrmOwnFile::createNew(indexDir + versionFileName(),
+                           QByteArray(versionPrefix().latin1()) + "0\n");
 }
 
 int VyrmASFfmSIndex::readCurrIdxVer()
 {
-    const QString path = indexDir + versionFileName();
-    // Only a regular file: opening a FIFO would block the host.
-    if (!QFileInfo(path).isFile())
-        return 0;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    // Only a regular file of the folder itself: a FIFO would block the host,
+    // a link would name a file elsewhere.
+    QFile file;
+    if (!VyrmOwnFile::openForReading(file, indexDir + versionFileName()))
         return 0;
     QString line = QString::fromLatin1(file.readLine(kMaxLineBytes));
     if (line.endsWith(QLatin1Char('\n')))
@@ -182,13 +204,13 @@ int VyrmASFfmSIndex::writeCurrIdxVer(int version)
 {
     if (!directoryNamed())
         return 0;
-    QFile file(indexDir + versionFileName());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+    // A new file renamed over the old one: a link is replaced, not written
+    // through, and a reader never sees a half-written version.
+    const QByteArray text = versionPrefix().latin1() + QByteArray::number(version) + '\n';
+    if (!VyrmOwnFile::replace(indexDir + versionFileName(), text)) {
         logFailure(kUnit, kLogVersionFileNotWritten, __func__);
         return 0;
     }
-    const QByteArray text = versionPrefix().latin1() + QByteArray::number(version) + '\n';
-    file.write(text);
     return version;
 }
 
@@ -290,12 +312,9 @@ void VyrmASFfmSIndex::parseVersionLine()
 
 int VyrmASFfmSIndex::IndexHeaderInfo(const QString &file, indexHeaderType type)
 {
-    const QString path = createUniqueOutputFileName(file);
-    // Only a regular file: opening a FIFO would block the host.
-    if (!QFileInfo(path).isFile())
-        return -1;
-    QFile index(path);
-    if (!index.open(QIODevice::ReadOnly))
+    // Only a regular file of the folder itself: a FIFO would block the host.
+    QFile index;
+    if (!VyrmOwnFile::openForReading(index, createUniqueOutputFileName(file)))
         return -1;
     if (index.size() <= kHeaderBytes)
         return -1;
@@ -407,8 +426,24 @@ void VyrmASFfmSIndex::insertTask(const IndexTask &task)
 
 void VyrmASFfmSIndex::startNewTask()
 {
-    if (tasks.isEmpty())
-        return;
+    // A task that starts nothing (its file is gone, the tool is missing) is
+    // dropped and the decision made again: the tasks behind it would
+    // otherwise wait for a report that never comes.
+    while (!tasks.isEmpty()) {
+        const int i = nextStartableTask();
+        if (i < 0)
+            return;
+        // Out of the queue before the start: a failed start reports at
+        // once and makes its own start decision, which must not pick this
+        // task a second time.
+        const IndexTask chosen = tasks.takeAt(i);
+        if (launch(chosen.file, chosen.arguments))
+            return;
+    }
+}
+
+int VyrmASFfmSIndex::nextStartableTask() const
+{
     QStringList discsInUse;
     for (auto it = running.cbegin(); it != running.cend(); ++it) {
         QString disc;
@@ -428,38 +463,39 @@ void VyrmASFfmSIndex::startNewTask()
             if (Vyr::isInDisc(task.file, disc) && discsInUse.contains(disc))
                 continue;
         }
-        // Out of the queue before the start: a failed start reports at
-        // once and makes its own start decision, which must not pick this
-        // task a second time.
-        const IndexTask chosen = tasks.takeAt(i);
-        makeIndex(chosen.file, chosen.arguments);
-        return;
+        return i;
     }
+    return -1;
 }
 
 void VyrmASFfmSIndex::makeIndex(const QString &file, const QStringList &arguments)
 {
+    launch(file, arguments);
+}
+
+bool VyrmASFfmSIndex::launch(const QString &file, const QStringList &arguments)
+{
     if (!QFileInfo::exists(file)) {
-        logFailure(kUnit, kLogSourceMissing, __func__);
-        return;
+        logFailure(kUnit, kLogSourceMissing, "makeIndex");
+        return false;
     }
     // The tool writes the index file: never into a directory that stands
     // in for one the host did not name.
     if (!directoryNamed()) {
-        logFailure(kUnit, kLogNoDirectory, __func__);
-        return;
+        logFailure(kUnit, kLogNoDirectory, "makeIndex");
+        return false;
     }
     const QString tool = indexToolPath();
     if (tool.isEmpty() || !QFileInfo::exists(tool)) {
-        logFailure(kUnit, kLogToolMissing, __func__);
-        return;
+        logFailure(kUnit, kLogToolMissing, "makeIndex");
+        return false;
     }
     auto *process = new QProcess;
     QStringList list = arguments;
     if (list.isEmpty())
         list << QStringLiteral("-t") << QStringLiteral("-1") << QStringLiteral("-s")
              << QStringLiteral("3");
-    list << file << createUniqueOutputFileName(file);
+    list << toolArgument(file) << toolArgument(createUniqueOutputFileName(file));
     // The output is never read; discarding it keeps it from piling up.
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
@@ -469,7 +505,16 @@ void VyrmASFfmSIndex::makeIndex(const QString &file, const QStringList &argument
     if (QProcess *previous = running.value(file))
         retire(previous);
     running.insert(file, process);
+    // A run that does not end (a source that never ends, a hung tool) is
+    // killed and reported like a crash; the timer goes with the process.
+    if (runLimitMs > 0) {
+        auto *limit = new QTimer(process);
+        limit->setSingleShot(true);
+        connect(limit, &QTimer::timeout, process, &QProcess::kill);
+        limit->start(runLimitMs);
+    }
     process->start(tool, list, QIODevice::ReadWrite);
+    return true;
 }
 
 int VyrmASFfmSIndex::remove(const QString &file)

@@ -30,6 +30,15 @@ public:
     };
 
     explicit VyrmASFfmSIndex(QObject *parent = nullptr);
+
+    // The indexing tool every index manager of the process runs: the
+    // bundle's makeidx (<application dir>/vud.mac/makeidx, else
+    // <application dir>/makeidx) unless setToolPath named another; empty,
+    // the default, keeps the bundle's. Not synchronised: set it before the
+    // first setIndexFileDir. A host checks toolPath() before naming an index
+    // folder, since a missing tool empties it.
+    static void setToolPath(const QString &path);
+    static QString toolPath();
     ~VyrmASFfmSIndex() override;
 
     // Index directory and version file.
@@ -58,6 +67,10 @@ public:
     // Task queue and indexer processes.
     void setMaxParallelTaskNum(int n) { maxParallel = n; }
     int maxParallelTaskNum() const { return maxParallel; }
+    // A run still going after this many milliseconds is killed and counts
+    // as failed; 0 or less: no bound. The default is two hours.
+    void setRunTimeLimit(int msecs) { runLimitMs = msecs; }
+    int runTimeLimit() const { return runLimitMs; }
     int start(const QString &file, IndexTaskPriority priority = NormalPriority,
               const QStringList &arguments = QStringList());
     int start(const QStringList &files, IndexTaskPriority priority = NormalPriority,
@@ -96,6 +109,8 @@ private:
     // Not exported: the host's binary must not bind to the queue's helpers.
     VYRMAVSSCRIPT_NO_EXPORT bool directoryNamed() const;
     VYRMAVSSCRIPT_NO_EXPORT void insertTask(const IndexTask &task);
+    VYRMAVSSCRIPT_NO_EXPORT int nextStartableTask() const;
+    VYRMAVSSCRIPT_NO_EXPORT bool launch(const QString &file, const QStringList &arguments);
     VYRMAVSSCRIPT_NO_EXPORT QString runningFileOf(const QObject *process) const;
     VYRMAVSSCRIPT_NO_EXPORT void retire(QProcess *process);
     VYRMAVSSCRIPT_NO_EXPORT void release(QProcess *process);
@@ -111,6 +126,7 @@ private:
     // deleted or written, since "/" or the working directory stands in.
     bool hostNamedDir = false;
     int maxParallel = 2;
+    int runLimitMs = 2 * 60 * 60 * 1000;
     int newIdxVersion = 0;
     QStringList failed;
     // Partial line of the version query's output, bounded.

@@ -9,7 +9,7 @@ namespace {
 const char kUnit[] = "vyrmasffmsindexlistener";
 // Fixed number of the log entry (docs/log.md).
 constexpr int kLogNoEndWaiting = 46;
-}
+} // namespace
 
 VyrmASFfmSIndexListener *VyrmASFfmSIndexListener::instance()
 {

@@ -12,6 +12,8 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 
+#include <sys/stat.h>
+
 #include <csignal>
 #include <memory>
 
@@ -84,6 +86,14 @@ private Q_SLOTS:
     void runOutcome();
     void crashedRunIsFailedWithoutSignal();
     void missingSourceVanishes();
+    void droppedTaskStartsTheNext();
+    void runTimeIsBounded();
+    void dashNamesReachToolAsPaths_data();
+    void dashNamesReachToolAsPaths();
+    void versionFileIsOurs_data();
+    void versionFileIsOurs();
+    void indexFileIsOurs_data();
+    void indexFileIsOurs();
     void runningOrIndexedIsNotQueued();
     void unhandledFiles();
     void clearAllTasks();
@@ -787,6 +797,163 @@ void TstFfmsIndex::missingSourceVanishes()
     QTest::qWait(50);
     QCOMPARE(finished.size(), 0);
     QCOMPARE(indexRuns(), 0);
+}
+
+// With one run at a time, a queued file that vanished before its turn must
+// not leave the files behind it waiting for a report that never comes.
+void TstFfmsIndex::droppedTaskStartsTheNext()
+{
+    auto index = indexIn(idxDir);
+    index->setMaxParallelTaskNum(1);
+    const QString a = sourceFile(QStringLiteral("a"), "good");
+    const QString b = sourceFile(QStringLiteral("b"), "good");
+    const QString gone = sourceFile(QStringLiteral("gone"), "good");
+    QCOMPARE(index->start(a, VyrmASFfmSIndex::LowPriority), 1);
+    QCOMPARE(index->start(b, VyrmASFfmSIndex::LowPriority), 1);
+    // Most recent first among equals: gone is next after a.
+    QCOMPARE(index->start(gone, VyrmASFfmSIndex::LowPriority), 1);
+    QCOMPARE(index->queuedFiles(), (QStringList{gone, b}));
+    QVERIFY(QFile::remove(gone));
+    QTRY_VERIFY_WITH_TIMEOUT(index->isFinished(b), 5000);
+    QVERIFY(index->isFinished(a));
+    QCOMPARE(index->indexFileState(gone), 5);
+    QVERIFY(index->queuedFiles().isEmpty());
+}
+
+void TstFfmsIndex::runTimeIsBounded()
+{
+    auto index = indexIn(idxDir);
+    QCOMPARE(index->runTimeLimit(), 2 * 60 * 60 * 1000);
+    index->setRunTimeLimit(300);
+    const QString a = sourceFile(QStringLiteral("a"), "hang");
+    const QString b = sourceFile(QStringLiteral("b"), "good");
+    index->setMaxParallelTaskNum(1);
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(index->start(a), 1);
+    QCOMPARE(index->start(b), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(index->indexFileState(a), 4, 5000);
+    QVERIFY(clock.elapsed() < 4000);
+    // The killed run made room for the next one.
+    QTRY_VERIFY_WITH_TIMEOUT(index->isFinished(b), 5000);
+    QVERIFY(!QFile::exists(index->createUniqueOutputFileName(a)) || !index->isFinished(a));
+}
+
+void TstFfmsIndex::dashNamesReachToolAsPaths_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("dir");
+    QTest::addColumn<QString>("passedSource");
+    QTest::newRow("relative source") << "-x"
+                                     << "idx"
+                                     << "./-x";
+    QTest::newRow("relative index folder") << "a"
+                                           << "-idx"
+                                           << "a";
+    QTest::newRow("plain names unchanged") << "a"
+                                           << "idx"
+                                           << "a";
+}
+
+// A name beginning with "-" must reach the tool as a path, never as an option.
+void TstFfmsIndex::dashNamesReachToolAsPaths()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, dir);
+    QFETCH(QString, passedSource);
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(tmp->path()));
+    QVERIFY(QDir().mkpath(dir));
+    QVERIFY(writeFile(source, "good\n"));
+    {
+        auto index = indexIn(dir);
+        QSignalSpy finished(index.get(), &VyrmASFfmSIndex::processFinished);
+        index->start(source);
+        const bool ended = finished.wait(5000);
+        const QStringList call = toolCalls().value(1);
+        const QString indexFile = index->createUniqueOutputFileName(source);
+        const bool finishedIndex = index->isFinished(source);
+        QDir::setCurrent(previous);
+        QVERIFY(ended);
+        QVERIFY(finishedIndex);
+        const QString passedIndex =
+            indexFile.startsWith(QLatin1Char('-')) ? QLatin1String("./") + indexFile : indexFile;
+        QCOMPARE(call,
+                 (QStringList{QStringLiteral("-t"), QStringLiteral("-1"), QStringLiteral("-s"),
+                              QStringLiteral("3"), passedSource, passedIndex}));
+    }
+}
+
+void TstFfmsIndex::versionFileIsOurs_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("stored");
+    QTest::newRow("link to a file elsewhere") << "link" << 4;
+    QTest::newRow("dangling link") << "dangling" << 4;
+    QTest::newRow("FIFO") << "fifo" << 0;
+    QTest::newRow("folder") << "folder" << 0;
+}
+
+// The version check neither writes through a link nor blocks on a FIFO; a
+// link is replaced by the folder's own version file.
+void TstFfmsIndex::versionFileIsOurs()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, stored);
+    const QString path = idxDir + QLatin1String("/indexversion.dat");
+    const QString outside = tmp->filePath(QStringLiteral("outside.txt"));
+    QVERIFY(writeFile(outside, "precious\n"));
+    if (kind == QLatin1String("link"))
+        QVERIFY(QFile::link(outside, path));
+    else if (kind == QLatin1String("dangling"))
+        QVERIFY(QFile::link(tmp->filePath(QStringLiteral("nothing")), path));
+    else if (kind == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+    else
+        QVERIFY(QDir().mkpath(path));
+    QElapsedTimer clock;
+    clock.start();
+    auto index = indexIn(idxDir);
+    QVERIFY(clock.elapsed() < 3000);
+    QCOMPARE(index->toolVersion(), 4);
+    QCOMPARE(readFile(outside), QByteArray("precious\n"));
+    QVERIFY(!QFile::exists(tmp->filePath(QStringLiteral("nothing"))));
+    QCOMPARE(index->readCurrIdxVer(), stored);
+    if (stored)
+        QVERIFY(!QFileInfo(path).isSymLink());
+    // Nothing but the version file and what stood there: no temporary left.
+    QCOMPARE(QDir(idxDir).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot |
+                                    QDir::Hidden),
+             QStringList(QStringLiteral("indexversion.dat")));
+}
+
+void TstFfmsIndex::indexFileIsOurs_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("FIFO") << "fifo";
+    QTest::newRow("link to a valid index elsewhere") << "link";
+}
+
+void TstFfmsIndex::indexFileIsOurs()
+{
+    QFETCH(QString, kind);
+    auto index = indexIn(idxDir);
+    const QString a = sourceFile(QStringLiteral("a"), "good");
+    const QString path = index->createUniqueOutputFileName(a);
+    if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+    } else {
+        const QString outside = tmp->filePath(QStringLiteral("outside.ffindex"));
+        QVERIFY(writeFile(outside, indexHeader(128, 4, 1)));
+        QVERIFY(QFile::link(outside, path));
+    }
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(index->IndexHeaderInfo(a, VyrmASFfmSIndex::HeaderIndexVersion), -1);
+    QCOMPARE(index->framRateType(a), -1);
+    QVERIFY(!index->isFinished(a));
+    QCOMPARE(index->indexFileState(a), 5);
+    QVERIFY(clock.elapsed() < 3000);
 }
 
 void TstFfmsIndex::runningOrIndexedIsNotQueued()

@@ -22,7 +22,10 @@ struct Reader
     QList<Source> sources;
     QStringList problems;
 
-    static int lineOf(const QString &text, int offset) { return text.left(offset).count(u'\n') + 1; }
+    static int lineOf(const QString &text, int offset)
+    {
+        return text.left(offset).count(u'\n') + 1;
+    }
 
     // A constant of the call's own file, else of any other source.
     QString constant(const Source &in, const QString &pattern) const
@@ -147,7 +150,8 @@ struct Reader
             while (it.hasNext()) {
                 const QRegularExpressionMatch m = it.next();
                 const int lineStart = s.text.lastIndexOf(u'\n', m.capturedStart()) + 1;
-                if (declaration.match(s.text.mid(lineStart, m.capturedStart() - lineStart)).hasMatch())
+                if (declaration.match(s.text.mid(lineStart, m.capturedStart() - lineStart))
+                        .hasMatch())
                     continue;
                 const QStringList args = arguments(s.text, m.capturedEnd() - 1);
                 if (args.size() != 3) {
@@ -176,12 +180,14 @@ QSet<QString> rows(const QString &page, QStringList *bare)
 {
     QSet<QString> found;
     static const QRegularExpression row(
-        QStringLiteral("^\\|\\s*`(\\w+)\\((\\d+)\\)`\\s*\\|\\s*`(\\w+)`\\s*\\|([^|\\n]*)\\|([^|\\n]*)\\|"),
+        QStringLiteral(
+            "^\\|\\s*`(\\w+)\\((\\d+)\\)`\\s*\\|\\s*`(\\w+)`\\s*\\|([^|\\n]*)\\|([^|\\n]*)\\|"),
         QRegularExpression::MultilineOption);
     QRegularExpressionMatchIterator it = row.globalMatch(page);
     while (it.hasNext()) {
         const QRegularExpressionMatch m = it.next();
-        const QString key = QStringLiteral("%1(%2) %3").arg(m.captured(1), m.captured(2), m.captured(3));
+        const QString key =
+            QStringLiteral("%1(%2) %3").arg(m.captured(1), m.captured(2), m.captured(3));
         found << key;
         if (m.captured(4).trimmed().isEmpty() || m.captured(5).trimmed().isEmpty())
             bare->append(key);
@@ -237,9 +243,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("source");
         QTest::addColumn<QByteArray>("expected"); // sites joined by "|"
-        QTest::newRow("literals") << QByteArray("const char kUnit[] = \"unita\";\n"
-                                                "void f()\n{\n"
-                                                "    logFailure(kUnit, 66, \"generateScript\");\n}\n")
+        QTest::newRow("literals") << QByteArray(
+                                         "const char kUnit[] = \"unita\";\n"
+                                         "void f()\n{\n"
+                                         "    logFailure(kUnit, 66, \"generateScript\");\n}\n")
                                   << QByteArray("unita(66) generateScript");
         QTest::newRow("constant and __func__")
             << QByteArray("namespace {\nconst char kUnit[] = \"unitb\";\n"
@@ -251,16 +258,17 @@ private Q_SLOTS:
                                                 "    logFailure(kUnit, __LINE__, __func__);\n}\n")
                                   << QByteArray("unitc(4) g");
         QTest::newRow("parameters from the callers")
-            << QByteArray("static constexpr char logUnit[] = \"unitd\";\n"
-                          "constexpr int kLogKey = 229;\n"
-                          "void save(int w, int logLine);\n"
-                          "void C::save(int w, int logLine)\n{\n"
-                          "    logFailure(logUnit, logLine, \"pass\");\n}\n"
-                          "void C::dvd(const MediaInfo &item, const char *function)\n{\n"
-                          "    logFailure(logUnit, kLogKey, function);\n}\n"
-                          "void C::a()\n{\n    const QString p = save(1, 1307);\n"
-                          "    if (!save(f(2, 3), 1446))\n        return;\n"
-                          "    dvd(item, \"processMediaItem\");\n    dvd(item, \"generateScript\");\n}\n")
+            << QByteArray(
+                   "static constexpr char logUnit[] = \"unitd\";\n"
+                   "constexpr int kLogKey = 229;\n"
+                   "void save(int w, int logLine);\n"
+                   "void C::save(int w, int logLine)\n{\n"
+                   "    logFailure(logUnit, logLine, \"pass\");\n}\n"
+                   "void C::dvd(const MediaInfo &item, const char *function)\n{\n"
+                   "    logFailure(logUnit, kLogKey, function);\n}\n"
+                   "void C::a()\n{\n    const QString p = save(1, 1307);\n"
+                   "    if (!save(f(2, 3), 1446))\n        return;\n"
+                   "    dvd(item, \"processMediaItem\");\n    dvd(item, \"generateScript\");\n}\n")
             << QByteArray("unitd(1307) pass|unitd(1446) pass|unitd(229) generateScript|"
                           "unitd(229) processMediaItem");
         QTest::newRow("the declaration is no site")

@@ -6,11 +6,14 @@
 #include "vyrmasffmsindex.h"
 #include "vyrmavsscriptgenerator.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QtEndian>
 
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace ffmsindextest;
@@ -47,9 +50,33 @@ ToolRun makeidx(const QStringList &args)
     return runProgram(kBin + QLatin1String("/makeidx"), args);
 }
 
-ToolRun vyrmavs(const QStringList &args)
+ToolRun vyrmavs(const QStringList &args, const QString &workDir = QString(), int timeoutMs = 30000)
 {
-    return runProgram(kBin + QLatin1String("/vyrmavs"), args);
+    return runProgram(kBin + QLatin1String("/vyrmavs"), args, workDir, timeoutMs);
+}
+
+bool makeFifo(const QString &path)
+{
+    return ::mkfifo(QFile::encodeName(path).constData(), 0644) == 0;
+}
+
+// What a name in a folder is, to see that a refused run left it alone.
+QByteArray describe(const QString &path)
+{
+    struct stat info;
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return "missing";
+    QByteArray text =
+        QByteArray::number(uint(info.st_mode), 8) + ' ' + QByteArray::number(qint64(info.st_ino));
+    if (S_ISREG(info.st_mode))
+        text += ' ' + readFile(path).toBase64();
+    return text;
+}
+
+QStringList entries(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::System | QDir::Hidden |
+                               QDir::NoDotAndDotDot);
 }
 
 struct StreamEntry
@@ -106,11 +133,19 @@ private Q_SLOTS:
     void failures();
     void badUsage_data();
     void badUsage();
+    void refusedIndexNames_data();
+    void refusedIndexNames();
+    void readsOnlyTheNamedFile_data();
+    void readsOnlyTheNamedFile();
 
     void indexCommand();
     void indexCommandReportsFailures();
     void commandUsage_data();
     void commandUsage();
+    void droppedFileDoesNotStopTheCommand();
+    void stateReportsSilentTool();
+    void oddInputsEnd_data();
+    void oddInputsEnd();
 
 private:
     QString media(const QString &name) const { return mediaDir->filePath(name); }
@@ -363,6 +398,119 @@ void TstMakeidx::badUsage()
     QVERIFY(r.out.isEmpty());
 }
 
+void TstMakeidx::refusedIndexNames_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("the source itself") << "source";
+    QTest::newRow("a hard link to the source") << "hardlink";
+    QTest::newRow("a link to another file") << "link";
+    QTest::newRow("a read-only file") << "readonly";
+    QTest::newRow("a device node") << "device";
+    QTest::newRow("a folder") << "folder";
+    QTest::newRow("a FIFO") << "fifo";
+}
+
+// The result is renamed over the index name only when that name is free or
+// an ordinary writable file other than the source.
+void TstMakeidx::refusedIndexNames()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("clip.mp4"));
+    QVERIFY(QFile::copy(media(QStringLiteral("cfr.mp4")), source));
+    const QString other = dir.filePath(QStringLiteral("other.txt"));
+    QVERIFY(writeFile(other, "keep me\n"));
+    QString index = dir.filePath(QStringLiteral("1.ffindex"));
+    if (kind == QLatin1String("source"))
+        index = source;
+    else if (kind == QLatin1String("hardlink"))
+        QCOMPARE(
+            ::link(QFile::encodeName(source).constData(), QFile::encodeName(index).constData()), 0);
+    else if (kind == QLatin1String("link"))
+        QVERIFY(QFile::link(other, index));
+    else if (kind == QLatin1String("readonly"))
+        QVERIFY(writeFile(index, "read-only\n") && QFile::setPermissions(index, QFile::ReadOwner));
+    else if (kind == QLatin1String("device"))
+        index = QStringLiteral("/dev/null");
+    else if (kind == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(index));
+    else
+        QVERIFY(makeFifo(index));
+    const QStringList before = entries(dir.path());
+    const QByteArray was = describe(index);
+    const QByteArray sourceWas = describe(source);
+    const QByteArray otherWas = describe(other);
+    const ToolRun r = makeidx(L(source, index));
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.err.count('\n'), 1);
+    QVERIFY2(r.err.contains("index name"), r.err.constData());
+    QCOMPARE(describe(index), was);
+    QCOMPARE(describe(source), sourceWas);
+    QCOMPARE(describe(other), otherWas);
+    QCOMPARE(entries(dir.path()), before);
+}
+
+void TstMakeidx::readsOnlyTheNamedFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("exitCode");
+    const QByteArray live = "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\nseg.ts\n";
+    QTest::newRow("live HLS playlist") << "live.m3u8" << live << 1;
+    QTest::newRow("live HLS playlist named .txt") << "live.txt" << live << 1;
+    QTest::newRow("HLS playlist with an end") << "vod.m3u8" << live + "#EXT-X-ENDLIST\n" << 1;
+    QTest::newRow("concat list naming a FIFO")
+        << "list.ffconcat" << QByteArray("ffconcat version 1.0\nfile 'fifo'\n") << 1;
+    QTest::newRow("concat list naming media")
+        << "list.txt" << QByteArray("ffconcat version 1.0\nfile 'cfr.mp4'\n") << 1;
+    QTest::newRow("frame pattern name is one file") << "img%d.png" << QByteArray("png") << 0;
+    QTest::newRow("protocol-like name is a file") << "concat:cfr.mp4" << QByteArray("mp4") << 0;
+    QTest::newRow("name beginning with a dash") << "-x" << QByteArray("mp4") << 0;
+}
+
+// Whatever the name or the content, the tool reads the named file and
+// nothing else, and every run ends.
+void TstMakeidx::readsOnlyTheNamedFile()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(int, exitCode);
+    QTemporaryDir dir;
+    QVERIFY(makeFifo(dir.filePath(QStringLiteral("fifo"))));
+    QVERIFY(QFile::copy(media(QStringLiteral("cfr.mp4")), dir.filePath(QStringLiteral("cfr.mp4"))));
+    QVERIFY(QFile::copy(media(QStringLiteral("cfr.mp4")), dir.filePath(QStringLiteral("seg.ts"))));
+    // img1.png is another picture: a pattern reader would take it.
+    const ToolRun png =
+        runProgram(QStringLiteral("ffmpeg"),
+                   L("-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i", "testsrc=size=32x24",
+                     "-frames:v", "1", dir.filePath(QStringLiteral("img1.png"))));
+    QCOMPARE(png.exitCode, 0);
+    const QString source = dir.filePath(name);
+    if (content == "png")
+        QVERIFY(writeFile(source, readFile(dir.filePath(QStringLiteral("img1.png"))) + "tail"));
+    else if (content == "mp4")
+        QVERIFY(QFile::copy(media(QStringLiteral("cfr.mp4")), source));
+    else
+        QVERIFY(writeFile(source, content));
+    const QString index = dir.filePath(QStringLiteral("out.ffindex"));
+    QElapsedTimer clock;
+    clock.start();
+    // Relative names, as the index manager passes them, from the folder.
+    const ToolRun r = runProgram(kBin + QLatin1String("/makeidx"),
+                                 L("--", name, QStringLiteral("out.ffindex")), dir.path(), 15000);
+    QVERIFY2(clock.elapsed() < 10000, "the run did not end");
+    QCOMPARE(r.exitCode, exitCode);
+    if (exitCode == 0) {
+        const IndexFile file(index);
+        QVERIFY(file.ok);
+        // The source size in the header is the named file's.
+        QCOMPARE(file.i64(16), QFileInfo(source).size());
+    } else {
+        QCOMPARE(r.err.count('\n'), 1);
+        QVERIFY(!QFile::exists(index));
+    }
+}
+
 void TstMakeidx::indexCommand()
 {
     QTemporaryDir idx;
@@ -412,6 +560,9 @@ void TstMakeidx::commandUsage_data()
     QTest::newRow("bad priority") << L("index", "a.mp4", "--dir", ".", "--priority", "urgent") << 2;
     QTest::newRow("bad parallel") << L("index", "a.mp4", "--dir", ".", "--parallel", "many") << 2;
     QTest::newRow("state without dir") << L("state", "a.mp4") << 2;
+    QTest::newRow("parallel 0 would start nothing")
+        << L("index", "a.mp4", "--dir", ".", "--parallel", "0") << 2;
+    QTest::newRow("bad timeout") << L("index", "a.mp4", "--dir", ".", "--timeout", "-1") << 2;
     QTest::newRow("state unknown option") << L("state", "a.mp4", "--dri", ".") << 2;
 }
 
@@ -427,6 +578,118 @@ void TstMakeidx::commandUsage()
         QVERIFY(r.err.startsWith(QByteArray("vyrmavs " + args.first().toUtf8() + ": ")));
         QCOMPARE(r.err.count('\n'), 1); // one line naming what is wrong
         QVERIFY(r.out.isEmpty());
+    }
+}
+
+// One run at a time and a file that is gone: the files after it still run
+// and the command ends.
+void TstMakeidx::droppedFileDoesNotStopTheCommand()
+{
+    QTemporaryDir idx;
+    const QString a = media(QStringLiteral("cfr.mp4"));
+    const QString b = media(QStringLiteral("vfr.mkv"));
+    const QString gone = media(QStringLiteral("gone.mp4"));
+    const ToolRun r =
+        vyrmavs(L("index", a, b, gone, "--dir", idx.path(), "--parallel", "1"), QString(), 20000);
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.err.trimmed().split('\n').size(), 1);
+    QVERIFY(r.err.contains(QFile::encodeName(gone) + ": no such file"));
+    const ToolRun state = vyrmavs(L("state", a, b, "--dir", idx.path()));
+    QCOMPARE(state.exitCode, 0);
+    QCOMPARE(state.out.count("3 "), 2);
+}
+
+// A tool that does not answer empties the folder (the rule is kept) and
+// the command says so, as index does.
+void TstMakeidx::stateReportsSilentTool()
+{
+    QTemporaryDir bundle;
+    const QString bin = bundle.filePath(QStringLiteral("bin"));
+    QVERIFY(QDir().mkpath(bin));
+    QVERIFY(QFile::link(kBin + QLatin1String("/../lib"), bundle.filePath(QStringLiteral("lib"))));
+    QVERIFY(QFile::copy(kBin + QLatin1String("/vyrmavs"), bin + QLatin1String("/vyrmavs")));
+    const QString tool = bin + QLatin1String("/makeidx");
+    QVERIFY(writeFile(tool, "#!/bin/sh\nexit 1\n"));
+    QVERIFY(QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QTemporaryDir idx;
+    const ToolRun r = runProgram(bin + QLatin1String("/vyrmavs"),
+                                 L("state", media(QStringLiteral("cfr.mp4")), "--dir", idx.path()));
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY(r.out.startsWith("5 "));
+    QVERIFY2(r.err.contains("did not report its version"), r.err.constData());
+    QCOMPARE(r.err.count('\n'), 1);
+}
+
+void TstMakeidx::oddInputsEnd_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QStringList>("options");
+    const QStringList inputs =
+        L("fifo", "folder", "/dev/zero", "live.m3u8", "list.ffconcat", "gone.mp4", "empty.mp4",
+          "text.txt", "-x", "img%d.png", "dangling", "fifolink", "concat:fifo", "a\nb.mp4",
+          "versionfifo", "versionlink");
+    const QList<QStringList> optionSets = {
+        L("index", "--parallel", "1"), L("index", "--parallel", "-1", "--priority", "normal"),
+        L("index", "--parallel", "0", "--priority", "high"), L("state")};
+    for (const QString &input : inputs)
+        for (const QStringList &options : optionSets)
+            QTest::newRow(qPrintable(input + QLatin1Char(' ') + options.join(QLatin1Char(' '))))
+                << input << options;
+}
+
+// The stress case: every index and state invocation on an odd input, next
+// to a good file, ends within a bound.
+void TstMakeidx::oddInputsEnd()
+{
+    QFETCH(QString, input);
+    QFETCH(QStringList, options);
+    QTemporaryDir dir;
+    const QString d = dir.path() + QLatin1Char('/');
+    QVERIFY(QDir().mkpath(d + QLatin1String("idx")));
+    QVERIFY(makeFifo(d + QLatin1String("fifo")));
+    QVERIFY(QDir().mkpath(d + QLatin1String("folder")));
+    QVERIFY(writeFile(d + QLatin1String("live.m3u8"),
+                      "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\ngood.mp4\n"));
+    QVERIFY(writeFile(d + QLatin1String("list.ffconcat"), "ffconcat version 1.0\nfile 'fifo'\n"));
+    QVERIFY(writeFile(d + QLatin1String("empty.mp4"), QByteArray()));
+    QVERIFY(writeFile(d + QLatin1String("text.txt"), "not media\n"));
+    QVERIFY(writeFile(d + QLatin1String("a\nb.mp4"), "not media\n"));
+    QVERIFY(QFile::copy(media(QStringLiteral("cfr.mp4")), d + QLatin1String("good.mp4")));
+    QVERIFY(QFile::copy(media(QStringLiteral("cfr.mp4")), d + QLatin1String("-x")));
+    QVERIFY(QFile::copy(media(QStringLiteral("cfr.mp4")), d + QLatin1String("img%d.png")));
+    QVERIFY(QFile::link(d + QLatin1String("nothing"), d + QLatin1String("dangling")));
+    QVERIFY(QFile::link(d + QLatin1String("fifo"), d + QLatin1String("fifolink")));
+    QVERIFY(makeFifo(d + QLatin1String("concat:fifo")));
+    QString file = input;
+    if (input == QLatin1String("versionfifo")) {
+        QVERIFY(makeFifo(d + QLatin1String("idx/indexversion.dat")));
+        file = QStringLiteral("good.mp4");
+    } else if (input == QLatin1String("versionlink")) {
+        QVERIFY(writeFile(d + QLatin1String("outside.dat"), "current_idx_version=1\n"));
+        QVERIFY(QFile::link(d + QLatin1String("outside.dat"),
+                            d + QLatin1String("idx/indexversion.dat")));
+        file = QStringLiteral("good.mp4");
+    }
+    const QStringList args =
+        L(options.first(), "--dir", "idx", options.mid(1), "good.mp4", "--", file);
+    QElapsedTimer clock;
+    clock.start();
+    const ToolRun r = vyrmavs(args, dir.path(), 30000);
+    const qint64 took = clock.elapsed();
+    QVERIFY2(!r.crashed && r.exitCode >= 0, "did not end");
+    QVERIFY2(took < 20000, qPrintable(QStringLiteral("took %1 ms").arg(took)));
+    QVERIFY(r.exitCode <= 1);
+    // Nothing outside the index folder was written.
+    if (input == QLatin1String("versionlink"))
+        QCOMPARE(readFile(d + QLatin1String("outside.dat")), QByteArray("current_idx_version=1\n"));
+    // Every error line is one line: a name's line feed is shown escaped.
+    for (const QByteArray &line : r.err.split('\n'))
+        QVERIFY2(line.isEmpty() || line.startsWith("vyrmavs ") || line.startsWith('\r'),
+                 r.err.constData());
+    if (options.first() == QLatin1String("index")) {
+        const ToolRun state = vyrmavs(L("state", "good.mp4", "--dir", "idx"), dir.path());
+        QVERIFY2(state.out.startsWith("3 ") || input == QLatin1String("versionfifo"),
+                 state.out.constData());
     }
 }
 

@@ -7,12 +7,15 @@
 #include "vyrmlog.h"
 #include "vyrmscripttext.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <cmath>
 #include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 // Whether a log write before the application object existed left a file.
@@ -49,6 +52,9 @@ private Q_SLOTS:
     void logReplacesOldSecondFile();
     void logFailsSilently();
     void logNeedsApplicationPath();
+    void logIsNotWrittenThrough_data();
+    void logIsNotWrittenThrough();
+    void logRotationReplacesLinks();
 
     void indexDigits_data();
     void indexDigits();
@@ -130,6 +136,73 @@ void TestSupport::logFailsSilently()
     QVERIFY(QFileInfo(TestTmpDir::logPath(1)).isDir());
     QVERIFY(!QFile::exists(TestTmpDir::logPath(2)));
     QVERIFY(QDir().rmdir(TestTmpDir::logPath(1)));
+}
+
+void TestSupport::logIsNotWrittenThrough_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("link to a file elsewhere") << "link";
+    QTest::newRow("dangling link") << "dangling";
+    QTest::newRow("hard link to a file elsewhere") << "hardlink";
+    QTest::newRow("FIFO") << "fifo";
+}
+
+// The log lies in a folder anyone can write to: a name put there in its
+// place is neither written through, emptied, nor blocked on.
+void TestSupport::logIsNotWrittenThrough()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir elsewhere;
+    const QString victim = elsewhere.filePath(QStringLiteral("victim"));
+    QFile file(victim);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(8190, 'v'));
+    file.close();
+    const QByteArray log = QFile::encodeName(TestTmpDir::logPath(1));
+    const QByteArray target = QFile::encodeName(victim);
+    if (kind == QLatin1String("link"))
+        QCOMPARE(::symlink(target.constData(), log.constData()), 0);
+    else if (kind == QLatin1String("dangling"))
+        QCOMPARE(::symlink(QByteArray(target + ".new").constData(), log.constData()), 0);
+    else if (kind == QLatin1String("hardlink"))
+        QCOMPARE(::link(target.constData(), log.constData()), 0);
+    else
+        QCOMPARE(::mkfifo(log.constData(), 0644), 0);
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < 3; ++i)
+        logFailure("vyrmavsscriptgenerator", 72, "generateScript");
+    QVERIFY(clock.elapsed() < 2000);
+    QFile check(victim);
+    QVERIFY(check.open(QIODevice::ReadOnly));
+    QCOMPARE(check.readAll(), QByteArray(8190, 'v'));
+    QVERIFY(!QFile::exists(victim + QLatin1String(".new")));
+    QVERIFY(!QFile::exists(TestTmpDir::logPath(2)));
+    QFile::remove(TestTmpDir::logPath(1));
+}
+
+// The second file is put in place by a rename: a link there is replaced, its
+// target is left alone.
+void TestSupport::logRotationReplacesLinks()
+{
+    QTemporaryDir elsewhere;
+    const QString victim = elsewhere.filePath(QStringLiteral("victim"));
+    QFile file(victim);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("precious\n");
+    file.close();
+    QVERIFY(QFile::link(victim, TestTmpDir::logPath(2)));
+    // Eight writes of 1023 bytes and a line feed reach the limit.
+    const QByteArray text(1023, 'z');
+    for (int i = 0; i < 8; ++i)
+        writeLog(QStringLiteral("%s"), text.constData());
+    QCOMPARE(TestTmpDir::readLog(2).size(), 8192);
+    QVERIFY(!QFileInfo(TestTmpDir::logPath(2)).isSymLink());
+    QVERIFY(QFileInfo(TestTmpDir::logPath(1)).isFile());
+    QCOMPARE(TestTmpDir::readLog().size(), 0);
+    QFile check(victim);
+    QVERIFY(check.open(QIODevice::ReadOnly));
+    QCOMPARE(check.readAll(), QByteArray("precious\n"));
 }
 
 void TestSupport::logNeedsApplicationPath()

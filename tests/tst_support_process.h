@@ -15,12 +15,16 @@ struct ProgramRun
     QByteArray err;
 };
 
+// env, when not empty, replaces the program's environment.
 inline ProgramRun runProgram(const QString &program, const QStringList &args,
-                             const QString &workDir = QString(), int timeoutMs = 30000)
+                             const QString &workDir = QString(), int timeoutMs = 30000,
+                             const QProcessEnvironment &env = QProcessEnvironment())
 {
     QProcess p;
     if (!workDir.isEmpty())
         p.setWorkingDirectory(workDir);
+    if (!env.isEmpty())
+        p.setProcessEnvironment(env);
     p.start(program, args);
     ProgramRun r;
     if (!p.waitForFinished(timeoutMs)) {

@@ -5,19 +5,8 @@
 # finds the index file kept and skips the run.
 cmake_minimum_required(VERSION 3.16)
 
-function(fail)
-    string(JOIN "" message ${ARGN})
-    message(FATAL_ERROR "doc_example_firsthost: ${message}")
-endfunction()
-
-function(run name)
-    execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out
-                    TIMEOUT 300)
-    if(NOT rc EQUAL 0)
-        fail("${name} failed (${rc}):\n${out}")
-    endif()
-    set(RUN_OUTPUT "${out}" PARENT_SCOPE)
-endfunction()
+set(DRIVER_NAME doc_example_firsthost)
+include(${SOURCE_DIR}/tests/install/driver.cmake)
 
 # install.md shows the host's post-build copies; they must be the ones this
 # host is built with.

@@ -6,10 +6,8 @@
 # package gets a CMake error naming the right package.
 cmake_minimum_required(VERSION 3.16)
 
-function(fail)
-    string(JOIN "" message ${ARGN})
-    message(FATAL_ERROR "install_side_by_side: ${message}")
-endfunction()
+set(DRIVER_NAME install_side_by_side)
+include(${CMAKE_CURRENT_LIST_DIR}/driver.cmake)
 
 
 set(prefix ${WORK_DIR}/prefix)

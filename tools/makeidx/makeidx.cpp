@@ -12,6 +12,7 @@ extern "C" {
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +24,13 @@ constexpr int32_t kStreamEntrySize = 48;
 constexpr int32_t kRecordSize = 32;
 constexpr int kMaxConsecutiveErrors = 64;
 constexpr size_t kWriteBuffer = 1 << 20;
+// The buffer FFmpeg's own file protocol reads with.
+constexpr int kReadBuffer = 32768;
+
+// Demuxers whose work is to open other files or URLs (playlists, lists of
+// files, stream descriptions, scripts): the tool reads only the named file.
+const char *const kRefusedDemuxers[] = {"hls",  "concat", "dash",     "imf",         "sdp",
+                                        "rtsp", "rtp",    "avisynth", "vapoursynth", "ffmetadata"};
 
 enum ErrorMode
 {
@@ -327,6 +335,41 @@ bool writeIndex(FILE *out, const AVFormatContext *fmt, unsigned n, const Options
     return true;
 }
 
+// The source is read through its own descriptor: its name is never parsed as
+// a protocol, a pattern or an option, and nothing else can be opened by name.
+int readSource(void *opaque, uint8_t *buf, int size)
+{
+    const int fd = *static_cast<int *>(opaque);
+    for (;;) {
+        const ssize_t n = read(fd, buf, size_t(size));
+        if (n > 0)
+            return int(n);
+        if (n == 0)
+            return AVERROR_EOF;
+        if (errno != EINTR)
+            return AVERROR(errno);
+    }
+}
+
+int64_t seekSource(void *opaque, int64_t offset, int whence)
+{
+    const int fd = *static_cast<int *>(opaque);
+    if (whence & AVSEEK_SIZE) {
+        struct stat info;
+        return fstat(fd, &info) == 0 ? int64_t(info.st_size) : AVERROR(errno);
+    }
+    const off_t at = lseek(fd, off_t(offset), whence & ~AVSEEK_FORCE);
+    return at < 0 ? AVERROR(errno) : int64_t(at);
+}
+
+bool refusedDemuxer(const char *name)
+{
+    for (const char *refused : kRefusedDemuxers)
+        if (!std::strcmp(name, refused))
+            return true;
+    return false;
+}
+
 // The directory part of path, for the temporary file beside the index.
 void directoryOf(const char *path, char *dir, size_t size)
 {
@@ -339,15 +382,71 @@ void directoryOf(const char *path, char *dir, size_t size)
         std::snprintf(dir, size, "%.*s", int(slash - path), path);
 }
 
+// The source opened without blocking on a FIFO or a device: only a regular
+// file is kept.
+int openSource(const char *path, struct stat &info, const char **why)
+{
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        *why = std::strerror(errno);
+        return -1;
+    }
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        *why = "not a regular file";
+        close(fd);
+        return -1;
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        *why = std::strerror(errno);
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The index name may be new or a regular, writable file other than the
+// source: the rename at the end must not replace the media itself, a
+// read-only file, a device node, a folder or a link.
+const char *indexRefusal(const char *index, const struct stat &source)
+{
+    struct stat info;
+    if (lstat(index, &info) != 0)
+        return errno == ENOENT ? nullptr : std::strerror(errno);
+    if (!S_ISREG(info.st_mode))
+        return "the index name is taken by something other than a regular file";
+    if (info.st_dev == source.st_dev && info.st_ino == source.st_ino)
+        return "the index name is the source itself";
+    if (!(info.st_mode & 0222) || access(index, W_OK) != 0)
+        return "the index name is a read-only file";
+    return nullptr;
+}
+
+struct SourceFile
+{
+    int fd = -1;
+    AVIOContext *io = nullptr;
+    ~SourceFile()
+    {
+        if (io) {
+            av_freep(&io->buffer);
+            avio_context_free(&io);
+        }
+        if (fd >= 0)
+            close(fd);
+    }
+};
+
 int run(const Options &o)
 {
     struct stat info;
-    if (stat(o.source, &info) != 0)
-        return fail(o.source, std::strerror(errno));
-    if (!S_ISREG(info.st_mode))
-        return fail(o.source, "not a regular file");
-    if (access(o.source, R_OK) != 0)
-        return fail(o.source, std::strerror(errno));
+    SourceFile source;
+    const char *why = nullptr;
+    source.fd = openSource(o.source, info, &why);
+    if (source.fd < 0)
+        return fail(o.source, why);
+    if (const char *refusal = indexRefusal(o.index, info))
+        return fail(o.index, refusal);
 
     char dir[4096];
     directoryOf(o.index, dir, sizeof dir);
@@ -360,18 +459,33 @@ int run(const Options &o)
     res.sourceSize = int64_t(info.st_size);
     res.sourceTime = int64_t(info.st_mtime);
 
-    // Only the local file: a path like "concat:a|b" or "http://..." must not
-    // pick another protocol.
-    AVDictionary *openOptions = nullptr;
-    av_dict_set(&openOptions, "protocol_whitelist", "file", 0);
-    const size_t urlSize = std::strlen(o.source) + 6;
-    char *url = static_cast<char *>(std::malloc(urlSize));
-    if (!url)
+    auto *buffer = static_cast<unsigned char *>(av_malloc(kReadBuffer));
+    if (buffer)
+        source.io =
+            avio_alloc_context(buffer, kReadBuffer, 0, &source.fd, readSource, nullptr, seekSource);
+    if (!source.io) {
+        av_free(buffer);
         return fail(o.source, "out of memory");
-    std::snprintf(url, urlSize, "file:%s", o.source);
-    AVFormatContext *fmt = nullptr;
-    int err = avformat_open_input(&fmt, url, nullptr, &openOptions);
-    std::free(url);
+    }
+    const AVInputFormat *format = nullptr;
+    int err = av_probe_input_buffer2(source.io, &format, o.source, nullptr, 0, 0);
+    if (err < 0)
+        return failAv(o.source, "not a media file", err);
+    if (refusedDemuxer(format->name))
+        return fail(o.source, "a playlist or list of other files, which is not indexed");
+
+    AVFormatContext *fmt = avformat_alloc_context();
+    if (!fmt)
+        return fail(o.source, "out of memory");
+    fmt->pb = source.io;
+    // No protocol at all for anything a demuxer would open by name (the
+    // other half of a subtitle pair, a reference in a movie): only the named
+    // file is read. The image reader takes the name as one file, not as a
+    // frame pattern such as img%d.png.
+    AVDictionary *openOptions = nullptr;
+    av_dict_set(&openOptions, "protocol_whitelist", "none", 0);
+    av_dict_set(&openOptions, "pattern_type", "none", 0);
+    err = avformat_open_input(&fmt, o.source, format, &openOptions);
     av_dict_free(&openOptions);
     if (err < 0)
         return failAv(o.source, err == AVERROR_INVALIDDATA ? "not a media file" : "cannot open",
@@ -491,6 +605,13 @@ int run(const Options &o)
     bool written = writeIndex(out, fmt, n, o, res, records, indexed);
     const int writeErrno = errno;
     written = (std::fclose(out) == 0) && written;
+    // Checked again: something may have taken the index name meanwhile.
+    const char *late = written ? indexRefusal(o.index, info) : nullptr;
+    if (late) {
+        unlink(gTempPath);
+        gTempActive = 0;
+        return fail(o.index, late);
+    }
     if (!written || std::rename(gTempPath, o.index) != 0) {
         const int e = written ? errno : writeErrno;
         unlink(gTempPath);

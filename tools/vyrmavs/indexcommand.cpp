@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <climits>
 #include <cstdio>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@ namespace {
 
 const char kHelp[] =
     "usage: vyrmavs index FILE... --dir DIR [--parallel N] [--priority low|normal|high]\n"
+    "                     [--timeout S]\n"
     "\n"
     "Makes the index file of every FILE in the index directory DIR with the bundle's\n"
     "makeidx and waits until all are done. The index file name is made from the path\n"
@@ -30,6 +32,8 @@ const char kHelp[] =
     "  --parallel N     runs at a time (default 2; 0 runs only high priority,\n"
     "                   negative means no limit)\n"
     "  --priority P     low (default), normal or high; high passes the parallel limit\n"
+    "  --timeout S      a run still going after S seconds is stopped and counts as\n"
+    "                   failed (default 7200; 0 no limit)\n"
     "\n"
     "Shows files done of total on a terminal.\n"
     "exit codes: 0 every file has a valid index, 1 a file has none (one line per file\n"
@@ -69,22 +73,32 @@ int runIndex(const QStringList &args)
 {
     VyrmIndexCommandLine cli("index", kHelp);
     int parallel = 2;
+    int timeoutSeconds = -1;
     auto priority = VyrmASFfmSIndex::LowPriority;
-    const int code =
-        cli.parse(args, {QStringLiteral("--parallel"), QStringLiteral("--priority")},
-                  [&](const QString &option, const QString &value) {
-                      if (option == QLatin1String("--parallel")) {
-                          bool ok = false;
-                          parallel = value.toInt(&ok);
-                          if (!ok)
-                              return cli.usageError("--parallel needs an integer: ", value);
-                      } else if (!priorityOf(value, priority)) {
-                          return cli.usageError("--priority must be low, normal or high: ", value);
-                      }
-                      return VyrmIndexCommandLine::Run;
-                  });
+    const int code = cli.parse(
+        args,
+        {QStringLiteral("--parallel"), QStringLiteral("--priority"), QStringLiteral("--timeout")},
+        [&](const QString &option, const QString &value) {
+            bool ok = false;
+            if (option == QLatin1String("--parallel")) {
+                parallel = value.toInt(&ok);
+                if (!ok)
+                    return cli.usageError("--parallel needs an integer: ", value);
+            } else if (option == QLatin1String("--timeout")) {
+                timeoutSeconds = value.toInt(&ok);
+                if (!ok || timeoutSeconds < 0 || timeoutSeconds > INT_MAX / 1000)
+                    return cli.usageError("--timeout needs a number of seconds: ", value);
+            } else if (!priorityOf(value, priority)) {
+                return cli.usageError("--priority must be low, normal or high: ", value);
+            }
+            return VyrmIndexCommandLine::Run;
+        });
     if (code != VyrmIndexCommandLine::Run)
         return code;
+    // Nothing but high priority would ever start: the command would wait forever.
+    if (parallel == 0 && priority != VyrmASFfmSIndex::HighPriority)
+        return cli.usageError("--parallel 0 starts only high-priority runs; add --priority high",
+                              QString());
     QStringList &files = cli.files;
     files.removeDuplicates(); // a second equal entry would never be reported
 
@@ -95,6 +109,8 @@ int runIndex(const QStringList &args)
         return cli.failure(QLatin1String("the indexing tool did not report its version: ") +
                            indexToolPath());
     index->setMaxParallelTaskNum(parallel);
+    if (timeoutSeconds >= 0)
+        index->setRunTimeLimit(timeoutSeconds * 1000);
 
     QEventLoop loop;
     IndexWaiter waiter;

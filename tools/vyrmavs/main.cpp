@@ -1,10 +1,20 @@
 #include "command.h"
+#include "vyrmcommandline.h"
+
+#include "vyrmasffmsindex.h"
+#include "vyrmavsscriptgenerator.h"
+#include "vyrmavsscriptutils.h"
+#include "vyrmownfile.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 
 #include <cstdio>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -24,17 +34,117 @@ void quietRuntimeDirNotice(QtMsgType type, const QMessageLogContext &context, co
         previousHandler(type, context, text);
 }
 
+const char kCommonHelp[] =
+    "options of every command:\n"
+    "  --log-dir DIR      folder of the library's log (default: the temporary folder,\n"
+    "                     shared by all users on Linux)\n"
+    "  --pattern-dir DIR  folder of the pattern files the scripts import (default:\n"
+    "                     <program folder>/../Resources/AVSScripts/Pattern)\n"
+    "  --makeidx PATH     the indexing tool (default: makeidx beside the program)\n";
+
 void printUsage(FILE *to)
 {
     std::fprintf(to, "usage: vyrmavs COMMAND [OPTIONS]\n\ncommands:\n");
     for (const Command *c : Command::all())
         std::fprintf(to, "  %-14s %s\n", c->name, c->summary);
-    std::fprintf(to, "\n'vyrmavs COMMAND --help' describes a command, with an example.\n"
-                     "exit codes: 0 ok, 1 the job failed (one line on stderr says which file;\n"
-                     "            the library's log has the details), 2 bad usage or project file\n"
-                     "\n"
-                     "example:\n"
-                     "  vyrmavs timeline examples/showcase.json -o /tmp/showcase.avs\n");
+    std::fprintf(to,
+                 "\n'vyrmavs COMMAND --help' describes a command, with an example.\n"
+                 "exit codes: 0 ok, 1 the job failed (one line on stderr says which file;\n"
+                 "            the library's log has the details), 2 bad usage or project file\n"
+                 "\n"
+                 "%s"
+                 "\n"
+                 "example:\n"
+                 "  vyrmavs timeline examples/showcase.json -o /tmp/showcase.avs\n",
+                 kCommonHelp);
+}
+
+struct CommonOptions
+{
+    QString logDir;
+    QString patternDir;
+    QString makeidx;
+    bool help = false;
+};
+
+// Takes the options every command has out of args (up to a "--"); false,
+// with the error printed, for one without its value.
+bool takeCommonOptions(QStringList &args, CommonOptions &options)
+{
+    const struct
+    {
+        const char *name;
+        QString CommonOptions::*value;
+    } known[] = {{"--log-dir", &CommonOptions::logDir},
+                 {"--pattern-dir", &CommonOptions::patternDir},
+                 {"--makeidx", &CommonOptions::makeidx}};
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &a = args.at(i);
+        if (a == QLatin1String("--"))
+            break;
+        options.help = options.help || a == QLatin1String("--help") || a == QLatin1String("-h");
+        for (const auto &option : known) {
+            const QLatin1String name(option.name);
+            if (a == name) {
+                if (i + 1 >= args.size()) {
+                    std::fprintf(stderr, "vyrmavs: missing value after '%s' (see --help)\n",
+                                 option.name);
+                    return false;
+                }
+                options.*option.value = args.at(i + 1);
+                args.erase(args.begin() + i, args.begin() + i + 2);
+                --i;
+                break;
+            }
+            if (a.startsWith(name + QLatin1Char('='))) {
+                options.*option.value = a.mid(name.size() + 1);
+                args.removeAt(i--);
+                break;
+            }
+        }
+    }
+    return true;
+}
+
+// In the FHS layout the patterns and the tool are installed apart from the
+// program; it finds them relative to its own folder when they are there.
+QString installedBeside(const char *relative)
+{
+    if (!*relative)
+        return QString();
+    const QString path =
+        QCoreApplication::applicationDirPath() + QLatin1Char('/') + QString::fromUtf8(relative);
+    return QFileInfo::exists(path) ? path : QString();
+}
+
+#ifndef VYRM_FHS_PATTERN_DIR
+#define VYRM_FHS_PATTERN_DIR ""
+#endif
+#ifndef VYRM_FHS_MAKEIDX
+#define VYRM_FHS_MAKEIDX ""
+#endif
+
+// The library skips a log it cannot write without a word; on a shared
+// /tmp that is the first user's file for everyone else. Say so once.
+void reportUnwritableLog()
+{
+    const QString path = VyrmAvsScriptUtils::logFilePath();
+    struct stat info;
+    if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return;  // the first entry creates it
+    QFile probe; // as the log opens it: appending leaves the file as it is
+    if (VyrmOwnFile::openForAppending(probe, path))
+        return;
+    if (info.st_uid != ::geteuid())
+        std::fprintf(stderr,
+                     "vyrmavs: the log file %s belongs to another user and cannot be written; "
+                     "nothing is logged (give --log-dir DIR)\n",
+                     qUtf8Printable(path));
+    else
+        std::fprintf(stderr,
+                     "vyrmavs: the log file %s cannot be written; nothing is logged (give "
+                     "--log-dir DIR)\n",
+                     qUtf8Printable(path));
 }
 } // namespace
 
@@ -72,8 +182,23 @@ int main(int argc, char **argv)
     }
     const Command *command = Command::find(name);
     if (!command) {
-        std::fprintf(stderr, "vyrmavs: unknown command '%s' (see vyrmavs --help)\n", argv[1]);
+        VyrmCommandLine::printLine(stderr, QLatin1String("vyrmavs: unknown command '") + name +
+                                               QLatin1String("' (see vyrmavs --help)"));
         return Command::BadUsage;
+    }
+    // A name that the locale's encoding cannot hold would be read with
+    // U+FFFD in it: another file, and two such names the same one.
+    for (int i = 2; i < argc; ++i) {
+        const QString text = QString::fromLocal8Bit(argv[i]);
+        if (text.toLocal8Bit() != QByteArray(argv[i])) {
+            VyrmCommandLine::printLine(
+                stderr, QStringLiteral("vyrmavs %1: argument %2 is not valid text in the "
+                                       "locale's encoding (UTF-8 expected): ")
+                                .arg(name)
+                                .arg(i - 1) +
+                            text);
+            return Command::BadUsage;
+        }
     }
 
     std::unique_ptr<QCoreApplication> app;
@@ -91,5 +216,26 @@ int main(int argc, char **argv)
     }
     QStringList args = QCoreApplication::arguments();
     args.erase(args.begin(), args.begin() + 2);
-    return command->run(args);
+    CommonOptions options;
+    if (!takeCommonOptions(args, options))
+        return Command::BadUsage;
+    if (!options.logDir.isEmpty() && !QFileInfo(options.logDir).isDir()) {
+        std::fprintf(stderr, "vyrmavs: --log-dir is not a folder: %s\n",
+                     qUtf8Printable(options.logDir));
+        return Command::BadUsage;
+    }
+    if (options.patternDir.isEmpty())
+        options.patternDir = installedBeside(VYRM_FHS_PATTERN_DIR);
+    if (options.makeidx.isEmpty())
+        options.makeidx = installedBeside(VYRM_FHS_MAKEIDX);
+    VyrmAvsScriptUtils::setLogDirectory(options.logDir);
+    VyrmAVSScriptGenerator::setPatternDirectory(options.patternDir);
+    VyrmASFfmSIndex::setToolPath(options.makeidx);
+
+    if (!options.help)
+        reportUnwritableLog();
+    const int code = command->run(args);
+    if (options.help)
+        std::printf("\n%s", kCommonHelp);
+    return code;
 }

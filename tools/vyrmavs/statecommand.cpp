@@ -2,6 +2,8 @@
 #include "command.h"
 
 #include "vyrmasffmsindex.h"
+#include "vyrmasffmsindex_p.h"
+#include "vyrmcommandline.h"
 #include "vyrmindexcommandline.h"
 
 #include <cstdio>
@@ -19,8 +21,9 @@ const char kHelp[] =
     "\n"
     "  --dir DIR        index directory (must exist)\n"
     "\n"
-    "exit codes: 0 the states were printed, 1 the indexing tool is missing,\n"
-    "            2 bad usage\n"
+    "exit codes: 0 the states were printed, 1 the indexing tool is missing or did\n"
+    "            not report its version (the states are printed: 5 for all, since\n"
+    "            the check empties the directory then), 2 bad usage\n"
     "\n"
     "example:\n"
     "  vyrmavs state /media/a.mp4 --dir /tmp/idx\n";
@@ -34,8 +37,12 @@ int runState(const QStringList &args)
     VyrmASFfmSIndex index;
     index.setIndexFileDir(cli.dir);
     for (const QString &file : qAsConst(cli.files))
-        std::printf("%d %s\n", index.indexFileState(file),
-                    qUtf8Printable(index.createUniqueOutputFileName(file)));
+        VyrmCommandLine::printLine(stdout, QString::number(index.indexFileState(file)) +
+                                               QLatin1Char(' ') +
+                                               index.createUniqueOutputFileName(file));
+    if (index.toolVersion() <= 0)
+        return cli.failure(QLatin1String("the indexing tool did not report its version: ") +
+                           indexToolPath());
     return Command::Ok;
 }
 

@@ -4,6 +4,7 @@
 #include "vyrmassgenerator.h"
 #include "vyrmfontweight.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -42,8 +43,59 @@ const char kHelp[] =
 
 int usageError(const QString &message)
 {
-    std::fprintf(stderr, "vyrmavs style: %s\n", qPrintable(message));
+    VyrmCommandLine::printLine(stderr, QLatin1String("vyrmavs style: ") + message);
     return Command::BadUsage;
+}
+
+bool isSrtOrSub(const QString &source)
+{
+    return source.endsWith(QLatin1String("srt"), Qt::CaseInsensitive) ||
+           source.endsWith(QLatin1String("sub"), Qt::CaseInsensitive);
+}
+
+// Whether a line of the script opens a styles section, as the restyler sees it.
+bool hasStylesSection(const QString &source)
+{
+    QFile file(source);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray line;
+    while (!(line = file.readLine(1 << 20)).isEmpty()) {
+        const QByteArray text = line.trimmed();
+        if (text.startsWith('[') && text.contains("Styles]"))
+            return true;
+    }
+    return false;
+}
+
+// The cause of a failed request, named from what the library checks, in the
+// order it checks it.
+QString failureCause(const QString &source, const QString &output)
+{
+    const QFileInfo in(source);
+    const QFileInfo out(output);
+    if (!in.exists())
+        return source + QLatin1String(": no such file");
+    if (!in.isFile())
+        return source + QLatin1String(": not a regular file");
+    if (isSrtOrSub(source)) {
+        if (!output.endsWith(QLatin1String(".style"), Qt::CaseInsensitive) ||
+            !output.startsWith(source, Qt::CaseInsensitive))
+            return output + QLatin1String(": refused: the style file's name must begin with the "
+                                          "subtitle's path and end in \".style\"");
+    }
+    if (VyrmCommandLine::isSameFile(source, output) ||
+        output.compare(source, Qt::CaseInsensitive) == 0)
+        return output + QLatin1String(": refused: that is the subtitle file itself");
+    if (out.isDir())
+        return output + QLatin1String(": is a folder");
+    if (!out.dir().exists())
+        return output + QLatin1String(": no such folder");
+    if (out.exists() ? !out.isWritable() : !QFileInfo(out.absolutePath()).isWritable())
+        return output + QLatin1String(": cannot be written (permission denied)");
+    if (!isSrtOrSub(source) && !hasStylesSection(source))
+        return source + QLatin1String(": the script has no styles section (the copy was written)");
+    return output + QLatin1String(": not written completely (a write failed; is the disk full?)");
 }
 
 bool parseInt(const QString &text, int minimum, int maximum, int *value)
@@ -167,15 +219,9 @@ int runStyle(const QStringList &args)
     VyrmASSGenerator generator;
     if (generator.generateScript(source, output, size, font, colour, alpha, marginV))
         return Command::Ok;
-    // Say what the library checks for this kind of source; the log has the rest.
-    const char *why = source.endsWith(QLatin1String("srt"), Qt::CaseInsensitive) ||
-                              source.endsWith(QLatin1String("sub"), Qt::CaseInsensitive)
-                          ? "not written (its name must begin with the subtitle's path and end "
-                            "in \".style\", and it must be writable)"
-                          : "not written completely, refused (the source itself, or not a regular "
-                            "file), or the script has no styles section";
-    std::fprintf(stderr, "vyrmavs style: %s: %s; see the log %s\n", qUtf8Printable(output), why,
-                 qUtf8Printable(VyrmCommandLine::logFilePath()));
+    VyrmCommandLine::printLine(
+        stderr, QLatin1String("vyrmavs style: ") + failureCause(source, output) +
+                    QLatin1String("; see the log ") + VyrmCommandLine::logFilePath());
     return Command::JobFailed;
 }
 

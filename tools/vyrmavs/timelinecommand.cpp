@@ -34,6 +34,8 @@ int runTimeline(const QStringList &args)
     VyrmProjectFile project;
     if (!project.load(cli.positional()))
         return cli.error(project.errorString(), Command::BadUsage);
+    if (!cli.outputIsNoInput(project))
+        return Command::BadUsage;
 
     VyrmAVSScriptGenerator generator(&project.transParser());
     if (!generator.generateScript(project.items(), project.joints(), project.finalModel(),

@@ -1,12 +1,13 @@
 #include "vyrmcommandline.h"
 
 #include "command.h"
+#include "vyrmavsscriptutils.h"
+#include "vyrmprojectfile.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
+#include <QFile>
 
 #include <cstdio>
+#include <sys/stat.h>
 
 namespace {
 struct TypeName
@@ -66,8 +67,63 @@ bool VyrmCommandLine::requireOutput() const
 
 int VyrmCommandLine::error(const QString &message, int code) const
 {
-    std::fprintf(stderr, "%s\n", (prefix + message).toLocal8Bit().constData());
+    printLine(stderr, prefix + message);
     return code;
+}
+
+bool VyrmCommandLine::outputIsNoInput(const VyrmProjectFile &project) const
+{
+    const QString out = outputPath();
+    if (isSameFile(out, positional())) {
+        error(QLatin1String("-o ") + out + QLatin1String(": that is the project file"),
+              Command::BadUsage);
+        return false;
+    }
+    for (const QString &name : project.texts()) {
+        if (!name.isEmpty() && isSameFile(out, name)) {
+            error(QLatin1String("-o ") + out +
+                      QLatin1String(": that is a file the project names (") + name +
+                      QLatin1Char(')'),
+                  Command::BadUsage);
+            return false;
+        }
+    }
+    return true;
+}
+
+QString VyrmCommandLine::escaped(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if (u == '\n')
+            out += QLatin1String("\\n");
+        else if (u == '\r')
+            out += QLatin1String("\\r");
+        else if (u == '\t')
+            out += QLatin1String("\\t");
+        else if (c.category() == QChar::Other_Control || u == 0x2028 || u == 0x2029)
+            out += QStringLiteral("\\u%1").arg(u, 4, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out;
+}
+
+void VyrmCommandLine::printLine(FILE *to, const QString &line)
+{
+    std::fprintf(to, "%s\n", escaped(line).toLocal8Bit().constData());
+}
+
+bool VyrmCommandLine::isSameFile(const QString &a, const QString &b)
+{
+    struct stat sa;
+    struct stat sb;
+    if (::stat(QFile::encodeName(a).constData(), &sa) != 0 ||
+        ::stat(QFile::encodeName(b).constData(), &sb) != 0)
+        return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 int VyrmCommandLine::jobFailed() const
@@ -95,7 +151,5 @@ bool VyrmCommandLine::genType(VyrmAVSScriptGenerator::GEN_TYPE *out) const
 
 QString VyrmCommandLine::logFilePath()
 {
-    // The same name the library's writeLog derives from the executable.
-    return QDir::tempPath() + QLatin1Char('/') +
-           QFileInfo(QCoreApplication::applicationFilePath()).fileName() + QLatin1String(".1.log");
+    return VyrmAvsScriptUtils::logFilePath();
 }

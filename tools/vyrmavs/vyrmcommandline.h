@@ -6,6 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdio>
+
+class VyrmProjectFile;
+
 // Help lines of the script commands' shared options and exit codes, so each
 // command's --help says the same of them.
 #define VYRM_HELP_OUTPUT "  -o, --output OUT.avs  the script to write (replaced when it exists)\n"
@@ -48,11 +52,24 @@ public:
     // The job ran and failed: says so, naming the script and the diagnostic log.
     int jobFailed() const;
 
+    // False, with a usage error printed, when -o names the project file or
+    // a file the project names (a media file the script reads): writing the
+    // script would destroy its own input.
+    bool outputIsNoInput(const VyrmProjectFile &project) const;
+
     // The --type value; on false the bad value has been reported.
     bool genType(VyrmAVSScriptGenerator::GEN_TYPE *out) const;
 
     // The log that the library writes for this program.
     static QString logFilePath();
+
+    // Writes one line: control characters (a line feed or a terminal code
+    // in a file name) are shown escaped, never sent raw.
+    static void printLine(FILE *to, const QString &line);
+    static QString escaped(const QString &text);
+
+    // The same file under another spelling (./, a link, a hard link).
+    static bool isSameFile(const QString &a, const QString &b);
 
 private:
     QString prefix;

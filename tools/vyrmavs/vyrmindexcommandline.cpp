@@ -3,6 +3,7 @@
 #include "command.h"
 #include "vyrmasffmsindex.h"
 #include "vyrmasffmsindex_p.h"
+#include "vyrmcommandline.h"
 
 #include <QFileInfo>
 
@@ -67,13 +68,13 @@ int VyrmIndexCommandLine::parse(const QStringList &args, const QStringList &valu
 
 int VyrmIndexCommandLine::usageError(const char *message, const QString &argument) const
 {
-    std::fprintf(stderr, "%s%s%s (see --help)\n", qUtf8Printable(prefix), message,
-                 qUtf8Printable(argument));
+    VyrmCommandLine::printLine(stderr, prefix + QLatin1String(message) + argument +
+                                           QLatin1String(" (see --help)"));
     return Command::BadUsage;
 }
 
 int VyrmIndexCommandLine::failure(const QString &message) const
 {
-    std::fprintf(stderr, "%s\n", qUtf8Printable(prefix + message));
+    VyrmCommandLine::printLine(stderr, prefix + message);
     return Command::JobFailed;
 }

@@ -37,6 +37,8 @@ bool VyrmItemCommandLine::prepare(const QStringList &args, const char *help, int
         error(project.errorString(), Command::BadUsage);
         return false;
     }
+    if (!outputIsNoInput(project))
+        return false;
     QString message;
     if (!project.itemIndex(parser.value(item), &index, &message)) {
         error(message, Command::BadUsage);

@@ -9,8 +9,104 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
+#include <QSet>
+
+#include <vector>
 
 namespace {
+// The text of the string token that starts at text[i] (a quote), decoded;
+// i is left after its closing quote. The text is known to be valid JSON.
+QString stringToken(const QByteArray &text, int &i)
+{
+    const int start = i++;
+    bool escaped = false;
+    while (i < text.size() && text.at(i) != '"') {
+        if (text.at(i) == '\\') {
+            escaped = true;
+            ++i;
+        }
+        ++i;
+    }
+    ++i;
+    const QByteArray token = text.mid(start, i - start);
+    if (!escaped)
+        return QString::fromUtf8(token.constData() + 1, token.size() - 2);
+    // The document reader decodes the escapes.
+    return QJsonDocument::fromJson('[' + token + ']').array().at(0).toString();
+}
+
+void collectTexts(const QJsonValue &value, QStringList *out)
+{
+    if (value.isString()) {
+        out->append(value.toString());
+    } else if (value.isArray()) {
+        for (const QJsonValue &v : value.toArray())
+            collectTexts(v, out);
+    } else if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        for (auto it = object.constBegin(); it != object.constEnd(); ++it)
+            collectTexts(it.value(), out);
+    }
+}
+
+// The JSON path of the first key that appears twice in one object, which
+// the document reader would take silently (the last one wins); empty when
+// there is none. The text is known to be valid JSON.
+QString duplicateKeyPath(const QByteArray &text, QString *key)
+{
+    struct Container
+    {
+        bool object = false;
+        QString path;
+        int element = 0;
+        QString lastKey;
+        QSet<QString> keys;
+    };
+    std::vector<Container> open;
+    const auto childPath = [&]() -> QString {
+        if (open.empty())
+            return QString();
+        const Container &c = open.back();
+        return c.object ? VyrJsonReader::member(c.path, c.lastKey)
+                        : VyrJsonReader::element(c.path, c.element);
+    };
+    for (int i = 0; i < text.size();) {
+        const char c = text.at(i);
+        if (c == '{' || c == '[') {
+            Container next;
+            next.object = c == '{';
+            next.path = childPath();
+            open.push_back(next);
+            ++i;
+        } else if (c == '}' || c == ']') {
+            open.pop_back();
+            ++i;
+        } else if (c == ',') {
+            if (!open.empty() && !open.back().object)
+                ++open.back().element;
+            ++i;
+        } else if (c == '"') {
+            const QString s = stringToken(text, i);
+            int j = i;
+            while (j < text.size() && (text.at(j) == ' ' || text.at(j) == '\t' ||
+                                       text.at(j) == '\n' || text.at(j) == '\r'))
+                ++j;
+            if (j < text.size() && text.at(j) == ':' && !open.empty() && open.back().object) {
+                Container &object = open.back();
+                object.lastKey = s;
+                if (object.keys.contains(s)) {
+                    *key = s;
+                    return VyrJsonReader::member(object.path, s);
+                }
+                object.keys.insert(s);
+            }
+        } else {
+            ++i;
+        }
+    }
+    return QString();
+}
+
 class Reader
 {
 public:
@@ -109,6 +205,7 @@ bool VyrmProjectFile::loadJson(const QByteArray &json)
     jointModels.clear();
     finalEffects = nullptr;
     settings = VideoAudioInfo();
+    allTexts.clear();
     parser = std::make_unique<VyrmTransParser>();
     models.clear();
     if (read(json))
@@ -132,6 +229,13 @@ bool VyrmProjectFile::read(const QByteArray &text)
     }
     Reader r;
     VyrJsonReader &json = r.json;
+    QString duplicate;
+    const QString duplicatePath = duplicateKeyPath(text, &duplicate);
+    if (!duplicatePath.isEmpty()) {
+        json.fail(duplicatePath, QStringLiteral("duplicate key"));
+        error = json.error();
+        return false;
+    }
     const auto fail = [&] {
         error = json.error();
         return false;
@@ -260,6 +364,7 @@ bool VyrmProjectFile::read(const QByteArray &text)
     }
     for (auto it = preferences.constBegin(); it != preferences.constEnd(); ++it)
         VyrPref::setValue(it.key(), it.value());
+    collectTexts(top, &allTexts);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "vyrmtransparser.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <memory>
@@ -45,6 +46,8 @@ public:
     VyrEffectModel *finalModel() const { return finalEffects; }
     VideoAudioInfo &output() { return settings; }
     VyrmTransParser &transParser() { return *parser; }
+    // Every text in the file, file names among them.
+    const QStringList &texts() const { return allTexts; }
 
     // Reads an --item value: a decimal index of an existing item. On false
     // message names the value and the number of items.
@@ -54,6 +57,7 @@ private:
     bool read(const QByteArray &json);
 
     QString error;
+    QStringList allTexts;
     QVector<MediaInfo> mediaItems;
     QVector<VyrEffectModel *> jointModels;
     VyrEffectModel *finalEffects = nullptr;

@@ -10,10 +10,11 @@
 // files were written.
 #include <videoaudioinfo.h>
 #include <vyreffectmodel.h>
-#include <vyrmassgenerator.h>
 #include <vyrmasffmsindex.h>
 #include <vyrmasffmsindexlistener.h>
+#include <vyrmassgenerator.h>
 #include <vyrmavsscriptgenerator.h>
+#include <vyrmavsscriptutils.h>
 #include <vyrmtransparser.h>
 #include <vyrpref.h>
 
@@ -140,6 +141,9 @@ int main(int argc, char **argv)
     const QString video = QFileInfo(args.at(1)).absoluteFilePath();
     const QString subtitle = QFileInfo(args.at(2)).absoluteFilePath();
     const QDir work(args.at(3));
+    // The log goes to a folder of this user's (the default, the system
+    // temporary folder, is shared by every user on Linux). It must exist.
+    VyrmAvsScriptUtils::setLogDirectory(work.absolutePath());
     // One index folder for the index manager and the generator; it must exist.
     const QString indexDir = work.absoluteFilePath(QStringLiteral("index"));
     if (!QDir().mkpath(indexDir)) {
@@ -152,7 +156,7 @@ int main(int argc, char **argv)
     // differs from the folder's version file, or when no answer comes: check
     // the tool first, or a missing makeidx costs every index file there.
     VyrmASFfmSIndex *index = VyrmASFfmSIndexListener::instance()->indexObject();
-    const QString tool = QCoreApplication::applicationDirPath() + QStringLiteral("/makeidx");
+    const QString tool = VyrmASFfmSIndex::toolPath(); // the one the index manager runs
     if (!QFileInfo(tool).isExecutable()) {
         std::fprintf(stderr, "firsthost: no %s; not touching the index folder\n",
                      qUtf8Printable(tool));
@@ -209,7 +213,8 @@ int main(int argc, char **argv)
     // The script's source lines name the index file the index manager made.
     const QString cacheFile = generator.makeCacheFile(items[0]);
     std::printf("index file %s: %s\n", qUtf8Printable(cacheFile),
-                cacheFile == index->createUniqueOutputFileName(video) && QFileInfo::exists(cacheFile)
+                cacheFile == index->createUniqueOutputFileName(video) &&
+                        QFileInfo::exists(cacheFile)
                     ? "named by the script and present"
                     : "MISSING");
     std::printf("style file: %s\nscript: %s\n", styled ? "written" : "FAILED",

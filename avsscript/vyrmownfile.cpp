@@ -1,0 +1,129 @@
+#include "vyrmownfile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+constexpr mode_t kFileMode = 0666; // the umask applies, as for any file we write
+
+int openNoFollow(const QString &path, int flags)
+{
+    const QByteArray name = QFile::encodeName(path);
+    int fd;
+    do {
+        fd = ::open(name.constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, kFileMode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// Keeps fd when it is a regular file (with one name when single is set) and
+// makes its reads and writes block again; closes it otherwise.
+bool keepRegular(int fd, bool single)
+{
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || (single && info.st_nlink != 1)) {
+        ::close(fd);
+        return false;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
+bool adopt(QFile &file, int fd, QIODevice::OpenMode mode)
+{
+    if (file.open(fd, mode, QFileDevice::AutoCloseHandle))
+        return true;
+    ::close(fd);
+    return false;
+}
+
+bool writeAll(int fd, const QByteArray &content)
+{
+    const char *p = content.constData();
+    qint64 left = content.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
+// Nothing, a regular file or a link at path: what replace() may rename over.
+bool replaceable(const QByteArray &name)
+{
+    struct stat info;
+    if (::lstat(name.constData(), &info) != 0)
+        return errno == ENOENT;
+    return S_ISREG(info.st_mode) || S_ISLNK(info.st_mode);
+}
+} // namespace
+
+namespace VyrmOwnFile {
+
+bool openForReading(QFile &file, const QString &path)
+{
+    const int fd = openNoFollow(path, O_RDONLY);
+    return fd >= 0 && keepRegular(fd, false) && adopt(file, fd, QIODevice::ReadOnly);
+}
+
+bool openForAppending(QFile &file, const QString &path)
+{
+    const int fd = openNoFollow(path, O_WRONLY | O_APPEND | O_CREAT);
+    return fd >= 0 && keepRegular(fd, true) &&
+           adopt(file, fd, QIODevice::WriteOnly | QIODevice::Append);
+}
+
+bool createNew(const QString &path, const QByteArray &content)
+{
+    // O_EXCL never follows a link, also not a dangling one.
+    const int fd = openNoFollow(path, O_WRONLY | O_CREAT | O_EXCL);
+    if (fd < 0)
+        return false;
+    const bool written = writeAll(fd, content);
+    return ::close(fd) == 0 && written;
+}
+
+bool replace(const QString &path, const QByteArray &content)
+{
+    const QByteArray name = QFile::encodeName(path);
+    if (!replaceable(name))
+        return false;
+    QByteArray temp = name + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0)
+        return false;
+    // mkstemp makes the file private; ours are as readable as any other.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    bool ok = ::fchmod(fd, kFileMode & ~mask) == 0 && writeAll(fd, content);
+    ok = ::close(fd) == 0 && ok;
+    // Checked again just before: a FIFO or a folder put there meanwhile stays.
+    ok = ok && replaceable(name) && ::rename(temp.constData(), name.constData()) == 0;
+    if (!ok)
+        ::unlink(temp.constData());
+    return ok;
+}
+
+bool moveAside(const QString &from, const QString &to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (!replaceable(target) || ::rename(source.constData(), target.constData()) != 0)
+        return false;
+    return createNew(from, QByteArray());
+}
+
+} // namespace VyrmOwnFile

@@ -1,0 +1,20 @@
+# Shared by the cmake -P test drivers: include() it after setting
+# DRIVER_NAME, the test's name that prefixes every failure.
+
+# fail(TEXT...): stops the test with the texts joined.
+function(fail)
+    string(JOIN "" message ${ARGN})
+    message(FATAL_ERROR "${DRIVER_NAME}: ${message}")
+endfunction()
+
+# run(NAME COMMAND...): runs a step (at most 300 s) and fails with its output
+# when it fails; RUN_OUTPUT and RUN_ERROR hold its stdout and stderr.
+function(run name)
+    execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err
+                    TIMEOUT 300)
+    if(NOT rc EQUAL 0)
+        fail("${name} failed (${rc}):\n${out}${err}")
+    endif()
+    set(RUN_OUTPUT "${out}" PARENT_SCOPE)
+    set(RUN_ERROR "${err}" PARENT_SCOPE)
+endfunction()

@@ -1,0 +1,87 @@
+# cmake -P driver of install_fhs: configures and builds this source tree with
+# VYRM_INSTALL_LAYOUT=fhs in a build folder of its own, installs it into a
+# prefix, and runs the installed vyrmavs timeline, index and state there,
+# where no Resources/ folder exists.
+cmake_minimum_required(VERSION 3.16)
+
+set(DRIVER_NAME install_fhs)
+include(${SOURCE_DIR}/tests/install/driver.cmake)
+
+set(build ${WORK_DIR}/build)
+set(prefix ${WORK_DIR}/prefix)
+set(media ${WORK_DIR}/media)
+file(REMOVE_RECURSE ${prefix} ${media})
+file(MAKE_DIRECTORY ${WORK_DIR}/tmp ${media}/idx)
+set(ENV{TMPDIR} ${WORK_DIR}/tmp)
+unset(ENV{LD_LIBRARY_PATH})
+
+set(configure ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${build} -G ${GENERATOR}
+    -DVYRM_INSTALL_LAYOUT=fhs -DVYRM_BUILD_TESTS=OFF -DVYRM_BUILD_BENCH=OFF
+    -DQT_MAJOR_VERSION=${QT_MAJOR_VERSION}
+    -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_C_COMPILER=${CC} -DCMAKE_BUILD_TYPE=${BUILD_TYPE})
+if(MAKE_PROGRAM)
+    list(APPEND configure -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM})
+endif()
+run("configure" ${configure})
+run("build" ${CMAKE_COMMAND} --build ${build} --parallel)
+run("install" ${CMAKE_COMMAND} --install ${build} --prefix ${prefix})
+
+# The layout: patterns under share/, the tool under libexec/, no bundle.
+if(EXISTS ${prefix}/Resources)
+    fail("the fhs layout installed Resources/")
+endif()
+if(EXISTS ${prefix}/${BINDIR}/makeidx)
+    fail("the fhs layout installed makeidx into ${BINDIR}/")
+endif()
+foreach(file share/vyrmavsscript/Pattern/StandardHeader.pat share/vyrmavsscript/Pattern/Dissolve.pat
+             libexec/vyrmavsscript/makeidx ${BINDIR}/vyrmavs${SUFFIX})
+    if(NOT EXISTS ${prefix}/${file})
+        fail("missing ${file}")
+    endif()
+endforeach()
+
+# The installed CLI, run from a folder of its own, finds both.
+set(vyrmavs ${prefix}/${BINDIR}/vyrmavs${SUFFIX})
+set(clip ${media}/clip.mp4)
+run("ffmpeg" ${FFMPEG} -hide_banner -loglevel error -nostdin -y
+    -f lavfi -i testsrc=size=160x120:rate=25:duration=1 -c:v mpeg4 ${clip})
+file(WRITE ${media}/project.json
+    "{ \"items\": [ { \"properties\": { \"url\": \"${clip}\", \"type\": \"video\", \"ss\": 0, \"t\": 1 } },\n"
+    "             { \"properties\": { \"url\": \"${clip}\", \"type\": \"video\", \"ss\": 0, \"t\": 1 } } ],\n"
+    "  \"joints\": [ { \"groups\": { \"Transition\": { \"checked\": true, \"data\": {\n"
+    "      \"trans_pattern\": \"Dissolve\", \"trans_length\": 200 } } } } ],\n"
+    "  \"transitions\": { \"Dissolve\": \"Dissolve.pat\" } }\n")
+run("vyrmavs timeline" ${vyrmavs} timeline ${media}/project.json -o ${media}/t.avs
+    --cache-dir ${media}/idx)
+file(READ ${media}/t.avs script)
+foreach(pattern StandardHeader.pat Dissolve.pat)
+    if(NOT script MATCHES "import\\(\"([^\"]*/${pattern})\"\\)")
+        fail("the timeline imports no ${pattern}:\n${script}")
+    endif()
+    if(NOT EXISTS "${CMAKE_MATCH_1}")
+        fail("the timeline imports ${CMAKE_MATCH_1}, which is not installed")
+    endif()
+endforeach()
+run("vyrmavs index" ${vyrmavs} index ${clip} --dir ${media}/idx)
+run("vyrmavs state" ${vyrmavs} state ${clip} --dir ${media}/idx)
+if(NOT RUN_OUTPUT MATCHES "^3 ${media}/idx/[0-9a-f]+\\.ffindex\n$")
+    fail("vyrmavs state does not report the index made:\n${RUN_OUTPUT}")
+endif()
+if(NOT RUN_ERROR STREQUAL "")
+    fail("vyrmavs state wrote to stderr:\n${RUN_ERROR}")
+endif()
+if(NOT script MATCHES "cachefile = \"${media}/idx/")
+    fail("the timeline names no index file in ${media}/idx:\n${script}")
+endif()
+
+# pkg-config names both places for hosts that point the library there.
+if(PKG_CONFIG)
+    set(ENV{PKG_CONFIG_PATH} ${prefix}/${LIBDIR}/pkgconfig)
+    foreach(variable patterndir makeidx)
+        run("pkg-config ${variable}" ${PKG_CONFIG} --variable=${variable} vyrmavsscript${SUFFIX})
+        string(STRIP "${RUN_OUTPUT}" place)
+        if(NOT EXISTS "${place}")
+            fail("pkg-config's ${variable} ${place} does not exist")
+        endif()
+    endforeach()
+endif()

@@ -1,0 +1,281 @@
+// Pattern folder, indexing tool and log folder named by the host (or by
+// vyrmavs's options) instead of the bundle's places. This program runs from
+// a folder with neither patterns nor a tool, so only the overrides can find
+// them; with nothing set, the bundle rules hold.
+#include "tst_support_process.h"
+#include "tst_support_tmpdir.h"
+
+#include "vyreffectmodel.h"
+#include "vyrmasffmsindex.h"
+#include "vyrmavsscriptgenerator.h"
+#include "vyrmavsscriptutils.h"
+#include "vyrmlog.h"
+#include "vyrmtransparser.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+const QString kPatterns = QStringLiteral(VYRM_PATTERN_SOURCE);
+const QString kFakeTool = QStringLiteral(VYRM_FAKE_TOOL);
+const QString kCli = QStringLiteral(VYRM_BIN_DIR "/vyrmavs");
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), qint64(bytes.size()));
+}
+
+// Two items joined by a one-second Dissolve, into dir/timeline.avs.
+QByteArray timelineWithDissolve(const QString &dir)
+{
+    VyrmTransParser parser;
+    parser.setPatternFile(QStringLiteral("Dissolve"), QStringLiteral("Dissolve.pat"));
+    VyrEffectModel dissolve;
+    VyrEffectItemData *t = dissolve.group(QStringLiteral("Transition"));
+    t->setData(QStringLiteral("_checkstate"), 2);
+    t->setData(QStringLiteral("trans_pattern"), QStringLiteral("Dissolve"));
+    t->setData(QStringLiteral("trans_length"), 1000);
+    MediaInfo item;
+    item.properties.insert(QStringLiteral("url"), QStringLiteral("/m/a.mp4"));
+    item.properties.insert(QStringLiteral("type"), QStringLiteral("video"));
+    QVector<MediaInfo> items{item, item};
+    QVector<VyrEffectModel *> joints{&dissolve};
+    VideoAudioInfo info;
+    VyrmAVSScriptGenerator generator(&parser);
+    const QString script = dir + QStringLiteral("/timeline.avs");
+    if (!generator.generateScript(items, joints, nullptr, info, VyrmAVSScriptGenerator::GEN_PLAIN,
+                                  script, dir))
+        return QByteArray();
+    return readFile(script);
+}
+
+// A project whose one item has no type, so that the timeline logs an entry.
+QString untypedProject(const QString &dir)
+{
+    const QString path = dir + QStringLiteral("/untyped.json");
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write("{ \"items\": [ { \"properties\": { \"url\": \"/m/a.mp4\" } } ] }\n");
+    return path;
+}
+} // namespace
+
+class TestOverrides : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup()
+    {
+        VyrmAVSScriptGenerator::setPatternDirectory(QString());
+        VyrmASFfmSIndex::setToolPath(QString());
+        VyrmAvsScriptUtils::setLogDirectory(QString());
+    }
+
+    void patternDirectory_data()
+    {
+        QTest::addColumn<QString>("set");
+        QTest::addColumn<QString>("expected");
+        const QString app = QCoreApplication::applicationDirPath();
+        QTest::newRow("unset: the bundle's")
+            << QString() << app + QStringLiteral("/../Resources/AVSScripts/Pattern/");
+        QTest::newRow("a folder") << QStringLiteral("/usr/share/vyrm/Pattern")
+                                  << QStringLiteral("/usr/share/vyrm/Pattern/");
+        QTest::newRow("ending with /") << QStringLiteral("/opt/p/") << QStringLiteral("/opt/p/");
+        QTest::newRow("relative: made absolute")
+            << QStringLiteral("pat") << QDir::currentPath() + QStringLiteral("/pat/");
+    }
+
+    void patternDirectory()
+    {
+        QFETCH(QString, set);
+        QFETCH(QString, expected);
+        VyrmAVSScriptGenerator::setPatternDirectory(set);
+        QCOMPARE(VyrmAVSScriptGenerator(nullptr).getPrivateFilePath(), expected);
+    }
+
+    // Imports come from the folder, and a transition is checked against it.
+    void scriptsUseThePatternDirectory()
+    {
+        QTemporaryDir work;
+        VyrmAVSScriptGenerator::setPatternDirectory(kPatterns);
+        const QByteArray script = timelineWithDissolve(work.path());
+        QVERIFY2(script.contains("import(\"" + kPatterns.toUtf8() + "/StandardHeader.pat\")\n"),
+                 script.constData());
+        QVERIFY2(script.contains("import(\"" + kPatterns.toUtf8() + "/Dissolve.pat\")\n"),
+                 script.constData());
+
+        // A folder without the transition's pattern: the joint is a cut.
+        TestTmpDir::clearLogs();
+        VyrmAVSScriptGenerator::setPatternDirectory(work.path());
+        const QByteArray cut = timelineWithDissolve(work.path());
+        QVERIFY(cut.contains("import(\"" + work.path().toUtf8() + "/StandardHeader.pat\")\n"));
+        QVERIFY(!cut.contains("Dissolve.pat"));
+        QVERIFY(TestTmpDir::readLog().contains("vyrmavsscriptgenerator(324): in jointIsValid"));
+    }
+
+    void toolPath()
+    {
+        // Unset: the bundle rule (no tool here, so the plain makeidx path).
+        QCOMPARE(VyrmASFfmSIndex::toolPath(),
+                 QCoreApplication::applicationDirPath() + QStringLiteral("/makeidx"));
+        VyrmASFfmSIndex::setToolPath(kFakeTool);
+        QCOMPARE(VyrmASFfmSIndex::toolPath(), kFakeTool);
+        QTemporaryDir dir;
+        VyrmASFfmSIndex index;
+        index.setIndexFileDir(dir.path());
+        QCOMPARE(index.toolVersion(), 4); // the fake tool's answer
+        // A bare name is never looked up in PATH.
+        VyrmASFfmSIndex::setToolPath(QStringLiteral("makeidx"));
+        QCOMPARE(VyrmASFfmSIndex::toolPath(), QDir::currentPath() + QStringLiteral("/makeidx"));
+    }
+
+    void logDirectory_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("a folder") << QString();
+        QTest::newRow("ending with /") << QStringLiteral("/");
+    }
+
+    void logDirectory()
+    {
+        QFETCH(QString, suffix);
+        const QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+        QCOMPARE(VyrmAvsScriptUtils::logFilePath(), TestTmpDir::logPath());
+        QTemporaryDir dir;
+        VyrmAvsScriptUtils::setLogDirectory(dir.path() + suffix);
+        const QString path = dir.path() + QLatin1Char('/') + name + QStringLiteral(".1.log");
+        QCOMPARE(VyrmAvsScriptUtils::logFilePath(), path);
+        TestTmpDir::clearLogs();
+        logFailure("vyrmavsscriptgenerator", 72, "generateScript");
+        QVERIFY(readFile(path).startsWith("vyrmavsscriptgenerator(72): in generateScript : "));
+        QVERIFY(!QFile::exists(TestTmpDir::logPath()));
+    }
+
+    // vyrmavs's --pattern-dir, --makeidx and --log-dir, also as --name=value.
+    void commandLineOptions()
+    {
+        QTemporaryDir work;
+        const QString logs = work.filePath(QStringLiteral("logs"));
+        QVERIFY(QDir().mkpath(logs));
+        const QString script = work.filePath(QStringLiteral("a.avs"));
+        ProgramRun r = runProgram(kCli, {QStringLiteral("timeline"), untypedProject(work.path()),
+                                         QStringLiteral("-o"), script,
+                                         QStringLiteral("--pattern-dir=") + kPatterns,
+                                         QStringLiteral("--log-dir"), logs});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.err.isEmpty(), r.err.constData());
+        QVERIFY(
+            readFile(script).contains("import(\"" + kPatterns.toUtf8() + "/StandardHeader.pat\")"));
+        QVERIFY(readFile(logs + QStringLiteral("/vyrmavs.1.log"))
+                    .startsWith("vyrmavsscriptgenerator(236): in processMediaItem : "));
+
+        const QString indexDir = work.filePath(QStringLiteral("idx"));
+        QVERIFY(QDir().mkpath(indexDir));
+        r = runProgram(kCli,
+                       {QStringLiteral("state"), QStringLiteral("/m/a.mp4"),
+                        QStringLiteral("--dir"), indexDir, QStringLiteral("--makeidx"), kFakeTool});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.out.startsWith("5 " + indexDir.toUtf8() + "/"), r.out.constData());
+
+        // Without it, this build's own makeidx beside vyrmavs; a missing one is named.
+        const QString missing = work.filePath(QStringLiteral("no-makeidx"));
+        r = runProgram(kCli,
+                       {QStringLiteral("state"), QStringLiteral("/m/a.mp4"),
+                        QStringLiteral("--dir"), indexDir, QStringLiteral("--makeidx"), missing});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(missing.toUtf8()), r.err.constData());
+    }
+
+    void commandLineOptionErrors_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QByteArray>("message");
+        QTest::newRow("--log-dir not a folder")
+            << QStringList{QStringLiteral("--log-dir"), QStringLiteral("/nonexistent/logs")}
+            << QByteArray("vyrmavs: --log-dir is not a folder: /nonexistent/logs\n");
+        QTest::newRow("no value")
+            << QStringList{QStringLiteral("--pattern-dir")}
+            << QByteArray("vyrmavs: missing value after '--pattern-dir' (see --help)\n");
+    }
+
+    void commandLineOptionErrors()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QByteArray, message);
+        QTemporaryDir work;
+        const ProgramRun r = runProgram(
+            kCli, QStringList{QStringLiteral("timeline"), untypedProject(work.path()),
+                              QStringLiteral("-o"), work.filePath(QStringLiteral("a.avs"))} +
+                      args);
+        QCOMPARE(r.exitCode, 2);
+        QCOMPARE(r.err, message);
+        QVERIFY(!QFile::exists(work.filePath(QStringLiteral("a.avs"))));
+    }
+
+    // A default log the program cannot write (another user's, on a shared
+    // temporary folder) is reported once on stderr; the job still runs.
+    void unwritableLogIsReported()
+    {
+        QTemporaryDir work;
+        const QString shared = work.filePath(QStringLiteral("shared"));
+        QVERIFY(QDir().mkpath(shared));
+        const QString log = shared + QStringLiteral("/vyrmavs.1.log");
+        writeFile(log, QByteArray());
+        QString program = kCli;
+        QStringList prefix;
+        QByteArray expected;
+        if (::geteuid() == 0) {
+            // The log is root's; the command runs as nobody, like a second user.
+            if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+                QSKIP("running as root without setpriv: no second user to run as");
+            // Our own temporary folders become passable for it.
+            QVERIFY(::chmod(QFile::encodeName(QDir::tempPath()).constData(), 0711) == 0);
+            QVERIFY(::chmod(QFile::encodeName(work.path()).constData(), 0711) == 0);
+            QVERIFY(::chmod(QFile::encodeName(shared).constData(), 01777) == 0);
+            QVERIFY(::chmod(QFile::encodeName(log).constData(), 0644) == 0);
+            program = QStringLiteral("setpriv");
+            prefix = QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                 QStringLiteral("--clear-groups"), kCli};
+            expected = "vyrmavs: the log file " + QFile::encodeName(log) +
+                       " belongs to another user and cannot be written; nothing is logged "
+                       "(give --log-dir DIR)\n";
+        } else {
+            QVERIFY(::chmod(QFile::encodeName(log).constData(), 0444) == 0);
+            expected = "vyrmavs: the log file " + QFile::encodeName(log) +
+                       " cannot be written; nothing is logged (give --log-dir DIR)\n";
+        }
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TMPDIR"), shared);
+        const QString project = untypedProject(shared);
+        const QString script = shared + QStringLiteral("/a.avs");
+        const ProgramRun r = runProgram(
+            program,
+            prefix + QStringList{QStringLiteral("timeline"), project, QStringLiteral("-o"), script},
+            QString(), 30000, env);
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.err, expected);
+        QVERIFY(QFile::exists(script));
+        QCOMPARE(QFileInfo(log).size(), qint64(0));
+    }
+};
+
+VYRM_TEST_MAIN_WITH_TMPDIR(QGuiApplication, TestOverrides, (void)0)
+#include "tst_overrides.moc"
