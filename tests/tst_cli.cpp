@@ -305,7 +305,7 @@ void TestCli::duplicateKeys()
                            dir.filePath(QStringLiteral("x.avs"))});
     QCOMPARE(r.exitCode, 2);
     QCOMPARE(r.err.count('\n'), 1);
-    QVERIFY2(r.err.contains(path + ": duplicate key"), r.err.constData());
+    QVERIFY2(r.err.contains(QByteArray(path + ": duplicate key")), r.err.constData());
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("x.avs"))));
 }
 

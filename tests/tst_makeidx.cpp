@@ -593,7 +593,7 @@ void TstMakeidx::droppedFileDoesNotStopTheCommand()
         vyrmavs(L("index", a, b, gone, "--dir", idx.path(), "--parallel", "1"), QString(), 20000);
     QCOMPARE(r.exitCode, 1);
     QCOMPARE(r.err.trimmed().split('\n').size(), 1);
-    QVERIFY(r.err.contains(QFile::encodeName(gone) + ": no such file"));
+    QVERIFY(r.err.contains(QByteArray(QFile::encodeName(gone) + ": no such file")));
     const ToolRun state = vyrmavs(L("state", a, b, "--dir", idx.path()));
     QCOMPARE(state.exitCode, 0);
     QCOMPARE(state.out.count("3 "), 2);
