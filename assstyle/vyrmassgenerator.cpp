@@ -339,12 +339,18 @@ private:
             }
             if (m_atEnd)
                 return false;
-            m_buffer.remove(0, m_pos);
+            // The unread rest moves to the front and the next chunk is read
+            // in behind it, in the same block: Qt 6's remove() would leave
+            // the room at the front and the append allocate a new block for
+            // every chunk.
+            const int rest = m_buffer.size() - m_pos;
+            std::memmove(m_buffer.data(), m_buffer.constData() + m_pos, size_t(rest));
             m_pos = 0;
-            const QByteArray more = m_file.read(kReadChunk);
-            if (more.isEmpty())
+            m_buffer.resize(rest + int(kReadChunk));
+            const qint64 got = m_file.read(m_buffer.data() + rest, kReadChunk);
+            m_buffer.resize(rest + int(qMax(got, qint64(0))));
+            if (got <= 0)
                 m_atEnd = true;
-            m_buffer += more;
         }
     }
 
@@ -361,7 +367,10 @@ private:
 class ScriptOutput
 {
 public:
-    explicit ScriptOutput(QFile &file) : m_file(file) {}
+    // One block kept for the whole copy: reserved, the buffer survives being
+    // emptied on both Qt versions, where growing it anew for each block
+    // costs Qt 6 a copy into fresh pages at every step.
+    explicit ScriptOutput(QFile &file) : m_file(file) { m_buffer.reserve(2 * kBlock); }
 
     void line(const QString &text)
     {
@@ -389,7 +398,7 @@ private:
     {
         if (m_file.write(m_buffer) != m_buffer.size())
             m_written = false;
-        m_buffer.clear();
+        m_buffer.resize(0);
     }
 
     static constexpr int kBlock = 1 << 20;
