@@ -124,7 +124,7 @@ int runIndex(const QStringList &args)
         const QStringList queued = index->queuedFiles();
         const QStringList running = index->runningFiles();
         int done = 0;
-        for (const QString &file : qAsConst(files))
+        for (const QString &file : std::as_const(files))
             done += !queued.contains(file) && !running.contains(file) ? 1 : 0;
         if (terminal && done != shown) {
             std::fprintf(stderr, "\rindexed %d of %d", done, total);
@@ -150,7 +150,7 @@ int runIndex(const QStringList &args)
         std::fprintf(stderr, "\n");
 
     int failed = 0;
-    for (const QString &file : qAsConst(files)) {
+    for (const QString &file : std::as_const(files)) {
         if (index->isFinished(file))
             continue;
         ++failed;
@@ -166,3 +166,5 @@ const Command::Registration registration({"index", "index media files into an in
 } // namespace
 
 #include "indexcommand.moc"
+
+#include <utility>
