@@ -12,6 +12,7 @@
 #include <QTextCodec>
 #endif
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -198,6 +199,31 @@ QString decodeLine(const char *data, int size, bool ended)
 #endif
 }
 
+// Decoders of UTF-16 and UTF-32 that keep their state from block to block and
+// keep a byte-order mark inside the text as U+FEFF.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+using TextDecoder = QStringDecoder;
+std::unique_ptr<TextDecoder> makeDecoder(const char *codec)
+{
+    return std::make_unique<QStringDecoder>(codec, QStringConverter::Flag::ConvertInitialBom);
+}
+QString decodeMore(TextDecoder &decoder, const QByteArray &bytes)
+{
+    return decoder.decode(bytes);
+}
+#else
+using TextDecoder = QTextDecoder;
+std::unique_ptr<TextDecoder> makeDecoder(const char *codec)
+{
+    return std::unique_ptr<TextDecoder>(
+        QTextCodec::codecForName(codec)->makeDecoder(QTextCodec::IgnoreHeader));
+}
+QString decodeMore(TextDecoder &decoder, const QByteArray &bytes)
+{
+    return decoder.toUnicode(bytes);
+}
+#endif
+
 // True when data is well-formed UTF-8, so that decoding and encoding it again
 // gives the same bytes.
 bool isUtf8(const char *data, int size)
@@ -252,26 +278,41 @@ struct RawLine
     int size = 0;
 };
 
-// The source's lines as the text stream gives them (without the line feed
-// and one carriage return before it; a leading UTF-8 byte-order mark
-// skipped). A UTF-8 script is read as bytes, so that the many lines that are
-// copied unchanged are never decoded; a script with a UTF-16 or UTF-32
-// byte-order mark goes through the text stream.
+// The source's lines, each without its line end: a line feed, a carriage
+// return, or both in this order (renderers end lines at either, and a script
+// saved with carriage returns alone is one line otherwise). A leading
+// byte-order mark chooses UTF-8 (also without one), UTF-16 or UTF-32; a
+// U+FEFF right after it is text that would become a mark at the start of the
+// copy, and is dropped. A UTF-8 script is read as bytes, so that the many
+// lines that are copied unchanged are never decoded.
 class ScriptLines
 {
 public:
     explicit ScriptLines(QFile &file) : m_file(file)
     {
+        // FF FE 00 00 is the UTF-32LE mark: as UTF-16 it would be a mark and
+        // a NUL character, which no script holds.
         const QByteArray head = file.peek(4);
-        if (head.startsWith("\xff\xfe") || head.startsWith("\xfe\xff") ||
-            head.startsWith(QByteArray("\0\0\xfe\xff", 4))) {
-            m_stream.reset(new QTextStream(&file));
-            // Read as UTF-8 unless the mark says otherwise.
-            useUtf8(*m_stream);
-            m_stream->setAutoDetectUnicode(true);
+        const char *codec = nullptr;
+        int mark = 0;
+        if (head == QByteArray("\xff\xfe\0\0", 4)) {
+            codec = "UTF-32LE";
+            mark = 4;
+        } else if (head == QByteArray("\0\0\xfe\xff", 4)) {
+            codec = "UTF-32BE";
+            mark = 4;
+        } else if (head.startsWith("\xff\xfe")) {
+            codec = "UTF-16LE";
+            mark = 2;
+        } else if (head.startsWith("\xfe\xff")) {
+            codec = "UTF-16BE";
+            mark = 2;
         } else if (head.startsWith("\xef\xbb\xbf")) {
-            file.read(3);
+            mark = 3;
         }
+        file.read(mark);
+        if (codec)
+            m_decoder = makeDecoder(codec);
     }
 
     // The next line: its bytes in *raw when they are UTF-8 that passes
@@ -279,25 +320,26 @@ public:
     // text in *text with *raw left null. False at the end.
     bool next(RawLine *raw, QString *text)
     {
-        if (m_stream) {
-            *raw = RawLine();
-            return m_stream->readLineInto(text);
-        }
+        *raw = RawLine();
+        if (m_decoder)
+            return nextText(text);
         const char *data = nullptr;
         int size = 0;
         if (!nextBytes(&data, &size, &m_ended))
             return false;
+        if (m_first) {
+            m_first = false;
+            while (size >= 3 && !std::memcmp(data, "\xef\xbb\xbf", 3)) {
+                data += 3;
+                size -= 3;
+            }
+        }
         if (isUtf8(data, size)) {
             *raw = RawLine{data, size};
         } else {
-            *raw = RawLine();
             *text = decodeLine(data, size, m_ended);
-            // At the very end a cut-off sequence is dropped before the
-            // stream looks for a carriage return to drop, and alone it is no
-            // line at all.
-            if (!m_ended && text->endsWith(QLatin1Char('\r')))
-                text->chop(1);
-            else if (!m_ended && text->isEmpty())
+            // At the very end a cut-off sequence alone is no line at all.
+            if (!m_ended && text->isEmpty())
                 return false;
         }
         return true;
@@ -317,50 +359,118 @@ public:
     QString decode(const RawLine &raw) const { return decodeLine(raw.data, raw.size, m_ended); }
 
 private:
-    // ended: something (a line feed, or a carriage return dropped at the end
-    // of the file) followed the line's text.
+    // Where the next line end lies in data[from, size): its position and
+    // length (1, or 2 for CR LF); -1 when there is none. A carriage return
+    // as the last byte waits for more unless the input has ended.
+    static int lineEnd(const char *data, int from, int size, bool atEnd, int *length)
+    {
+        const void *feed = std::memchr(data + from, '\n', size_t(size - from));
+        const int lf = feed ? int(static_cast<const char *>(feed) - data) : size;
+        const void *ret = std::memchr(data + from, '\r', size_t(lf - from));
+        if (!ret) {
+            *length = 1;
+            return feed ? lf : -1;
+        }
+        const int cr = int(static_cast<const char *>(ret) - data);
+        if (cr + 1 == size && !atEnd)
+            return -1;
+        *length = cr + 1 < size && data[cr + 1] == '\n' ? 2 : 1;
+        return cr;
+    }
+
+    // ended: a line end followed the line's text.
     bool nextBytes(const char **data, int *size, bool *ended)
     {
         for (;;) {
             const char *begin = m_buffer.constData() + m_pos;
             const int left = m_buffer.size() - m_pos;
-            const char *feed = static_cast<const char *>(std::memchr(begin, '\n', size_t(left)));
-            if (feed || (m_atEnd && left > 0)) {
-                int length = feed ? int(feed - begin) : left;
-                m_pos += feed ? length + 1 : length;
-                *ended = feed != nullptr;
-                if (length > 0 && begin[length - 1] == '\r') {
-                    --length;
-                    *ended = true;
-                }
+            int length = 0;
+            // Only what was not searched yet: a line longer than the buffer
+            // is not searched again for every block read.
+            const int at = lineEnd(begin, std::min(m_searched, left), left, m_atEnd, &length);
+            if (at >= 0 || (m_atEnd && left > 0)) {
+                const int text = at >= 0 ? at : left;
+                m_pos += at >= 0 ? at + length : left;
+                m_searched = 0;
+                *ended = at >= 0;
                 *data = begin;
-                *size = length;
+                *size = text;
                 return true;
             }
             if (m_atEnd)
                 return false;
+            // A carriage return at the end of the buffer is looked at again.
+            m_searched = left > 0 && begin[left - 1] == '\r' ? left - 1 : left;
             // The unread rest moves to the front and the next chunk is read
             // in behind it, in the same block: Qt 6's remove() would leave
             // the room at the front and the append allocate a new block for
             // every chunk.
-            const int rest = m_buffer.size() - m_pos;
-            std::memmove(m_buffer.data(), m_buffer.constData() + m_pos, size_t(rest));
+            std::memmove(m_buffer.data(), begin, size_t(left));
             m_pos = 0;
-            m_buffer.resize(rest + int(kReadChunk));
-            const qint64 got = m_file.read(m_buffer.data() + rest, kReadChunk);
-            m_buffer.resize(rest + int(qMax(got, qint64(0))));
+            m_buffer.resize(left + int(kReadChunk));
+            const qint64 got = m_file.read(m_buffer.data() + left, kReadChunk);
+            m_buffer.resize(left + int(qMax(got, qint64(0))));
             if (got <= 0)
                 m_atEnd = true;
         }
     }
 
+    bool nextText(QString *line)
+    {
+        for (;;) {
+            const int left = m_text.size() - m_textPos;
+            int at = -1;
+            int length = 1;
+            for (int i = m_textPos + std::min(m_searched, left); i < m_text.size(); ++i) {
+                const QChar c = m_text.at(i);
+                if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
+                    if (c == QLatin1Char('\r') && i + 1 == m_text.size() && !m_atEnd)
+                        break;
+                    at = i;
+                    length = c == QLatin1Char('\r') && i + 1 < m_text.size() &&
+                                     m_text.at(i + 1) == QLatin1Char('\n')
+                                 ? 2
+                                 : 1;
+                    break;
+                }
+            }
+            if (at >= 0 || (m_atEnd && left > 0)) {
+                const int end = at >= 0 ? at : m_text.size();
+                *line = m_text.mid(m_textPos, end - m_textPos);
+                m_textPos = at >= 0 ? at + length : m_text.size();
+                m_searched = 0;
+                if (m_first) {
+                    m_first = false;
+                    while (line->startsWith(QChar(0xfeff)))
+                        line->remove(0, 1);
+                }
+                return true;
+            }
+            if (m_atEnd)
+                return false;
+            m_searched =
+                left > 0 && m_text.at(m_text.size() - 1) == QLatin1Char('\r') ? left - 1 : left;
+            m_text.remove(0, m_textPos);
+            m_textPos = 0;
+            const QByteArray more = m_file.read(kReadChunk);
+            if (more.isEmpty())
+                m_atEnd = true;
+            // An incomplete last code unit is dropped.
+            m_text += decodeMore(*m_decoder, more);
+        }
+    }
+
     static constexpr qint64 kReadChunk = 1 << 16;
     QFile &m_file;
-    std::unique_ptr<QTextStream> m_stream;
+    std::unique_ptr<TextDecoder> m_decoder;
     QByteArray m_buffer;
     int m_pos = 0;
+    QString m_text;
+    int m_textPos = 0;
+    int m_searched = 0;
     bool m_atEnd = false;
     bool m_ended = false;
+    bool m_first = true;
 };
 
 // The copy: UTF-8 lines, each ended with CR LF, written in large blocks.

@@ -60,16 +60,6 @@ QString VyrmAVSScriptGenerator::makeCacheFile(const QString &key) const
     return d->makeCacheFile(key);
 }
 
-QString VyrmAVSScriptGenerator::makeCacheFile(const QString &dir, const QString &key)
-{
-    return VyrmAVSScriptGeneratorPrivate::makeCacheFile(dir, key);
-}
-
-QString VyrmAVSScriptGenerator::getAVSScriptGeneratorTempPath(const QString &baseDir, bool create)
-{
-    return VyrmAVSScriptGeneratorPrivate::getAVSScriptGeneratorTempPath(baseDir, create);
-}
-
 QString VyrmAVSScriptGenerator::getPrivateFilePath() const
 {
     return d->getPrivateFilePath();
@@ -198,6 +188,7 @@ void VyrmAVSScriptGeneratorPrivate::writeLine(const QString &text)
 
 bool VyrmAVSScriptGeneratorPrivate::openScript(const QString &path, const char *function)
 {
+    pictureLost = false;
     scriptFile.setFileName(path);
     if (scriptFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return true;
@@ -212,7 +203,7 @@ bool VyrmAVSScriptGeneratorPrivate::closeScript(const char *function)
     scriptFile.close();
     if (!written)
         logFailure(logUnit, kLogWriteFailed, function);
-    return written;
+    return written && !pictureLost;
 }
 
 namespace {

@@ -6,14 +6,18 @@
 #include "vyreffectmodel.h"
 #include "vyrmavsscriptutils.h"
 #include "vyrmlog.h"
+#include "vyrmownfile.h"
 #include "vyrmpropertyvalue.h"
 #include "vyrmscripttext.h"
 #include "vyrpref.h"
 
 #include <QColor>
+#include <QImageWriter>
 #include <QPixmap>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace {
 const QString kCrop = QStringLiteral("Crop");
@@ -49,6 +53,73 @@ QString filterValue(const QString &text)
 {
     return VyrmScriptText::filterGraphText(VyrmScriptText::filterOptionValue(text));
 }
+
+// FFmpeg reads the text before a name's first ':' as a protocol when it is
+// made of letters, digits, '+', '-' and '.' ("concat:a.srt", "ep1:b.srt"), and
+// a name beginning "subfile," likewise. "./" keeps such a relative name the
+// file it names; every other name is written as it is.
+QString filterFileName(const QString &name)
+{
+    if (name.isEmpty() || name.startsWith(QLatin1Char('/')))
+        return name;
+    int i = 0;
+    while (i < name.size() && name.at(i).unicode() < 0x80 &&
+           (name.at(i).isLetterOrNumber() || name.at(i) == QLatin1Char('+') ||
+            name.at(i) == QLatin1Char('-') || name.at(i) == QLatin1Char('.')))
+        ++i;
+    const bool protocol =
+        (i < name.size() && name.at(i) == QLatin1Char(':')) ||
+        (name.startsWith(QLatin1String("subfile,")) && name.contains(QLatin1Char(':')));
+    return protocol ? QLatin1String("./") + name : name;
+}
+
+// An int from a wider result, held to the int range: huge values from the
+// host are nonsense, but must not overflow.
+int heldToInt(qint64 value)
+{
+    return int(std::clamp<qint64>(value, std::numeric_limits<int>::min(),
+                                  std::numeric_limits<int>::max()));
+}
+
+// A crop corner held so that a rectangle's width and height stay in range.
+int cropCoordinate(double value)
+{
+    constexpr double kLimit = 1 << 29;
+    return VyrmScriptText::truncated(std::clamp(value, -kLimit, kLimit));
+}
+
+// Nothing drawn: every pixel fully transparent.
+bool isTransparent(const QImage &image)
+{
+    if (!image.hasAlphaChannel())
+        return false;
+    const QImage argb = image.format() == QImage::Format_ARGB32_Premultiplied
+                            ? image
+                            : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto *line = reinterpret_cast<const quint32 *>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x)
+            if (qAlpha(line[x]) != 0)
+                return false;
+    }
+    return true;
+}
+
+// Writes the picture as PNG. A picture with nothing drawn is written as the
+// same size with one transparent palette entry: a PNG of a fully transparent
+// 16384 x 16384 picture in 32 bits takes seconds to compress, this one not.
+bool writePicture(const QPixmap &picture, QFile &file)
+{
+    QImage image = picture.toImage();
+    if (isTransparent(image)) {
+        QImage blank(image.size(), QImage::Format_Mono);
+        blank.setColorTable({qRgba(0, 0, 0, 0), qRgba(0, 0, 0, 0)});
+        blank.fill(0);
+        image = blank;
+    }
+    QImageWriter writer(&file, "png");
+    return writer.write(image) && file.flush();
+}
 } // namespace
 
 void VyrmAVSScriptGeneratorPrivate::processMediaEffectItems(MediaInfo *item, VyrEffectModel *model,
@@ -79,8 +150,8 @@ void VyrmAVSScriptGeneratorPrivate::processMediaEffectItems(MediaInfo *item, Vyr
     if (watermarkActive) {
         const QString picture = saveWatermark(model, width, height, true, 1307);
         if (!picture.isEmpty())
-            filters << QLatin1String("movie=") + filterValue(picture) + pictureFormat(picture) +
-                           QLatin1String(",[in]overlay");
+            filters << QLatin1String("movie=") + filterValue(filterFileName(picture)) +
+                           pictureFormat(picture) + QLatin1String(",[in]overlay");
     }
 
     filters += subtitleEntries(model, height);
@@ -217,24 +288,27 @@ QRect VyrmAVSScriptGeneratorPrivate::changeRotateCropArea(VyrEffectModel *model,
     if (H == 0)
         H = h;
 
-    const int d = rotation - reference;
-    const auto rect = [](int left, int top, int width, int height) {
-        return QRect(QPoint(left, top), QPoint(left + width - 1, top + height - 1));
+    const qint64 d = qint64(rotation) - reference;
+    // Corners in doubles held near the int range: a host's values near
+    // 2^31 must not overflow, here or in the rectangle's width.
+    const auto rect = [](double left, double top, double width, double height) {
+        return QRect(QPoint(cropCoordinate(left), cropCoordinate(top)),
+                     QPoint(cropCoordinate(left + width - 1), cropCoordinate(top + height - 1)));
     };
     if (d == -360 || d == 0 || d == 360)
         return rect(L, T, W, H);
 
     const double ratio = double(h) / w;
-    const int off = (w - VyrmScriptText::truncated(ratio * h)) / 2;
+    const double off = std::trunc((double(w) - VyrmScriptText::truncated(ratio * h)) / 2);
 
     if (rotation == 90 || rotation == 270) {
         double x = 0;
         double y = 0;
         if (d == 90 || d == -270) {
             x = off + T * ratio;
-            y = h - (W + L) * ratio;
+            y = h - (double(W) + L) * ratio;
         } else {
-            x = off + (h - T - H) * ratio;
+            x = off + (double(h) - T - H) * ratio;
             y = L * ratio;
         }
         return rect(std::max(0, VyrmScriptText::truncated(x)),
@@ -243,7 +317,7 @@ QRect VyrmAVSScriptGeneratorPrivate::changeRotateCropArea(VyrEffectModel *model,
     }
     if (rotation == 180 || rotation == 360) {
         if (d == 180 || d == -180)
-            return rect(std::max(0, w - L - W), std::max(0, h - T - H), W, H);
+            return rect(std::max(0.0, double(w) - L - W), std::max(0.0, double(h) - T - H), W, H);
         const int W2 = VyrmScriptText::truncated(H / ratio);
         const int H2 = VyrmScriptText::truncated(W / ratio);
         double x = 0;
@@ -252,7 +326,7 @@ QRect VyrmAVSScriptGeneratorPrivate::changeRotateCropArea(VyrEffectModel *model,
             x = T / ratio;
             y = h - ((L - off) + W) / ratio;
         } else {
-            x = w - (H + T) / ratio;
+            x = w - (double(H) + T) / ratio;
             y = (L - off) / ratio;
         }
         return rect(std::max(0, VyrmScriptText::truncated(x)),
@@ -263,14 +337,15 @@ QRect VyrmAVSScriptGeneratorPrivate::changeRotateCropArea(VyrEffectModel *model,
 
 int VyrmAVSScriptGeneratorPrivate::changeRotateXCropArea(QRect r, QSize s)
 {
-    const int ww = r.width() == 0 ? s.width() : r.width();
-    return s.width() - r.left() - ww;
+    // The width counted wide: a host's rectangle may span the int range.
+    const qint64 width = qint64(r.right()) - r.left() + 1;
+    return heldToInt(qint64(s.width()) - r.left() - (width == 0 ? s.width() : width));
 }
 
 int VyrmAVSScriptGeneratorPrivate::changeRotateYCropArea(QRect r, QSize s)
 {
-    const int hh = r.height() == 0 ? s.height() : r.height();
-    return s.height() - r.top() - hh;
+    const qint64 height = qint64(r.bottom()) - r.top() + 1;
+    return heldToInt(qint64(s.height()) - r.top() - (height == 0 ? s.height() : height));
 }
 
 QStringList VyrmAVSScriptGeneratorPrivate::processEffectAndBCS(QString, VyrEffectModel *model)
@@ -324,10 +399,21 @@ QString VyrmAVSScriptGeneratorPrivate::saveWatermark(VyrEffectModel *model, int 
     const QPixmap picture = model->getWatermark(width, height, true, second);
     if (picture.isNull())
         return QString();
-    const QString file =
-        makeUniqueFileName(getAVSScriptGeneratorTempPath(cacheDir, true), QStringLiteral(".png"));
-    if (!picture.save(file, nullptr, -1)) {
+    const QString dir = getAVSScriptGeneratorTempPath(cacheDir, true);
+    const QString file = makeUniqueFileName(dir, QStringLiteral(".png"));
+    // A new file in a folder of our own: the folder may lie in the shared
+    // temporary folder, where a link or a FIFO could stand in its place.
+    QFile out;
+    bool saved = VyrmOwnFile::isOwnFolder(dir) && VyrmOwnFile::openNew(out, file);
+    if (saved) {
+        saved = writePicture(picture, out);
+        out.close();
+        if (!saved)
+            QFile::remove(file);
+    }
+    if (!saved) {
         logFailure(logUnit, logLine, "processMediaEffectItems");
+        pictureLost = true;
         return QString();
     }
     return file;
@@ -350,15 +436,17 @@ QStringList VyrmAVSScriptGeneratorPrivate::subtitleEntries(VyrEffectModel *model
             !VyrmPropertyValue::toBool(sub->data(QStringLiteral("sub_fromfile"))))
             continue;
 
-        int vmargin = height - VyrmPropertyValue::toInt(sub->data(QStringLiteral("sub_vposition")));
+        int vmargin = heldToInt(
+            qint64(height) - VyrmPropertyValue::toInt(sub->data(QStringLiteral("sub_vposition"))));
         const double factor = sub->data(QStringLiteral("sub_vposfactor")).toDouble();
         if (factor > 0 && factor < 1)
             vmargin = VyrmScriptText::truncated((1 - factor) * height);
 
-        QString entry = QLatin1String("subtitles=") +
-                        filterValue(sub->data(QStringLiteral("sub_url")).toString());
+        QString entry =
+            QLatin1String("subtitles=") +
+            filterValue(filterFileName(sub->data(QStringLiteral("sub_url")).toString()));
         if (VyrmPropertyValue::toBool(sub->data(QStringLiteral("sub_use_custom_style")))) {
-            const int alpha = (transparency * 255) / 100;
+            const int alpha = heldToInt(qint64(transparency) * 255 / 100);
             const QString style = sub->data(QStringLiteral("sub_fontstyle")).toString();
             QString flags;
             if (style.contains(QLatin1String("Italic")))

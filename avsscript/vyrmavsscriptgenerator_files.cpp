@@ -51,3 +51,13 @@ QString VyrmAVSScriptGeneratorPrivate::getAVSScriptGeneratorTempPath(const QStri
         QDir().mkdir(path);
     return path;
 }
+
+QString VyrmAVSScriptGenerator::makeCacheFile(const QString &dir, const QString &key)
+{
+    return VyrmAVSScriptGeneratorPrivate::makeCacheFile(dir, key);
+}
+
+QString VyrmAVSScriptGenerator::getAVSScriptGeneratorTempPath(const QString &baseDir, bool create)
+{
+    return VyrmAVSScriptGeneratorPrivate::getAVSScriptGeneratorTempPath(baseDir, create);
+}

@@ -131,6 +131,13 @@ int VyrmAVSScriptGeneratorPrivate::endFrame(double seconds, int start, double fr
     return VyrmScriptText::truncated(seconds * frameRate + double(start));
 }
 
+int VyrmAVSScriptGeneratorPrivate::lastFrame(int last)
+{
+    // Trim's last frame 0 means "to the end": a stretch that ends at frame 0
+    // (under one frame long, or at a rate of 0) is one frame, which -1 says.
+    return last == 0 ? -1 : last;
+}
+
 int VyrmAVSScriptGeneratorPrivate::resizeMode(const MediaInfo &item)
 {
     return VyrmPropertyValue::toInt(property(item, "zoom"));
@@ -310,7 +317,8 @@ void VyrmAVSScriptGeneratorPrivate::writeItemTrim(const MediaInfo &item)
     if (!hasProperty(item, "ss") || !hasProperty(item, "t"))
         return;
     const int first = startFrame(property(item, "ss").toDouble(), settings.frameRate);
-    writeTrim(first, endFrame(property(item, "t").toDouble(), first, settings.frameRate));
+    writeTrim(first,
+              lastFrame(endFrame(property(item, "t").toDouble(), first, settings.frameRate)));
 }
 
 void VyrmAVSScriptGeneratorPrivate::writeAudioTrack(const QString &file, int track, bool hasVideo,

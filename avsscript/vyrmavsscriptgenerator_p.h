@@ -90,6 +90,8 @@ public:
     // "ss" and "t" turned into the first and last frame at the output rate.
     static int startFrame(double seconds, double frameRate);
     static int endFrame(double seconds, int start, double frameRate);
+    // The last frame of a Trim whose stretch has a length.
+    static int lastFrame(int last);
     static int resizeMode(const MediaInfo &item);
 
     // function is the caller that a bad DVD parameter's log entry names.
@@ -172,4 +174,7 @@ public:
     bool nextIsClipA = true;
     bool hasItems = false;
     bool finalStarted = false;
+    // A watermark picture of this script could not be saved: the script
+    // lacks a part it was asked for, which its result must say.
+    bool pictureLost = false;
 };

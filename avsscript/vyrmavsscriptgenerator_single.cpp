@@ -80,7 +80,9 @@ bool VyrmAVSScriptGeneratorPrivate::generateScript(MediaInfo &item, double headM
     writeResizeLine(resizeMode(item), false);
     writeCalibration();
     const SegmentFrames frames = segmentFrames(item, headMs, tailMs, settings.frameRate);
-    writeTrim(frames.first, frames.last);
+    // Without a length Trim(0, 0) keeps its meaning: the whole item.
+    writeTrim(frames.first,
+              item.properties.contains(QStringLiteral("t")) ? lastFrame(frames.last) : frames.last);
 
     const bool ended = endScript(type, nullptr);
     return closeScript("generateScript") && ended;
@@ -243,11 +245,10 @@ QString VyrmAVSScriptGeneratorPrivate::audioEffectScriptText(const MediaInfo &it
                        {kAudioEffectFps});
     if (has("ss") && has("t")) {
         const double first = std::trunc(prop("ss").toDouble() * kAudioEffectFps);
-        text +=
-            clip + VyrmScriptText::line(
-                       "clip.Trim(%1, %2)\n",
-                       {VyrmScriptText::truncated(first),
-                        VyrmScriptText::truncated(prop("t").toDouble() * kAudioEffectFps + first)});
+        text += clip + VyrmScriptText::line("clip.Trim(%1, %2)\n",
+                                            {VyrmScriptText::truncated(first),
+                                             lastFrame(VyrmScriptText::truncated(
+                                                 prop("t").toDouble() * kAudioEffectFps + first))});
     }
     text += killVideo;
 

@@ -1,6 +1,7 @@
 // Script ending extras: the scrolling watermark and the head and tail images.
 #include "vyrmavsscriptgenerator_p.h"
 
+#include "vyrmlog.h"
 #include "vyrmscripttext.h"
 
 #include <cmath>
@@ -12,6 +13,10 @@ namespace {
 constexpr int kFadeSeconds = 5;
 constexpr int kLoopSeconds = 30;
 constexpr int kSpanSeconds = 280;
+// The import list grows with the length: beyond a day (some 5,000 lines) a
+// length is held to a day, which no timeline reaches.
+constexpr int kMaxWaterMarkSeconds = 24 * 60 * 60;
+constexpr int kLogWaterMarkTooLong = 1510;
 
 struct WaterMarkPatterns
 {
@@ -85,8 +90,12 @@ bool VyrmAVSScriptGeneratorPrivate::addScrollingWaterMark()
     writeLine(VyrmScriptText::line("fadelen = OutputFrameRate*%1\n", {kFadeSeconds}));
     writeLine(VyrmScriptText::line("looplen = OutputFrameRate*%1\n", {kLoopSeconds}));
     const QString dir = getPrivateFilePath();
-    const QStringList names =
-        scrollingWaterMarkPatterns(settings.waterMarkSeconds, settings.frameRate);
+    int seconds = settings.waterMarkSeconds;
+    if (seconds > kMaxWaterMarkSeconds) {
+        logFailure(logUnit, kLogWaterMarkTooLong, "addScrollingWaterMark");
+        seconds = kMaxWaterMarkSeconds;
+    }
+    const QStringList names = scrollingWaterMarkPatterns(seconds, settings.frameRate);
     for (const QString &name : names)
         writeLine(VyrmScriptText::line("import(\"%1\")\n", {Arg::literal(dir + name)}));
     return true;
@@ -100,10 +109,10 @@ bool VyrmAVSScriptGeneratorPrivate::addTrailHeadTail(bool head)
         "image = FFImageSource(\"%1\", colorspace = \"RGB32\").SWScale(colorspace=\"RGB32\")"
         ".SWScale(colorspace=\"YV12\")\n",
         {Arg::literal(image)}));
-    writeLine(
-        VyrmScriptText::line("image = image.ResizeLetterBox(OutputWidth, OutputHeight).loop()"
-                             ".AssumeFPS(OutputFrameRate).Trim(0, %1)\n",
-                             {VyrmScriptText::truncated(double(seconds) * settings.frameRate)}));
+    writeLine(VyrmScriptText::line(
+        "image = image.ResizeLetterBox(OutputWidth, OutputHeight).loop()"
+        ".AssumeFPS(OutputFrameRate).Trim(0, %1)\n",
+        {lastFrame(VyrmScriptText::truncated(double(seconds) * settings.frameRate))}));
     writeLine(VyrmScriptText::line(
         "image = image.CalibrateAudio(OutputChannels, OutputSamplesPerSec, \"%1bit\")\n",
         {settings.bitsPerSample}));

@@ -86,6 +86,19 @@ bool openForAppending(QFile &file, const QString &path)
            adopt(file, fd, QIODevice::WriteOnly | QIODevice::Append);
 }
 
+bool openNew(QFile &file, const QString &path)
+{
+    const int fd = openNoFollow(path, O_WRONLY | O_CREAT | O_EXCL);
+    return fd >= 0 && keepRegular(fd, true) && adopt(file, fd, QIODevice::WriteOnly);
+}
+
+bool isOwnFolder(const QString &path)
+{
+    struct stat info;
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
+           info.st_uid == ::geteuid();
+}
+
 bool createNew(const QString &path, const QByteArray &content)
 {
     // O_EXCL never follows a link, also not a dangling one.

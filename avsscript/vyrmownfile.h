@@ -20,6 +20,12 @@ bool openForReading(QFile &file, const QString &path);
 // is a link, not a regular file, or a file with other names (hard links).
 bool openForAppending(QFile &file, const QString &path);
 
+// Opens path for writing as a new file; refused when anything has the name.
+bool openNew(QFile &file, const QString &path);
+
+// Whether path is a folder of this user's own, not a link to one.
+bool isOwnFolder(const QString &path);
+
 // Creates path with content when nothing has that name yet.
 bool createNew(const QString &path, const QByteArray &content);
 

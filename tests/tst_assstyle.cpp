@@ -2,6 +2,7 @@
 #include "vyrmfontweight.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -95,9 +96,18 @@ int crlfLines(const QByteArray &text)
     return text.isEmpty() || text.endsWith('\n') ? lines : -1;
 }
 
+// Lines as the restyler and libass read them: a line feed, a carriage
+// return or both in this order end a line.
 int inputLines(const QByteArray &text)
 {
-    return text.count('\n') + (text.isEmpty() || text.endsWith('\n') ? 0 : 1);
+    int lines = 0;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text.at(i) == '\r' && i + 1 < text.size() && text.at(i + 1) == '\n')
+            ++i;
+        lines += text.at(i) == '\n' || text.at(i) == '\r' ? 1 : 0;
+    }
+    const bool ended = text.isEmpty() || text.endsWith('\n') || text.endsWith('\r');
+    return lines + (ended ? 0 : 1);
 }
 
 // text in UTF-8, UTF-16LE or UTF-16BE, without a byte-order mark.
@@ -191,6 +201,9 @@ private Q_SLOTS:
     void restyle();
     void restyleEncodings_data();
     void restyleEncodings();
+    void restyleLineEnds_data();
+    void restyleLineEnds();
+    void longLineTakesLinearTime();
     void restyleRefusesSource_data();
     void restyleRefusesSource();
     void writeFailures_data();
@@ -483,19 +496,36 @@ void TestAssStyle::restyleEncodings_data()
 {
     QTest::addColumn<QByteArray>("encoding");
     QTest::addColumn<QByteArray>("byteOrderMark");
-    QTest::newRow("UTF-8 without mark") << QByteArray("UTF-8") << QByteArray();
-    QTest::newRow("UTF-8 with mark") << QByteArray("UTF-8") << QByteArray("\xef\xbb\xbf");
-    QTest::newRow("UTF-16LE with mark") << QByteArray("UTF-16LE") << QByteArray("\xff\xfe");
-    QTest::newRow("UTF-16BE with mark") << QByteArray("UTF-16BE") << QByteArray("\xfe\xff");
+    QTest::addColumn<bool>("textMark");
+    QTest::newRow("UTF-8 without mark") << QByteArray("UTF-8") << QByteArray() << false;
+    QTest::newRow("UTF-8 with mark") << QByteArray("UTF-8") << QByteArray("\xef\xbb\xbf") << false;
+    QTest::newRow("UTF-16LE with mark")
+        << QByteArray("UTF-16LE") << QByteArray("\xff\xfe") << false;
+    QTest::newRow("UTF-16BE with mark")
+        << QByteArray("UTF-16BE") << QByteArray("\xfe\xff") << false;
+    QTest::newRow("UTF-32LE with mark")
+        << QByteArray("UTF-32LE") << QByteArray("\xff\xfe\0\0", 4) << false;
+    QTest::newRow("UTF-32BE with mark")
+        << QByteArray("UTF-32BE") << QByteArray("\0\0\xfe\xff", 4) << false;
+    // A U+FEFF that begins the text would become a mark at the start of the copy.
+    QTest::newRow("UTF-8 mark, then U+FEFF")
+        << QByteArray("UTF-8") << QByteArray("\xef\xbb\xbf") << true;
+    QTest::newRow("UTF-16LE mark, then U+FEFF")
+        << QByteArray("UTF-16LE") << QByteArray("\xff\xfe") << true;
+    QTest::newRow("UTF-32LE mark, then U+FEFF")
+        << QByteArray("UTF-32LE") << QByteArray("\xff\xfe\0\0", 4) << true;
 }
 
 void TestAssStyle::restyleEncodings()
 {
     QFETCH(QByteArray, encoding);
     QFETCH(QByteArray, byteOrderMark);
+    QFETCH(bool, textMark);
 
     const QString golden = kData + QLatin1String("/restyle/non-ascii.ass");
-    const QString text = QString::fromUtf8(readFile(golden));
+    QString text = QString::fromUtf8(readFile(golden));
+    if (textMark)
+        text.prepend(QChar(0xfeff));
     QTemporaryDir dir;
     const QString source = dir.filePath(QStringLiteral("in.ass"));
     // The row's mark, not an encoder's own.
@@ -504,6 +534,72 @@ void TestAssStyle::restyleEncodings()
     VyrmASSGenerator generator;
     QVERIFY(::restyle(generator, source, output, QSize(1280, 720)));
     compareWithGolden(output, golden + QLatin1String(".expected"));
+}
+
+void TestAssStyle::restyleLineEnds_data()
+{
+    QTest::addColumn<QByteArray>("codec");
+    QTest::addColumn<QByteArray>("lineEnd");
+    QTest::addColumn<int>("padding");
+    for (const char *codec : {"UTF-8", "UTF-16LE"}) {
+        const QByteArray c(codec);
+        QTest::newRow(QByteArray(c + " CR").constData()) << c << QByteArray("\r") << 0;
+        QTest::newRow(QByteArray(c + " CR LF").constData()) << c << QByteArray("\r\n") << 0;
+        QTest::newRow(QByteArray(c + " CR LF across a read block").constData())
+            << c << QByteArray("\r\n") << 65533;
+        QTest::newRow(QByteArray(c + " CR across a read block").constData())
+            << c << QByteArray("\r") << 65533;
+    }
+}
+
+// A script saved with carriage returns alone is read line by line, as one
+// with CR LF or LF: renderers end lines at any of them.
+void TestAssStyle::restyleLineEnds()
+{
+    QFETCH(QByteArray, codec);
+    QFETCH(QByteArray, lineEnd);
+    QFETCH(int, padding);
+    const QString golden = kData + QLatin1String("/restyle/non-ascii.ass");
+    QString text = QString::fromUtf8(readFile(golden));
+    // A first comment line of 65535 characters puts its line end last in a
+    // read block of 64 KiB.
+    if (padding)
+        text.prepend(QLatin1String("; ") + QString(padding, QLatin1Char('x')) + QLatin1Char('\n'));
+    text.replace(QLatin1Char('\n'), QString::fromLatin1(lineEnd));
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("in.ass"));
+    const std::unique_ptr<QTextEncoder> encoder(
+        QTextCodec::codecForName(codec)->makeEncoder(QTextCodec::IgnoreHeader));
+    const QByteArray mark = codec == "UTF-8" ? QByteArray() : QByteArray("\xff\xfe");
+    QVERIFY(writeFile(source, mark + encoder->fromUnicode(text)));
+    const QString output = dir.filePath(QStringLiteral("out.ass"));
+    VyrmASSGenerator generator;
+    QVERIFY(::restyle(generator, source, output, QSize(1280, 720)));
+    QByteArray written = readFile(output);
+    if (padding) {
+        QVERIFY(written.startsWith("; xxx"));
+        written.remove(0, written.indexOf("\r\n") + 2);
+    }
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("written.ass")), written));
+    compareWithGolden(dir.filePath(QStringLiteral("written.ass")),
+                      golden + QLatin1String(".expected"));
+}
+
+// One line far longer than a read block is searched for its end once, not
+// once per block read.
+void TestAssStyle::longLineTakesLinearTime()
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("in.ass"));
+    const QByteArray line = "Dialogue: " + QByteArray(96 << 20, 'x');
+    QVERIFY(writeFile(source, "[Script Info]\nPlayResX: 640\n[V4+ Styles]\n" + line + "\n"));
+    const QString output = dir.filePath(QStringLiteral("out.ass"));
+    QElapsedTimer clock;
+    clock.start();
+    VyrmASSGenerator generator;
+    QVERIFY(::restyle(generator, source, output, QSize(1280, 720)));
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+    QCOMPARE(QFileInfo(output).size(), qint64(line.size() + 46));
 }
 
 void TestAssStyle::restyleRefusesSource_data()
@@ -621,6 +717,16 @@ void TestAssStyle::hostileInput_data()
     QTest::newRow("UTF-16 mark with an odd byte") << QByteArray("\xff\xfe[\0V\0x", 7) << false;
     QTest::newRow("only line ends") << QByteArray(1 << 20, '\n') << false;
     QTest::newRow("carriage returns") << QByteArray("a\rb\r\r\nc\r") << false;
+    // Found by fuzzing: a UTF-32LE mark, then bytes that are no UTF-32.
+    QTest::newRow("UTF-32LE mark before a UTF-16 mark")
+        << QByteArray("\xff\xfe\x00\x00\xff\xfe\x9c\x9c\x9c\x9c\x9c\x9c\x9c\x9c\x9c\x9c\x9c\x9c\x9c"
+                      "\x9c\x9c\x9c\x9c\x9c\x9c\x9c\x9c\x9c\x9c\x9c\x9c\x9c\x9c\x9c\x9c\x9c\x9c\x9c"
+                      "\x9c\x9c\x9c\x9c\x9c\x9c\x9c\x9c\x9c\x9c\x9c\x9c\x9c\x9c\x9c\xfb\xfb\xfb\xfb"
+                      "\xfb\xfb\xfb\xfb\xfb\x44\x10\x10\x44\xbf\x72\x36\xf8\xf8\xfb\xfb\xfb\xfb\xfb"
+                      "\xfb\xfb\xfb\xfb\xfb\xfb\xfb\xfb\xfb\xfb\xfb\xfb\xfb\xfb\xfb\xfb\xfb\xfb\xfb"
+                      "\xfb\xfb\xfb\xfb\xfb\xfb\xfb\xfb\xfb\xfb\xfb\xfb\xfb\xfb\xfb\xfb\xbf\x72",
+                      113)
+        << false;
     const QByteArray header =
         "[Script Info]\nPlayResX: 1920\n[V4+ Styles]\nFormat: Name, Fontsize\n";
     QTest::newRow("8 MiB dialogue line")

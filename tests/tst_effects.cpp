@@ -23,7 +23,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <limits>
 #include <memory>
+#include <sys/stat.h>
 
 extern "C" {
 #include <libavfilter/avfilter.h>
@@ -163,6 +165,15 @@ private Q_SLOTS:
     void watermark();
     void watermarkTimelineSize();
     void watermarkFailedSave();
+    void lostPictureFailsTheScript_data();
+    void lostPictureFailsTheScript();
+    void nothingDrawnIsWrittenSmall();
+    void watermarkImageFifoDoesNotBlock();
+    void protocolLikeNamesStayFiles_data();
+    void protocolLikeNamesStayFiles();
+    void protocolLikeCacheFolder();
+    void extremeValuesStayInRange_data();
+    void extremeValuesStayInRange();
     void watermarkRenderer_data();
     void watermarkRenderer();
     void addedAudio_data();
@@ -561,6 +572,205 @@ void TestEffects::watermarkFailedSave()
     QCOMPARE(entries.at(1), QString());
     QCOMPARE(first.match(entries.at(2)).captured(1), QStringLiteral("1446"));
     QCOMPARE(entries.at(3), QString());
+}
+
+void TestEffects::lostPictureFailsTheScript_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("result");
+    QTest::newRow("cache folder exists") << "ok" << true;
+    QTest::newRow("cache folder missing") << "missing" << false;
+    QTest::newRow("avs_temp is a link to another folder") << "link" << false;
+    QTest::newRow("avs_temp is a FIFO") << "fifo" << false;
+}
+
+// A script without the watermark it was asked for is not a success, though
+// the rest of it is written.
+void TestEffects::lostPictureFailsTheScript()
+{
+    QFETCH(QString, folder);
+    QFETCH(bool, result);
+    QTemporaryDir dir;
+    const QString cache = dir.filePath(QStringLiteral("cache"));
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
+    QVERIFY(QDir().mkpath(elsewhere));
+    if (folder != QLatin1String("missing"))
+        QVERIFY(QDir().mkpath(cache));
+    if (folder == QLatin1String("link"))
+        QVERIFY(QFile::link(elsewhere, cache + QLatin1String("/avs_temp")));
+    if (folder == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(QFile::encodeName(cache + QLatin1String("/avs_temp")).constData(), 0644),
+                 0);
+    const ModelPtr m = model(QLatin1String(kWatermarkModel));
+    QVector<MediaInfo> items{
+        mediaItem(QStringLiteral(R"({"url": "/m/a.mp4", "type": "video", "rw": 320, "rh": 240})"))};
+    items[0].effectModel = m.get();
+    QVector<VyrEffectModel *> joints;
+    VideoAudioInfo info;
+    const QString script = dir.filePath(QStringLiteral("s.avs"));
+    VyrmAVSScriptGenerator gen(nullptr);
+    QCOMPARE(gen.generateScript(items, joints, nullptr, info, VyrmAVSScriptGenerator::GEN_FULL,
+                                script, cache),
+             result);
+    QFile file(script);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().endsWith("return final\n"));
+    QVERIFY(QDir(elsewhere).isEmpty());
+}
+
+// A watermark whose elements draw nothing on a large item: the picture keeps
+// its size and transparency, but is written in a compact form.
+void TestEffects::nothingDrawnIsWrittenSmall()
+{
+    const ModelPtr m = model(QStringLiteral(R"({"Watermark": {"checked": true, "items": [
+        {"checked": true, "data": {"kind": "text", "text": ""}}]}})"));
+    MediaInfo media = mediaItem(QStringLiteral(R"({"rw": 8192, "rh": 4096})"));
+    QTemporaryDir cache;
+    const QStringList lines = runPass(&media, m.get(), 1, cache.path());
+    QCOMPARE(lines.size(), 2);
+    const QStringList pictures =
+        QDir(cache.filePath(QStringLiteral("avs_temp"))).entryList(QDir::Files);
+    QCOMPARE(pictures.size(), 2);
+    for (const QString &name : pictures) {
+        const QString path = cache.filePath(QStringLiteral("avs_temp/") + name);
+        QVERIFY2(QFileInfo(path).size() < 64 * 1024, qPrintable(path));
+        const QImage image(path);
+        QCOMPARE(image.size(), QSize(8192, 4096));
+        QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
+        QCOMPARE(qAlpha(image.pixel(8191, 4095)), 0);
+    }
+}
+
+// The picture of a watermark image element is read only from a regular file.
+void TestEffects::watermarkImageFifoDoesNotBlock()
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("mark.png"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    const QString project = dir.filePath(QStringLiteral("p.json"));
+    QFile file(project);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral(R"({"items": [{"properties": {"url": "/m/a.mp4", "type": "video",
+        "rw": 320, "rh": 240}, "effects": {"groups": {"Watermark": {"checked": true, "items": [
+        {"checked": true, "data": {"kind": "image", "image": "%1"}}]}}}}]})")
+                   .arg(fifo)
+                   .toUtf8());
+    file.close();
+    QProcess cli;
+    cli.start(QStringLiteral(VYRM_BIN_DIR "/vyrmavs"),
+              {QStringLiteral("timeline"), project, QStringLiteral("-o"),
+               dir.filePath(QStringLiteral("s.avs")), QStringLiteral("--cache-dir"), dir.path()});
+    const bool ended = cli.waitForFinished(20000);
+    if (!ended)
+        cli.kill();
+    QVERIFY2(ended, "the timeline command blocked on the FIFO");
+    QCOMPARE(cli.exitCode(), 0);
+}
+
+void TestEffects::protocolLikeNamesStayFiles_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("entry");
+    QTest::newRow("concat: prefix") << "concat:sub.srt"
+                                    << R"(subtitles='./concat\:sub.srt')";
+    QTest::newRow("word and colon") << "ep1:pilot.srt"
+                                    << R"(subtitles='./ep1\:pilot.srt')";
+    QTest::newRow("subfile prefix") << "subfile,,0,9,:a.srt"
+                                    << R"(subtitles='./subfile,,0,9,\:a.srt')";
+    QTest::newRow("colon first") << ":a.srt"
+                                 << R"(subtitles='./\:a.srt')";
+    // Plain names exactly as before.
+    QTest::newRow("plain") << "pilot.srt"
+                           << "subtitles='pilot.srt'";
+    QTest::newRow("blank before the colon") << "my file: part 1.srt"
+                                            << R"(subtitles='my file\: part 1.srt')";
+    QTest::newRow("absolute") << "/m/ep1:pilot.srt"
+                              << R"(subtitles='/m/ep1\:pilot.srt')";
+}
+
+// A relative name whose text before its first colon looks like a protocol
+// must reach FFmpeg as the file it names.
+void TestEffects::protocolLikeNamesStayFiles()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, entry);
+    const ModelPtr m = model(QStringLiteral(R"({"Subtitle": {"checked": true, "items": [
+        {"checked": true, "data": {"sub_fromfile": true, "sub_url": "%1"}}]}})")
+                                 .arg(url));
+    QCOMPARE(VyrmAVSScriptGeneratorPrivate::subtitleEntries(m.get(), 480), QStringList(entry));
+}
+
+void TestEffects::protocolLikeCacheFolder()
+{
+    QTemporaryDir dir;
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    QVERIFY(QDir().mkpath(QStringLiteral("ep1:cache")));
+    const ModelPtr m = model(QLatin1String(kWatermarkModel));
+    MediaInfo media = mediaItem(QStringLiteral(R"({"rw": 320, "rh": 240})"));
+    const QStringList lines = runPass(&media, m.get(), 2, QStringLiteral("ep1:cache"));
+    QDir::setCurrent(previous);
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines.at(1).contains(QLatin1String(R"(movie='./ep1\:cache/avs_temp/{)")),
+             qPrintable(lines.at(1)));
+    // The script's own WaterMark line names the file as it is.
+    QVERIFY2(lines.at(0).startsWith(QLatin1String("clip = clip.WaterMark(\"ep1:cache/avs_temp/{")),
+             qPrintable(lines.at(0)));
+}
+
+void TestEffects::extremeValuesStayInRange_data()
+{
+    QTest::addColumn<QString>("crop");
+    QTest::addColumn<int>("rotation");
+    const QString max = QString::number(std::numeric_limits<int>::max());
+    const QString min = QString::number(std::numeric_limits<int>::min());
+    for (int rotation : {0, 90, 180, 270}) {
+        for (const QString &v : {max, min}) {
+            const QString crop =
+                QStringLiteral(R"("crop_left": %1, "crop_top": %1, "crop_width": %1,
+                "crop_height": %1, "crop_rotation_now": %2, "crop_rotation_nowx": 180,
+                "crop_rotation_nowy": 180)")
+                    .arg(v)
+                    .arg(rotation);
+            QTest::newRow(qPrintable(QStringLiteral("%1 at %2").arg(v).arg(rotation)))
+                << crop << rotation;
+        }
+    }
+}
+
+// Values near the ends of the int range, with the compare preference on:
+// the sanitizer build stops at any overflow.
+void TestEffects::extremeValuesStayInRange()
+{
+    QFETCH(QString, crop);
+    QFETCH(int, rotation);
+    VyrPref::setValue(QStringLiteral("effect_compare"), true);
+    const ModelPtr m = model(QStringLiteral(R"({"Crop": {"checked": true, "data": {%1}},
+        "Subtitle": {"checked": true, "items": [{"checked": true, "data": {"sub_fromfile": true,
+        "sub_url": "a.srt", "sub_use_custom_style": true, "sub_transparency": -2147483648,
+        "sub_vposition": -2147483648, "sub_fontcolor": "#ffffff"}}]}})")
+                                 .arg(crop));
+    for (const bool itemMode : {true, false}) {
+        MediaInfo media = mediaItem(
+            QStringLiteral(R"({"rw": 720, "rh": 480, "rotationangel": %1})").arg(rotation));
+        const QStringList lines = runPass(itemMode ? &media : nullptr, m.get(), 1);
+        QVERIFY(!lines.isEmpty());
+        QVERIFY2(lines.last().contains(QLatin1String("VMargin=2147483647")),
+                 qPrintable(lines.last()));
+        QVERIFY2(lines.last().contains(QLatin1String("PrimaryColour=&H00ffffff")),
+                 qPrintable(lines.last()));
+    }
+    VyrmAVSScriptGeneratorPrivate gen(nullptr);
+    for (int r : {0, 90, 180, 270, 360}) {
+        const QRect area = gen.changeRotateCropArea(m.get(), r, 360, QSize(720, 480));
+        gen.changeRotateXCropArea(area, QSize(720, 480));
+        gen.changeRotateYCropArea(area, QSize(720, 480));
+    }
+    gen.changeRotateXCropArea(
+        QRect(QPoint(std::numeric_limits<int>::min(), std::numeric_limits<int>::min()),
+              QPoint(std::numeric_limits<int>::max(), std::numeric_limits<int>::max())),
+        QSize(std::numeric_limits<int>::max(), std::numeric_limits<int>::max()));
+    VyrPref::setValue(QStringLiteral("effect_compare"), false);
 }
 
 void TestEffects::watermarkRenderer_data()

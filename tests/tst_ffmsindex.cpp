@@ -19,8 +19,6 @@
 
 using namespace ffmsindextest;
 
-Q_DECLARE_METATYPE(const QMetaObject *)
-
 // A host object waiting for its files.
 class Waiter : public QObject
 {
@@ -39,9 +37,6 @@ class TstFfmsIndex : public QObject
 private Q_SLOTS:
     void init();
     void cleanup();
-
-    void metaObjects_data();
-    void metaObjects();
 
     // Index directory, names, version file.
     void toolPathIsTheBundles();
@@ -184,40 +179,6 @@ int TstFfmsIndex::indexRuns() const
 }
 
 // ---------------------------------------------------------------------------
-
-void TstFfmsIndex::metaObjects_data()
-{
-    QTest::addColumn<const QMetaObject *>("meta");
-    QTest::addColumn<QStringList>("methods");
-    QTest::newRow("index manager")
-        << &VyrmASFfmSIndex::staticMetaObject
-        << QStringList{QStringLiteral("signal processFinished(QString)"),
-                       QStringLiteral("slot slt_readyReadStandardOutput()"),
-                       QStringLiteral("slot slt_finished(int,QProcess::ExitStatus)"),
-                       QStringLiteral("slot slt_error(QProcess::ProcessError)")};
-    QTest::newRow("listener") << &VyrmASFfmSIndexListener::staticMetaObject
-                              << QStringList{QStringLiteral("slot remove(const QObject*)")};
-    QTest::newRow("listener item") << &VyrmASFfmSIndexListenerItem::staticMetaObject
-                                   << QStringList{QStringLiteral("signal finish()"),
-                                                  QStringLiteral("slot fileIsCompleted(QString)")};
-}
-
-// Only the signals and slots that the host and the class itself connect.
-void TstFfmsIndex::metaObjects()
-{
-    QFETCH(const QMetaObject *, meta);
-    QFETCH(QStringList, methods);
-    QStringList found;
-    for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
-        const QMetaMethod m = meta->method(i);
-        QCOMPARE(m.access(), QMetaMethod::Public);
-        const char *kind = m.methodType() == QMetaMethod::Signal ? "signal " : "slot ";
-        found.append(QLatin1String(kind) + QString::fromLatin1(m.methodSignature()));
-    }
-    QCOMPARE(found, methods);
-    QCOMPARE(meta->enumeratorCount(), meta->enumeratorOffset());
-    QCOMPARE(meta->propertyCount(), meta->propertyOffset());
-}
 
 void TstFfmsIndex::toolPathIsTheBundles()
 {

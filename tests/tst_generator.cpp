@@ -626,6 +626,13 @@ void TestGenerator::trims_data()
         << QVariantMap{{ss, 0}, {t, 10}} << 29.97 << QStringLiteral("clip = clip.Trim(0, 299)");
     QTest::newRow("-0.5 at 25") << QVariantMap{{ss, -0.5}, {t, 1}} << 25.0
                                 << QStringLiteral("clip = clip.Trim(-12, 13)");
+    // Trim(0, 0) would play the whole source: a stretch under one frame is one frame.
+    QTest::newRow("0 and 0.01 at 25: one frame")
+        << QVariantMap{{ss, 0}, {t, 0.01}} << 25.0 << QStringLiteral("clip = clip.Trim(0, -1)");
+    QTest::newRow("2 and 10 at 0 fps: one frame")
+        << QVariantMap{{ss, 2}, {t, 10}} << 0.0 << QStringLiteral("clip = clip.Trim(0, -1)");
+    QTest::newRow("1 and 0.01 at 25: frame 25 alone")
+        << QVariantMap{{ss, 1}, {t, 0.01}} << 25.0 << QStringLiteral("clip = clip.Trim(25, 25)");
     QTest::newRow("ss without t") << QVariantMap{{ss, 2}} << 25.0 << QString();
     QTest::newRow("t without ss") << QVariantMap{{t, 2}} << 25.0 << QString();
     QTest::newRow("huge values stay in range")

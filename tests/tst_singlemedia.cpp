@@ -168,6 +168,18 @@ void TestSingleMedia::audioEffectLines_data()
                           "clip = clip.KillVideo()\n"
                           "return clip")
         << 0;
+    // Under one frame long: one frame, not the whole sound (Trim(0, 0)).
+    QTest::newRow("trim 0 and 0.01: one frame")
+        << QVariantMap{{QStringLiteral("ss"), 0}, {QStringLiteral("t"), 0.01}}
+        << QStringLiteral("Audio_Normalize")
+        << QVariantMap{{QStringLiteral("audio_normalize_maxLevel"), 100}}
+        << QStringLiteral("clip = clip.KillVideo()\n"
+                          "clip = clip.Normalize(1.00)\n"
+                          "clip = AudioDub(blackness(fps = 25, fps_denominator = 1).Loop(), clip)\n"
+                          "clip = clip.Trim(0, -1)\n"
+                          "clip = clip.KillVideo()\n"
+                          "return clip")
+        << 0;
     QTest::newRow("ss without t is not trimmed")
         << QVariantMap{{QStringLiteral("ss"), 1.5}} << QStringLiteral("Audio_Chorus")
         << QVariantMap{{QStringLiteral("audio_chorus_gainin"), 50},
@@ -528,6 +540,19 @@ void TestSingleMedia::segmentTrim_data()
                                  << QStringLiteral("clip = clip.Trim(60, 150)");
     QTest::newRow("no ss and t") << QVariantMap{{url, QStringLiteral("/m/a.mp4")}, {type, video}}
                                  << 0.0 << 0.0 << 25.0 << QStringLiteral("clip = clip.Trim(0, 0)");
+    // A length under one frame plays one frame, not the whole item.
+    QTest::newRow("0/0.01 s at 25: one frame")
+        << QVariantMap{{url, QStringLiteral("/m/a.mp4")},
+                       {type, video},
+                       {QStringLiteral("ss"), 0},
+                       {QStringLiteral("t"), 0.01}}
+        << 0.0 << 0.0 << 25.0 << QStringLiteral("clip = clip.Trim(0, -1)");
+    QTest::newRow("0/10 s at 0 fps: one frame")
+        << QVariantMap{{url, QStringLiteral("/m/a.mp4")},
+                       {type, video},
+                       {QStringLiteral("ss"), 0},
+                       {QStringLiteral("t"), 10}}
+        << 0.0 << 0.0 << 0.0 << QStringLiteral("clip = clip.Trim(0, -1)");
     QTest::newRow("image, 0/10 s at 29.97")
         << QVariantMap{{url, QStringLiteral("/m/a.png")},
                        {type, QStringLiteral("image")},

@@ -1,6 +1,7 @@
 // The script ending's extras: head and tail images and the scrolling watermark.
 #include "vyrmavsscriptgenerator.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -88,6 +89,7 @@ private Q_SLOTS:
     void waterMarkImports_data();
     void waterMarkImports();
     void waterMarkLines();
+    void waterMarkLengthIsBounded();
 };
 
 void TestTrailers::trailers_data()
@@ -120,6 +122,16 @@ void TestTrailers::trailers_data()
     info = VideoAudioInfo();
     info.headSeconds = 5;
     QTest::newRow("head seconds without image") << info << start + end;
+
+    // Under one frame: Trim(0, 0) would loop the image without end.
+    info = VideoAudioInfo();
+    info.headImage = head;
+    info.headSeconds = 1;
+    info.frameRate = 0.5;
+    QTest::newRow("head 1 s at 0.5 fps: one frame")
+        << info
+        << start + headBlock(head, QStringLiteral("-1")) +
+               QStringList{QStringLiteral("final = image + final")} + end;
 
     info = VideoAudioInfo();
     info.headImage = head;
@@ -210,6 +222,22 @@ void TestTrailers::waterMarkImports()
     info.waterMarkSeconds = seconds;
     info.frameRate = frameRate;
     QCOMPARE(imports(endingLines(info)), patterns);
+}
+
+// A 300-byte project asking for 2^31 seconds would write gigabytes of
+// imports: lengths beyond a day are held to a day.
+void TestTrailers::waterMarkLengthIsBounded()
+{
+    VideoAudioInfo info;
+    info.scrollWaterMark = true;
+    info.waterMarkSeconds = 24 * 60 * 60;
+    const QStringList day = imports(endingLines(info));
+    QVERIFY(day.size() > 4000 && day.size() < 6000);
+    info.waterMarkSeconds = std::numeric_limits<int>::max();
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(imports(endingLines(info)), day);
+    QVERIFY(clock.elapsed() < 5000);
 }
 
 void TestTrailers::waterMarkLines()

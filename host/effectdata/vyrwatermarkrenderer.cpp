@@ -3,6 +3,7 @@
 #include "vyreffectitemdata.h"
 
 #include <QColor>
+#include <QFile>
 #include <QFont>
 #include <QImage>
 #include <QImageReader>
@@ -10,6 +11,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 // Frames larger than any video the host writes are refused rather than
@@ -29,10 +33,29 @@ double fraction(const VyrEffectItemData &element, const char *key, double fallba
     return std::clamp(d, -4.0, 4.0);
 }
 
+// The element's picture, read only from a regular file: a FIFO or a device
+// under its name would block the script's writing or never end.
+QImage readPicture(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return QImage();
+    struct stat info;
+    const int flags = ::fcntl(fd, F_GETFL);
+    QFile file;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flags < 0 ||
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ||
+        !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return QImage();
+    }
+    QImageReader reader(&file);
+    return reader.read();
+}
+
 void drawImage(QPainter &painter, const VyrEffectItemData &element, QSize frame)
 {
-    QImageReader reader(element.data(QStringLiteral("image")).toString());
-    const QImage image = reader.read();
+    const QImage image = readPicture(element.data(QStringLiteral("image")).toString());
     if (image.isNull())
         return;
     const double fw = fraction(element, "width", 0);

@@ -2,6 +2,7 @@
 // that it is a whole script. Exits 0 when it is.
 #include <videoaudioinfo.h>
 #include <vyreffectmodel.h>
+#include <vyrmavsscript_version.h>
 #include <vyrmavsscriptgenerator.h>
 #include <vyrpref.h>
 
@@ -11,6 +12,11 @@
 #include <QVector>
 
 #include <cstdio>
+
+static_assert(VYRMAVSSCRIPT_VERSION == VYRMAVSSCRIPT_VERSION_CHECK(VYRMAVSSCRIPT_VERSION_MAJOR,
+                                                                   VYRMAVSSCRIPT_VERSION_MINOR,
+                                                                   VYRMAVSSCRIPT_VERSION_PATCH),
+              "the version number and its parts agree");
 
 int main(int argc, char **argv)
 {
@@ -52,6 +58,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "consumer: unexpected script:\n%s\n", text.constData());
         return 1;
     }
-    std::printf("consumer: wrote a %d-byte timeline script\n", int(text.size()));
+    std::printf("consumer: wrote a %d-byte timeline script with libvyrmavsscript %s\n",
+                int(text.size()), VYRMAVSSCRIPT_VERSION_STRING);
     return 0;
 }
