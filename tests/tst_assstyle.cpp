@@ -110,18 +110,23 @@ int inputLines(const QByteArray &text)
     return lines + (ended ? 0 : 1);
 }
 
-// text in UTF-8, UTF-16LE or UTF-16BE, without a byte-order mark.
+// text in UTF-8, UTF-16 or UTF-32 (LE or BE), without a byte-order mark.
 QByteArray encoded(const QString &text, const QByteArray &encoding)
 {
     if (encoding == "UTF-8")
         return text.toUtf8();
-    const bool little = encoding == "UTF-16LE";
+    const bool little = encoding.endsWith("LE");
+    const auto append = [&](QByteArray &bytes, uint unit, int size) {
+        for (int i = 0; i < size; ++i)
+            bytes.append(char(unit >> (8 * (little ? i : size - 1 - i))));
+    };
     QByteArray bytes;
-    for (const QChar c : text) {
-        const char low = char(c.unicode() & 0xff);
-        const char high = char(c.unicode() >> 8);
-        bytes.append(little ? low : high);
-        bytes.append(little ? high : low);
+    if (encoding.startsWith("UTF-32")) {
+        for (const uint c : text.toUcs4())
+            append(bytes, c, 4);
+    } else {
+        for (const QChar c : text)
+            append(bytes, c.unicode(), 2);
     }
     return bytes;
 }
@@ -568,10 +573,8 @@ void TestAssStyle::restyleLineEnds()
     text.replace(QLatin1Char('\n'), QString::fromLatin1(lineEnd));
     QTemporaryDir dir;
     const QString source = dir.filePath(QStringLiteral("in.ass"));
-    const std::unique_ptr<QTextEncoder> encoder(
-        QTextCodec::codecForName(codec)->makeEncoder(QTextCodec::IgnoreHeader));
     const QByteArray mark = codec == "UTF-8" ? QByteArray() : QByteArray("\xff\xfe");
-    QVERIFY(writeFile(source, mark + encoder->fromUnicode(text)));
+    QVERIFY(writeFile(source, mark + encoded(text, codec)));
     const QString output = dir.filePath(QStringLiteral("out.ass"));
     VyrmASSGenerator generator;
     QVERIFY(::restyle(generator, source, output, QSize(1280, 720)));
