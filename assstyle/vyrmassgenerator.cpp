@@ -1,24 +1,13 @@
 #include "vyrmassgenerator.h"
 
+#include "assscriptfiles_p.h"
+#include "assscriptlines_p.h"
+#include "assscriptoutput_p.h"
 #include "vyrmfontweight.h"
 #include "vyrmlog.h"
 
-#include <QFileInfo>
+#include <QStringView>
 #include <QTextStream>
-#include <QtGlobal>
-#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-#include <QStringDecoder>
-#else
-#include <QTextCodec>
-#endif
-
-#include <algorithm>
-#include <cstring>
-#include <memory>
-
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#endif
 
 namespace {
 const char kUnit[] = "vyrmassgenerator";
@@ -67,6 +56,7 @@ QString defaultStyleLine(bool v4Plus, const QFont &font, qint64 fontSize, const 
     const QString name = fontName(font);
     const QString size = QString::number(fontSize);
     const QString colourText = colorToString(colour);
+    // 58, not QFont::Bold (75): the host's threshold, so DemiBold (63) is bold.
     const QString bold = flag(VyrmFontWeight::isBold(font));
     const QString italic = flag(font.style() != QFont::StyleNormal);
     const QString margin = QString::number(marginV);
@@ -76,41 +66,6 @@ QString defaultStyleLine(bool v4Plus, const QFont &font, qint64 fontSize, const 
     return QLatin1String(kV4PlusStyle)
         .arg(name, size, colourText, bold, italic, flag(font.underline()), flag(font.strikeOut()),
              margin);
-}
-
-// A font that names no family (or an empty one) is Arial, one without a size
-// 12 points: the platform's default font differs between systems and Qt
-// versions.
-QFont withStatedDefaults(QFont font)
-{
-#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-    const uint given = font.resolveMask();
-    const uint family = QFont::FamilyResolved | QFont::FamiliesResolved;
-#else
-    const uint given = font.resolve();
-    const uint family = QFont::FamilyResolved;
-#endif
-    if (!(given & family) || font.family().isEmpty())
-        font.setFamily(QStringLiteral("Arial"));
-    if (!(given & QFont::SizeResolved))
-        font.setPointSize(12);
-    return font;
-}
-
-// The same file under another spelling: "./", a symbolic or a hard link.
-bool isSameFile(const QString &a, const QString &b)
-{
-#ifdef Q_OS_UNIX
-    struct stat sa;
-    struct stat sb;
-    if (::stat(QFile::encodeName(a).constData(), &sa) != 0 ||
-        ::stat(QFile::encodeName(b).constData(), &sb) != 0)
-        return false;
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-#else
-    const QString ca = QFileInfo(a).canonicalFilePath();
-    return !ca.isEmpty() && ca.compare(QFileInfo(b).canonicalFilePath(), Qt::CaseInsensitive) == 0;
-#endif
 }
 
 // A decimal integer with white space around it; 0 when it is none or does
@@ -151,14 +106,8 @@ int scaledFontSize(int playWidth, int size, int sourceWidth)
     return product / sourceWidth;
 }
 
-bool openForWriting(QFile &file, const QString &path)
-{
-    file.setFileName(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-}
-
 // UTF-8 without byte-order mark, whatever the locale.
-void useUtf8(QTextStream &out)
+void writeUtf8(QTextStream &out)
 {
 #if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
     out.setEncoding(QStringConverter::Utf8);
@@ -166,6 +115,25 @@ void useUtf8(QTextStream &out)
     out.setCodec("UTF-8");
 #endif
     out.setGenerateByteOrderMark(false);
+}
+
+// A font that names no family (or an empty one) is Arial, one without a size
+// 12 points: the platform's default font differs between systems and Qt
+// versions.
+QFont withStatedDefaults(QFont font)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    const uint given = font.resolveMask();
+    const uint family = QFont::FamilyResolved | QFont::FamiliesResolved;
+#else
+    const uint given = font.resolve();
+    const uint family = QFont::FamilyResolved;
+#endif
+    if (!(given & family) || font.family().isEmpty())
+        font.setFamily(QStringLiteral("Arial"));
+    if (!(given & QFont::SizeResolved))
+        font.setPointSize(12);
+    return font;
 }
 
 // Flushes and closes; false when any write to the file failed.
@@ -177,350 +145,10 @@ bool finishOutput(QTextStream &out, QFile &file)
     return written && file.error() == QFileDevice::NoError;
 }
 
-// Decodes one line of a UTF-8 script as the text stream did: a U+FEFF inside
-// the text is kept, and each byte of a sequence that the line end cuts off
-// becomes U+FFFD, except at the very end of the file, where it is dropped.
-QString decodeLine(const char *data, int size, bool ended)
-{
-#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-    // A stateless decoder turns each byte of a cut-off sequence into U+FFFD;
-    // the stateful one keeps them back for more input, which never comes.
-    QStringDecoder utf8(QStringConverter::Utf8, ended ? QStringConverter::Flag::ConvertInitialBom |
-                                                            QStringConverter::Flag::Stateless
-                                                      : QStringConverter::Flag::ConvertInitialBom);
-    return utf8.decode(QByteArrayView(data, size));
-#else
-    static QTextCodec *const utf8 = QTextCodec::codecForName("UTF-8");
-    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
-    QString text = utf8->toUnicode(data, size, &state);
-    if (ended && state.remainingChars > 0)
-        text += QString(state.remainingChars, QChar(QChar::ReplacementCharacter));
-    return text;
-#endif
-}
-
-// Decoders of UTF-16 and UTF-32 that keep their state from block to block and
-// keep a byte-order mark inside the text as U+FEFF.
-#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-using TextDecoder = QStringDecoder;
-std::unique_ptr<TextDecoder> makeDecoder(const char *codec)
-{
-    return std::make_unique<QStringDecoder>(codec, QStringConverter::Flag::ConvertInitialBom);
-}
-QString decodeMore(TextDecoder &decoder, const QByteArray &bytes)
-{
-    return decoder.decode(bytes);
-}
-#else
-using TextDecoder = QTextDecoder;
-std::unique_ptr<TextDecoder> makeDecoder(const char *codec)
-{
-    return std::unique_ptr<TextDecoder>(
-        QTextCodec::codecForName(codec)->makeDecoder(QTextCodec::IgnoreHeader));
-}
-QString decodeMore(TextDecoder &decoder, const QByteArray &bytes)
-{
-    return decoder.toUnicode(bytes);
-}
-#endif
-
-// True when data is well-formed UTF-8, so that decoding and encoding it again
-// gives the same bytes.
-bool isUtf8(const char *data, int size)
-{
-    const auto *p = reinterpret_cast<const unsigned char *>(data);
-    const unsigned char *const end = p + size;
-    while (p < end) {
-        // Plain ASCII, the bulk of most lines, eight bytes at a time.
-        if (end - p >= 8) {
-            quint64 word;
-            std::memcpy(&word, p, 8);
-            if (!(word & Q_UINT64_C(0x8080808080808080))) {
-                p += 8;
-                continue;
-            }
-        }
-        const unsigned c = *p;
-        if (c < 0x80) {
-            ++p;
-            continue;
-        }
-        int more = 0;
-        unsigned low = 0x80, high = 0xbf;
-        if (c >= 0xc2 && c <= 0xdf) {
-            more = 1;
-        } else if (c >= 0xe0 && c <= 0xef) {
-            more = 2;
-            low = c == 0xe0 ? 0xa0 : 0x80;
-            high = c == 0xed ? 0x9f : 0xbf;
-        } else if (c >= 0xf0 && c <= 0xf4) {
-            more = 3;
-            low = c == 0xf0 ? 0x90 : 0x80;
-            high = c == 0xf4 ? 0x8f : 0xbf;
-        } else {
-            return false;
-        }
-        if (end - p <= more || p[1] < low || p[1] > high)
-            return false;
-        for (int i = 2; i <= more; ++i)
-            if (p[i] < 0x80 || p[i] > 0xbf)
-                return false;
-        p += more + 1;
-    }
-    return true;
-}
-
-// A line's bytes inside the reader's buffer; data is null when the line is
-// given as text instead.
-struct RawLine
-{
-    const char *data = nullptr;
-    int size = 0;
-};
-
-// The source's lines, each without its line end: a line feed, a carriage
-// return, or both in this order (renderers end lines at either, and a script
-// saved with carriage returns alone is one line otherwise). A leading
-// byte-order mark chooses UTF-8 (also without one), UTF-16 or UTF-32; a
-// U+FEFF right after it is text that would become a mark at the start of the
-// copy, and is dropped. A UTF-8 script is read as bytes, so that the many
-// lines that are copied unchanged are never decoded.
-class ScriptLines
-{
-public:
-    explicit ScriptLines(QFile &file) : m_file(file)
-    {
-        // FF FE 00 00 is the UTF-32LE mark: as UTF-16 it would be a mark and
-        // a NUL character, which no script holds.
-        const QByteArray head = file.peek(4);
-        const char *codec = nullptr;
-        int mark = 0;
-        if (head == QByteArray("\xff\xfe\0\0", 4)) {
-            codec = "UTF-32LE";
-            mark = 4;
-        } else if (head == QByteArray("\0\0\xfe\xff", 4)) {
-            codec = "UTF-32BE";
-            mark = 4;
-        } else if (head.startsWith("\xff\xfe")) {
-            codec = "UTF-16LE";
-            mark = 2;
-        } else if (head.startsWith("\xfe\xff")) {
-            codec = "UTF-16BE";
-            mark = 2;
-        } else if (head.startsWith("\xef\xbb\xbf")) {
-            mark = 3;
-        }
-        file.read(mark);
-        if (codec)
-            m_decoder = makeDecoder(codec);
-    }
-
-    // The next line: its bytes in *raw when they are UTF-8 that passes
-    // unchanged through decoding (valid until the next call), otherwise its
-    // text in *text with *raw left null. False at the end.
-    bool next(RawLine *raw, QString *text)
-    {
-        *raw = RawLine();
-        if (m_decoder)
-            return nextText(text);
-        const char *data = nullptr;
-        int size = 0;
-        if (!nextBytes(&data, &size, &m_ended))
-            return false;
-        if (m_first) {
-            m_first = false;
-            while (size >= 3 && !std::memcmp(data, "\xef\xbb\xbf", 3)) {
-                data += 3;
-                size -= 3;
-            }
-        }
-        if (isUtf8(data, size)) {
-            *raw = RawLine{data, size};
-        } else {
-            *text = decodeLine(data, size, m_ended);
-            // At the very end a cut-off sequence alone is no line at all.
-            if (!m_ended && text->isEmpty())
-                return false;
-        }
-        return true;
-    }
-
-    bool next(QString *text)
-    {
-        RawLine raw;
-        if (!next(&raw, text))
-            return false;
-        if (raw.data)
-            *text = decode(raw);
-        return true;
-    }
-
-    // Decodes a line that next() gave as bytes.
-    QString decode(const RawLine &raw) const { return decodeLine(raw.data, raw.size, m_ended); }
-
-private:
-    // Where the next line end lies in data[from, size): its position and
-    // length (1, or 2 for CR LF); -1 when there is none. A carriage return
-    // as the last byte waits for more unless the input has ended.
-    static int lineEnd(const char *data, int from, int size, bool atEnd, int *length)
-    {
-        const void *feed = std::memchr(data + from, '\n', size_t(size - from));
-        const int lf = feed ? int(static_cast<const char *>(feed) - data) : size;
-        const void *ret = std::memchr(data + from, '\r', size_t(lf - from));
-        if (!ret) {
-            *length = 1;
-            return feed ? lf : -1;
-        }
-        const int cr = int(static_cast<const char *>(ret) - data);
-        if (cr + 1 == size && !atEnd)
-            return -1;
-        *length = cr + 1 < size && data[cr + 1] == '\n' ? 2 : 1;
-        return cr;
-    }
-
-    // ended: a line end followed the line's text.
-    bool nextBytes(const char **data, int *size, bool *ended)
-    {
-        for (;;) {
-            const char *begin = m_buffer.constData() + m_pos;
-            const int left = m_buffer.size() - m_pos;
-            int length = 0;
-            // Only what was not searched yet: a line longer than the buffer
-            // is not searched again for every block read.
-            const int at = lineEnd(begin, std::min(m_searched, left), left, m_atEnd, &length);
-            if (at >= 0 || (m_atEnd && left > 0)) {
-                const int text = at >= 0 ? at : left;
-                m_pos += at >= 0 ? at + length : left;
-                m_searched = 0;
-                *ended = at >= 0;
-                *data = begin;
-                *size = text;
-                return true;
-            }
-            if (m_atEnd)
-                return false;
-            // A carriage return at the end of the buffer is looked at again.
-            m_searched = left > 0 && begin[left - 1] == '\r' ? left - 1 : left;
-            // The unread rest moves to the front and the next chunk is read
-            // in behind it, in the same block: Qt 6's remove() would leave
-            // the room at the front and the append allocate a new block for
-            // every chunk.
-            std::memmove(m_buffer.data(), begin, size_t(left));
-            m_pos = 0;
-            m_buffer.resize(left + int(kReadChunk));
-            const qint64 got = m_file.read(m_buffer.data() + left, kReadChunk);
-            m_buffer.resize(left + int(qMax(got, qint64(0))));
-            if (got <= 0)
-                m_atEnd = true;
-        }
-    }
-
-    bool nextText(QString *line)
-    {
-        for (;;) {
-            const int left = m_text.size() - m_textPos;
-            int at = -1;
-            int length = 1;
-            for (int i = m_textPos + std::min(m_searched, left); i < m_text.size(); ++i) {
-                const QChar c = m_text.at(i);
-                if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
-                    if (c == QLatin1Char('\r') && i + 1 == m_text.size() && !m_atEnd)
-                        break;
-                    at = i;
-                    length = c == QLatin1Char('\r') && i + 1 < m_text.size() &&
-                                     m_text.at(i + 1) == QLatin1Char('\n')
-                                 ? 2
-                                 : 1;
-                    break;
-                }
-            }
-            if (at >= 0 || (m_atEnd && left > 0)) {
-                const int end = at >= 0 ? at : m_text.size();
-                *line = m_text.mid(m_textPos, end - m_textPos);
-                m_textPos = at >= 0 ? at + length : m_text.size();
-                m_searched = 0;
-                if (m_first) {
-                    m_first = false;
-                    while (line->startsWith(QChar(0xfeff)))
-                        line->remove(0, 1);
-                }
-                return true;
-            }
-            if (m_atEnd)
-                return false;
-            m_searched =
-                left > 0 && m_text.at(m_text.size() - 1) == QLatin1Char('\r') ? left - 1 : left;
-            m_text.remove(0, m_textPos);
-            m_textPos = 0;
-            const QByteArray more = m_file.read(kReadChunk);
-            if (more.isEmpty())
-                m_atEnd = true;
-            // An incomplete last code unit is dropped.
-            m_text += decodeMore(*m_decoder, more);
-        }
-    }
-
-    static constexpr qint64 kReadChunk = 1 << 16;
-    QFile &m_file;
-    std::unique_ptr<TextDecoder> m_decoder;
-    QByteArray m_buffer;
-    int m_pos = 0;
-    QString m_text;
-    int m_textPos = 0;
-    int m_searched = 0;
-    bool m_atEnd = false;
-    bool m_ended = false;
-    bool m_first = true;
-};
-
-// The copy: UTF-8 lines, each ended with CR LF, written in large blocks.
-class ScriptOutput
-{
-public:
-    // One block kept for the whole copy: reserved, the buffer survives being
-    // emptied on both Qt versions, where growing it anew for each block
-    // costs Qt 6 a copy into fresh pages at every step.
-    explicit ScriptOutput(QFile &file) : m_file(file) { m_buffer.reserve(2 * kBlock); }
-
-    void line(const QString &text)
-    {
-        const QByteArray utf8 = text.toUtf8();
-        bytes(utf8.constData(), utf8.size());
-    }
-    void bytes(const char *data, int size)
-    {
-        m_buffer.append(data, size);
-        m_buffer.append("\r\n", 2);
-        if (m_buffer.size() >= kBlock)
-            flush();
-    }
-    // Writes what is pending and closes the file; false when any write failed.
-    bool finish()
-    {
-        flush();
-        const bool written = m_written && m_file.error() == QFileDevice::NoError;
-        m_file.close();
-        return written && m_file.error() == QFileDevice::NoError;
-    }
-
-private:
-    void flush()
-    {
-        if (m_file.write(m_buffer) != m_buffer.size())
-            m_written = false;
-        m_buffer.resize(0);
-    }
-
-    static constexpr int kBlock = 1 << 20;
-    QFile &m_file;
-    QByteArray m_buffer;
-    bool m_written = true;
-};
-
 // Whether a UTF-8 line may begin with a header key once white space is
 // skipped; a line that cannot is copied unchanged. Anything beyond ASCII at
 // its start may be a Unicode blank, so the text itself decides then.
-bool mayHoldKey(const RawLine &raw)
+bool mayHoldKey(const AssRawLine &raw)
 {
     for (int i = 0; i < raw.size; ++i) {
         const char c = raw.data[i];
@@ -536,7 +164,7 @@ bool mayHoldKey(const RawLine &raw)
 class Restyler
 {
 public:
-    Restyler(ScriptLines &in, ScriptOutput &out, QSize playResolution, bool keepStyles,
+    Restyler(AssScriptLines &in, AssScriptOutput &out, QSize playResolution, bool keepStyles,
              const QFont &font, const QColor &colour, int marginV)
         : m_in(in), m_out(out), m_playResolution(playResolution), m_keepStyles(keepStyles),
           m_font(font), m_colour(colour), m_marginV(marginV)
@@ -546,7 +174,7 @@ public:
     // True when the script had a styles section.
     bool run()
     {
-        RawLine raw;
+        AssRawLine raw;
         QString line;
         while (m_in.next(&raw, &line)) {
             if (raw.data) {
@@ -658,8 +286,8 @@ private:
         m_in.next(&dropped);
     }
 
-    ScriptLines &m_in;
-    ScriptOutput &m_out;
+    AssScriptLines &m_in;
+    AssScriptOutput &m_out;
     const QSize m_playResolution;
     const bool m_keepStyles;
     const QFont &m_font;
@@ -719,7 +347,7 @@ bool VyrmASSGenerator::generateScriptForSRTorSUB()
         return false;
     }
     QTextStream out(&m_outputFile);
-    useUtf8(out);
+    writeUtf8(out);
     out << "[Script Info]\n"
            "Title:Tarnwick\n"
            "Original Script:Tarnwick\n"
@@ -740,27 +368,21 @@ bool VyrmASSGenerator::generateScriptForSRTorSUB()
 
 bool VyrmASSGenerator::generateScriptForASSorSSA()
 {
-    if (!QFileInfo::exists(m_sourcePath) ||
-        m_outputPath.compare(m_sourcePath, Qt::CaseInsensitive) == 0 ||
-        isSameFile(m_sourcePath, m_outputPath)) {
+    QFile input;
+    const AssScriptOpen opened = openScriptFiles(m_sourcePath, m_outputPath, input, m_outputFile);
+    if (opened == AssScriptOpen::Refused) {
         logFailure(kUnit, 327, "generateScriptForASSorSSA");
         return false;
     }
-    // A directory, a pipe or a device has no end to read up to.
-    QFile input(m_sourcePath);
-    if (!QFileInfo(m_sourcePath).isFile() || !input.open(QIODevice::ReadOnly)) {
-        logFailure(kUnit, 322, "generateScriptForASSorSSA");
-        return false;
-    }
-    if (!openForWriting(m_outputFile, m_outputPath)) {
+    if (opened == AssScriptOpen::Failed) {
         logFailure(kUnit, 322, "generateScriptForASSorSSA");
         return false;
     }
 
     // A byte-order mark chooses UTF-16 or UTF-8; without one the text is
     // UTF-8, whatever the locale.
-    ScriptLines in(input);
-    ScriptOutput out(m_outputFile);
+    AssScriptLines in(input);
+    AssScriptOutput out(m_outputFile);
 
     Restyler restyler(in, out, m_playResolution, m_keepStyles, m_font, m_colour, m_marginV);
     const bool hadStyles = restyler.run();

@@ -95,13 +95,13 @@ bool VyrmAVSScriptGeneratorPrivate::generateScript(QVector<MediaInfo> &items,
                                                    QVector<VyrEffectModel *> &joints,
                                                    VyrEffectModel *finalModel, VideoAudioInfo &info,
                                                    GEN_TYPE type, QString scriptPath,
-                                                   QString cacheDir)
+                                                   QString cacheDirectory)
 {
     nextIsClipA = true;
     hasItems = false;
     finalStarted = false;
     settings = info;
-    this->cacheDir = cacheDir;
+    cacheDir = cacheDirectory;
     if (!openScript(scriptPath, "generateScript"))
         return false;
 

@@ -189,6 +189,7 @@ void VyrmAVSScriptGeneratorPrivate::writeRotationAndFlip(const MediaInfo *item,
     bool flipY = false;
     if (item) {
         const auto &p = item->properties;
+        // "rotationangel" (sic) is the key the host's items carry.
         rotation = VyrmPropertyValue::toInt(p.value(QStringLiteral("rotationangel")));
         flipX = VyrmPropertyValue::toBool(p.value(QStringLiteral("fliphorizontal")));
         // The host's key ends in a blank.
@@ -375,20 +376,21 @@ QStringList VyrmAVSScriptGeneratorPrivate::processEffectAndBCS(QString, VyrEffec
         const int b = VyrmPropertyValue::toInt(colour->data(QStringLiteral("bcs_brightness")));
         const int c = VyrmPropertyValue::toInt(colour->data(QStringLiteral("bcs_contrast")));
         const int s = VyrmPropertyValue::toInt(colour->data(QStringLiteral("bcs_saturation")));
-        QStringList settings;
+        QStringList eq;
         if (b != 0)
-            settings << QLatin1String("brightness=") + VyrmScriptText::general(b / 50.0);
+            eq << QLatin1String("brightness=") + VyrmScriptText::general(b / 50.0);
         if (c > 0)
-            settings << QLatin1String("contrast=") + VyrmScriptText::general(c / 50.0 + 1);
+            eq << QLatin1String("contrast=") + VyrmScriptText::general(c / 50.0 + 1);
+        // The host's rule: a negative setting gives a factor below zero,
+        // which stored projects' scripts already carry.
         else if (c < 0)
-            settings << QLatin1String("contrast=") +
-                            VyrmScriptText::general((c - 100.0) / 50.0 + 1);
+            eq << QLatin1String("contrast=") + VyrmScriptText::general((c - 100.0) / 50.0 + 1);
         if (s > 0)
-            settings << QLatin1String("saturation=") + VyrmScriptText::general(s / 25.0 + 1);
+            eq << QLatin1String("saturation=") + VyrmScriptText::general(s / 25.0 + 1);
         else if (s < 0)
-            settings << QLatin1String("saturation=") + VyrmScriptText::general(s / 50.0 + 1);
-        if (!settings.isEmpty())
-            entries << QLatin1String("eq=") + settings.join(QLatin1Char(':'));
+            eq << QLatin1String("saturation=") + VyrmScriptText::general(s / 50.0 + 1);
+        if (!eq.isEmpty())
+            entries << QLatin1String("eq=") + eq.join(QLatin1Char(':'));
     }
     return entries;
 }

@@ -12,6 +12,8 @@ QString VyrmAVSScriptGeneratorPrivate::makeCacheFile(const MediaInfo &item) cons
         const auto pgc = item.dvdParams.constFind(QStringLiteral("pgc"));
         if (pgc != item.dvdParams.constEnd())
             key += QLatin1String("?pgc=") + pgc.value().toString();
+        // No separator before the audio id: the host's key, which names the
+        // index files it already has ("pgc=1" + "28" equals "pgc=12" + "8").
         if (item.effectModel)
             key += QString::number(item.effectModel->getEmbededAudioID());
     }
@@ -28,6 +30,8 @@ QString VyrmAVSScriptGeneratorPrivate::makeCacheFile(const QString &key) const
 
 QString VyrmAVSScriptGeneratorPrivate::makeCacheFile(const QString &dir, const QString &key)
 {
+    // The host's rule, collisions and all: index files it made must be found
+    // again under the same names.
     static const char digits[] = "0123456789abcdef";
     QString path = dir;
     path.reserve(dir.size() + 2 * key.size() + 8);

@@ -307,6 +307,8 @@ void VyrmAVSScriptGeneratorPrivate::writeCalibration()
         {settings.bitsPerSample}));
 }
 
+// Trim includes its last frame, so an item plays one frame longer than its
+// seconds: kept, because the host's pattern files count frames the same way.
 void VyrmAVSScriptGeneratorPrivate::writeTrim(int first, int last)
 {
     writeLine(VyrmScriptText::line("clip = clip.Trim(%1, %2)\n", {first, last}));

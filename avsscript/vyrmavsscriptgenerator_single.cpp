@@ -279,6 +279,7 @@ QString VyrmAVSScriptGeneratorPrivate::audioEffectScriptText(const MediaInfo &it
                            {VyrmScriptText::truncated(length * (out / 100) * kAudioEffectFps)});
     } else if (name == QLatin1String("Audio_BandPass")) {
         text += to32;
+        // "audio_bandpass_requency" (sic) is the host's key.
         const int frequency = intParam(&effect, "audio_bandpass_requency");
         switch (intParam(&effect, "audio_bandpass_type")) {
         case 0:

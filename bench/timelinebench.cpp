@@ -1,14 +1,16 @@
 // Times the timeline script of generated timelines of several sizes, the
 // sizes interleaved in each round so that machine noise hits them alike.
 // Prints one line per size: "timeline ITEMS SECONDS..." (one time per round).
-#include "vyreffectmodel.h"
 #include "vyrmavsscriptgenerator.h"
-#include "vyrmtransparser.h"
+#include "vyrmprojectfile.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
-#include <QTextStream>
 
 #include <algorithm>
 #include <cstdio>
@@ -17,72 +19,110 @@
 
 namespace {
 
-struct Timeline
+QJsonObject checkedGroup(const QJsonObject &data)
 {
-    QVector<MediaInfo> items;
-    QVector<VyrEffectModel *> joints;
-    std::vector<std::unique_ptr<VyrEffectModel>> models;
-};
-
-VyrEffectModel *itemEffects(Timeline &t)
-{
-    t.models.push_back(std::make_unique<VyrEffectModel>());
-    VyrEffectModel *m = t.models.back().get();
-    VyrEffectItemData *crop = m->group(QStringLiteral("Crop"));
-    crop->checkState = 2;
-    crop->setData(QStringLiteral("crop_left"), 16);
-    crop->setData(QStringLiteral("crop_top"), 8);
-    crop->setData(QStringLiteral("crop_width"), 1200);
-    crop->setData(QStringLiteral("crop_height"), 700);
-    VyrEffectItemData *color = m->group(QStringLiteral("Color"))->appendChild();
-    color->checkState = 2;
-    color->setData(QStringLiteral("bcs_brightness"), 10);
-    color->setData(QStringLiteral("bcs_contrast"), -5);
-    color->setData(QStringLiteral("bcs_saturation"), 20);
-    VyrEffectItemData *effect = m->group(QStringLiteral("Effect"))->appendChild();
-    effect->checkState = 2;
-    effect->setData(QStringLiteral("id"), 3);
-    return m;
+    return QJsonObject{{QStringLiteral("checked"), true}, {QStringLiteral("data"), data}};
 }
 
-VyrEffectModel *transition(Timeline &t)
+// Crop, colour and two special effects: each writes its own line.
+QJsonObject itemEffects()
 {
-    t.models.push_back(std::make_unique<VyrEffectModel>());
-    VyrEffectModel *m = t.models.back().get();
-    VyrEffectItemData *g = m->group(QStringLiteral("Transition"));
-    g->checkState = 2;
-    g->setData(QStringLiteral("_checkstate"), 2);
-    g->setData(QStringLiteral("trans_pattern"), QStringLiteral("Dissolve"));
-    g->setData(QStringLiteral("trans_length"), 1000);
-    return m;
+    const QJsonObject effect{{QStringLiteral("checked"), true},
+                             {QStringLiteral("data"), QJsonObject{{QStringLiteral("id"), 3}}}};
+    const QJsonObject second{{QStringLiteral("checked"), true},
+                             {QStringLiteral("data"), QJsonObject{{QStringLiteral("id"), 1}}}};
+    const QJsonObject groups{
+        {QStringLiteral("Crop"), checkedGroup({{QStringLiteral("crop_left"), 16},
+                                               {QStringLiteral("crop_top"), 8},
+                                               {QStringLiteral("crop_width"), 1200},
+                                               {QStringLiteral("crop_height"), 700}})},
+        {QStringLiteral("Color"), checkedGroup({{QStringLiteral("bcs_brightness"), 10},
+                                                {QStringLiteral("bcs_contrast"), -5},
+                                                {QStringLiteral("bcs_saturation"), 20}})},
+        {QStringLiteral("Effect"),
+         QJsonObject{{QStringLiteral("checked"), true},
+                     {QStringLiteral("items"), QJsonArray{effect, second}}}}};
+    return QJsonObject{{QStringLiteral("groups"), groups}};
 }
 
-// Mixed video, audio and image items; half the joints are transitions and
-// every tenth item carries effects.
-void build(Timeline &t, int count, const QString &mediaDir)
+QJsonObject transition()
+{
+    const QJsonObject data{{QStringLiteral("_checkstate"), 2},
+                           {QStringLiteral("trans_pattern"), QStringLiteral("Dissolve")},
+                           {QStringLiteral("trans_length"), 1000}};
+    return QJsonObject{{QStringLiteral("groups"),
+                        QJsonObject{{QStringLiteral("Transition"), checkedGroup(data)}}}};
+}
+
+// A project of mixed video, audio and image items; half the joints are
+// transitions and every tenth item carries effects. Built as a project file
+// and read by the command-line tool's reader, so it obeys the rules a host's
+// timeline does.
+QByteArray projectJson(int count, const QString &mediaDir)
 {
     static const char *const kinds[] = {"video", "audio", "image"};
     static const char *const suffixes[] = {".mp4", ".m4a", ".png"};
+    QJsonArray items;
+    QJsonArray joints;
     for (int i = 0; i < count; ++i) {
-        MediaInfo item;
         const int kind = i % 3;
         const QString url = mediaDir + QStringLiteral("/clip%1%2")
                                            .arg(i, 5, 10, QLatin1Char('0'))
                                            .arg(QLatin1String(suffixes[kind]));
-        item.properties[QStringLiteral("url")] = url;
-        item.properties[QStringLiteral("type")] = QLatin1String(kinds[kind]);
-        item.properties[QStringLiteral("useaudio")] = true;
-        item.properties[QStringLiteral("ss")] = 1.5;
-        item.properties[QStringLiteral("t")] = 6.0;
-        item.properties[QStringLiteral("rw")] = 1280;
-        item.properties[QStringLiteral("rh")] = 720;
-        item.properties[QStringLiteral("zoom")] = i % 4;
+        const QJsonObject properties{{QStringLiteral("url"), url},
+                                     {QStringLiteral("type"), QLatin1String(kinds[kind])},
+                                     {QStringLiteral("useaudio"), true},
+                                     {QStringLiteral("ss"), 1.5},
+                                     {QStringLiteral("t"), 6.0},
+                                     {QStringLiteral("rw"), 1280},
+                                     {QStringLiteral("rh"), 720},
+                                     {QStringLiteral("zoom"), i % 4}};
+        QJsonObject item{{QStringLiteral("properties"), properties}};
         if (i % 10 == 0)
-            item.effectModel = itemEffects(t);
-        t.items.append(item);
+            item.insert(QStringLiteral("effects"), itemEffects());
+        items.append(item);
         if (i > 0)
-            t.joints.append(i % 2 ? transition(t) : nullptr);
+            joints.append(i % 2 ? QJsonValue(transition()) : QJsonValue(QJsonValue::Null));
     }
+    const QJsonObject output{{QStringLiteral("width"), 1280},
+                             {QStringLiteral("height"), 720},
+                             {QStringLiteral("frameRate"), 29.97}};
+    const QJsonObject project{
+        {QStringLiteral("output"), output},
+        {QStringLiteral("items"), items},
+        {QStringLiteral("joints"), joints},
+        {QStringLiteral("transitions"),
+         QJsonObject{{QStringLiteral("Dissolve"), QStringLiteral("Dissolve.pat")}}}};
+    return QJsonDocument(project).toJson(QJsonDocument::Compact);
+}
+
+// The items whose effects the script must show: every tenth, when it is a
+// video (the image and audio items' blocks have no effect pass).
+int itemsWithEffects(int count)
+{
+    int n = 0;
+    for (int i = 0; i < count; i += 10)
+        n += i % 3 == 0;
+    return n;
+}
+
+// A fixture that writes no effect line would time less than the figure
+// says; the benchmark fails instead.
+bool effectsWritten(const QString &scriptPath, int count)
+{
+    QFile script(scriptPath);
+    if (!script.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = script.readAll();
+    const int expected = itemsWithEffects(count);
+    const int crops = text.count(".Crop(");
+    const int filters =
+        text.count("specialeffect=5,eq=brightness=0.2:contrast=-1.1:saturation=1.8");
+    if (crops == expected && filters == expected)
+        return true;
+    std::fprintf(stderr, "timeline %d: %d crops and %d effect filters, expected %d of each\n",
+                 count, crops, filters, expected);
+    return false;
 }
 
 } // namespace
@@ -105,24 +145,23 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     if (!dir.isValid())
         return 1;
-    VyrmTransParser parser;
-    parser.setPatternFile(QStringLiteral("Dissolve"), QStringLiteral("Dissolve.pat"));
-    VideoAudioInfo info;
-    info.width = 1280;
-    info.height = 720;
-    info.frameRate = 29.97;
-
-    std::vector<Timeline> timelines(sizes.size());
-    for (int s = 0; s < sizes.size(); ++s)
-        build(timelines[s], sizes[s], dir.path());
+    std::vector<std::unique_ptr<VyrmProjectFile>> projects;
+    for (int size : sizes) {
+        projects.push_back(std::make_unique<VyrmProjectFile>());
+        if (!projects.back()->loadJson(projectJson(size, dir.path()))) {
+            std::fprintf(stderr, "%s\n", qUtf8Printable(projects.back()->errorString()));
+            return 1;
+        }
+    }
 
     std::vector<std::vector<double>> times(sizes.size());
     for (int r = 0; r < rounds; ++r) {
         for (int s = 0; s < sizes.size(); ++s) {
-            VyrmAVSScriptGenerator generator(&parser);
+            VyrmProjectFile &p = *projects[s];
+            VyrmAVSScriptGenerator generator(&p.transParser());
             QElapsedTimer clock;
             clock.start();
-            generator.generateScript(timelines[s].items, timelines[s].joints, nullptr, info,
+            generator.generateScript(p.items(), p.joints(), nullptr, p.output(),
                                      VyrmAVSScriptGenerator::GEN_FULL,
                                      // One script per size: truncating a big script
                                      // would be charged to the next, small one.
@@ -130,6 +169,10 @@ int main(int argc, char **argv)
                                      dir.filePath(QStringLiteral("cache")));
             times[s].push_back(clock.nsecsElapsed() / 1e9);
         }
+    }
+    for (int s = 0; s < sizes.size(); ++s) {
+        if (!effectsWritten(dir.filePath(QStringLiteral("timeline%1.avs").arg(s)), sizes[s]))
+            return 1;
     }
     for (int s = 0; s < sizes.size(); ++s) {
         std::printf("timeline %d", sizes[s]);

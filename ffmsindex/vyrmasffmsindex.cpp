@@ -74,6 +74,8 @@ QString computeToolPath()
     if (!QCoreApplication::instance())
         return QString();
     const QString app = QCoreApplication::applicationDirPath();
+    // "vud.mac" is the folder of the host's macOS bundle that holds its tools;
+    // the name is the bundle's, not a typo to mend.
     QString path = app + QLatin1String("/vud.mac") + QLatin1String("/makeidx");
     if (!QFileInfo::exists(path))
         path = app + QLatin1String("/makeidx");
@@ -227,6 +229,8 @@ int VyrmASFfmSIndex::readNewIdxVer()
         versionLine.clear();
         versionFound = false;
         versionOutputEnded = false;
+        // "--verion" (sic) is what the host's tool answers; a tool that knows
+        // only "--version" would not be asked the right question.
         process.start(indexToolPath(), QStringList(QStringLiteral("--verion")),
                       QIODevice::ReadWrite);
         const bool finished = process.waitForFinished(kVersionWaitMs);

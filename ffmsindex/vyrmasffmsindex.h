@@ -59,6 +59,7 @@ public:
     // Index file header and states (1 queued, 2 being indexed, 3 finished,
     // 4 failed, 5 not known).
     int IndexHeaderInfo(const QString &file, indexHeaderType type);
+    // The host calls it framRateType (sic); the name is its exported symbol.
     int framRateType(const QString &file);
     bool isFinished(const QString &file);
     int indexFileState(const QString &file);

@@ -1,3 +1,4 @@
+#include "tst_support_ass.h"
 #include "vyrmassgenerator.h"
 #include "vyrmfontweight.h"
 
@@ -17,31 +18,6 @@
 namespace {
 const QString kData = QStringLiteral(VYRM_TEST_DATA "/assstyle");
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QString logPath()
-{
-    return QDir::tempPath() + QLatin1Char('/') +
-           QFileInfo(QCoreApplication::applicationFilePath()).fileName() + QLatin1String(".1.log");
-}
-
-QByteArray takeLog()
-{
-    const QByteArray log = readFile(logPath());
-    QFile::remove(logPath());
-    return log;
-}
-
 // One failure entry of the given line and function, or nothing when line is 0.
 void checkLog(int line, const QString &function)
 {
@@ -56,24 +32,6 @@ void checkLog(int line, const QString &function)
             .arg(line)
             .arg(function));
     QVERIFY2(entry.match(QString::fromUtf8(log)).hasMatch(), log.constData());
-}
-
-QString visible(const QByteArray &line)
-{
-    return QString::fromUtf8(line).replace(QLatin1Char('\r'), QLatin1String("\\r"));
-}
-
-// Line by line, so that a failure names the first line that differs.
-void compareLines(const QByteArray &actual, const QByteArray &expected)
-{
-    const QList<QByteArray> got = actual.split('\n');
-    const QList<QByteArray> want = expected.split('\n');
-    for (int i = 0; i < qMin(got.size(), want.size()); ++i)
-        QVERIFY2(got.at(i) == want.at(i),
-                 qPrintable(QStringLiteral("line %1:\n   got: %2\n  want: %3")
-                                .arg(i + 1)
-                                .arg(visible(got.at(i)), visible(want.at(i)))));
-    QCOMPARE(got.size(), want.size());
 }
 
 // The written file against its golden file; nothing may have been logged.

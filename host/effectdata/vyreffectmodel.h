@@ -17,7 +17,8 @@
 // The operations that libvyrmavsscript calls are declared exactly as the
 // host's own library declares them (qualifiers included: data, isCroped,
 // getWatermark, getEmbededAudioID and getValidAudioEffectItem are not const
-// there), because the library binds to them by mangled name. Everything else
+// there; "Croped" and "Embeded" are its spellings), because the library
+// binds to them by mangled name. Everything else
 // here (the builders) belongs to this stand-in only.
 class VYREFFECTDATA_EXPORT VyrEffectModel
 {

@@ -7,7 +7,8 @@ class VyrEffectItemData;
 // Draws the elements of a "Watermark" group (the children of its group item)
 // into a transparent picture. Element keys (docs/effects.md):
 //   "kind"     "image" or "text"; other elements are skipped
-//   "image"    image file (image); relative to the project in the CLI
+//   "image"    image file (image), used as written: a relative name is
+//              relative to the working folder, in the CLI too
 //   "text"     the text (text)
 //   "x", "y"   top-left corner as a fraction of the frame's width and height
 //   "width", "height"

@@ -628,6 +628,7 @@ int run(const Options &o)
 
 int main(int argc, char **argv)
 {
+    // "--verion" (sic) is the index manager's question; "--version" for people.
     if (argc == 2 && (!std::strcmp(argv[1], "--verion") || !std::strcmp(argv[1], "--version"))) {
         std::printf("version:%d\n", kFormatVersion);
         return 0;

@@ -2,6 +2,7 @@
 #include "vyrmcommandline.h"
 
 #include "vyrmassgenerator.h"
+#include "vyrmassresampler.h"
 #include "vyrmfontweight.h"
 
 #include <QDir>
@@ -16,6 +17,8 @@ const char kHelp[] =
     "usage: vyrmavs style SUBTITLE -o OUT [--size WxH] [--font FAMILY] [--point-size P]\n"
     "                     [--weight W | --bold] [--italic] [--underline] [--strikeout]\n"
     "                     [--color #rrggbb] [--alpha 0-255] [--margin-v N]\n"
+    "       vyrmavs style SUBTITLE -o OUT --size WxH --resample [--source-video WxH]\n"
+    "                     [--aspect stretch|borders] [--no-layout-res]\n"
     "\n"
     "Gives a subtitle file a style as ASS text. For SRT/SUB subtitles OUT is a\n"
     "style file whose name begins with SUBTITLE and ends in \".style\"; for\n"
@@ -34,12 +37,24 @@ const char kHelp[] =
     "  --alpha A         its opacity, 0 transparent to 255 opaque (default: 255)\n"
     "  --margin-v N      vertical margin in script pixels (default: 0)\n"
     "\n"
+    "With --resample an ASS/SSA script is resampled for an output video of --size\n"
+    "instead: positions, clips, drawings, margins, font sizes, borders and the\n"
+    "rest follow the new size, so that it looks the same burned in (no font\n"
+    "options then).\n"
+    "  --source-video WxH  storage size of the video the script was made for\n"
+    "                      (default: the script's LayoutRes, else its PlayRes)\n"
+    "  --aspect MODE       another aspect ratio: stretch the picture (default) or\n"
+    "                      keep it between borders\n"
+    "  --no-layout-res     fold the video's scale into the values instead of\n"
+    "                      writing LayoutResX/LayoutResY\n"
+    "\n"
     "exit codes: 0 written (or nothing to do), 1 refused, not written, or an ASS/SSA\n"
     "            script without a styles section (see the log), 2 bad usage\n"
     "\n"
     "example:\n"
     "  vyrmavs style movie.srt -o movie.srt.style --size 1280x720 --font Arial \\\n"
-    "      --point-size 12 --bold --color #ffff00 --alpha 200 --margin-v 20\n";
+    "      --point-size 12 --bold --color #ffff00 --alpha 200 --margin-v 20\n"
+    "  vyrmavs style signs.ass -o signs-720p.ass --size 1280x720 --resample\n";
 
 int usageError(const QString &message)
 {
@@ -70,7 +85,7 @@ bool hasStylesSection(const QString &source)
 
 // The cause of a failed request, named from what the library checks, in the
 // order it checks it.
-QString failureCause(const QString &source, const QString &output)
+QString failureCause(const QString &source, const QString &output, bool resampling = false)
 {
     const QFileInfo in(source);
     const QFileInfo out(output);
@@ -78,7 +93,7 @@ QString failureCause(const QString &source, const QString &output)
         return source + QLatin1String(": no such file");
     if (!in.isFile())
         return source + QLatin1String(": not a regular file");
-    if (isSrtOrSub(source)) {
+    if (!resampling && isSrtOrSub(source)) {
         if (!output.endsWith(QLatin1String(".style"), Qt::CaseInsensitive) ||
             !output.startsWith(source, Qt::CaseInsensitive))
             return output + QLatin1String(": refused: the style file's name must begin with the "
@@ -93,7 +108,7 @@ QString failureCause(const QString &source, const QString &output)
         return output + QLatin1String(": no such folder");
     if (out.exists() ? !out.isWritable() : !QFileInfo(out.absolutePath()).isWritable())
         return output + QLatin1String(": cannot be written (permission denied)");
-    if (!isSrtOrSub(source) && !hasStylesSection(source))
+    if (!resampling && !isSrtOrSub(source) && !hasStylesSection(source))
         return source + QLatin1String(": the script has no styles section (the copy was written)");
     return output + QLatin1String(": not written completely (a write failed; is the disk full?)");
 }
@@ -108,6 +123,34 @@ bool parseInt(const QString &text, int minimum, int maximum, int *value)
     return true;
 }
 
+bool parseSize(const QString &text, int minimum, QSize *size)
+{
+    static const QRegularExpression form(QStringLiteral("^(\\d+)x(\\d+)$"));
+    const QRegularExpressionMatch m = form.match(text);
+    int width = 0;
+    int height = 0;
+    if (!m.hasMatch() || !parseInt(m.captured(1), minimum, INT_MAX, &width) ||
+        !parseInt(m.captured(2), minimum, INT_MAX, &height))
+        return false;
+    *size = QSize(width, height);
+    return true;
+}
+
+int resample(const QString &source, const QString &output, QSize size, QSize sourceVideo,
+             VyrmASSResampler::AspectMode aspect, bool layoutRes)
+{
+    VyrmASSResampler resampler;
+    resampler.setSourceVideoSize(sourceVideo);
+    resampler.setAspectMode(aspect);
+    resampler.setLayoutResMode(layoutRes);
+    if (resampler.resample(source, output, size))
+        return Command::Ok;
+    VyrmCommandLine::printLine(
+        stderr, QLatin1String("vyrmavs style: ") + failureCause(source, output, true) +
+                    QLatin1String("; see the log ") + VyrmCommandLine::logFilePath());
+    return Command::JobFailed;
+}
+
 int runStyle(const QStringList &args)
 {
     QString source;
@@ -120,6 +163,13 @@ int runStyle(const QStringList &args)
     int marginV = 0;
     bool weightGiven = false;
     bool boldGiven = false;
+    bool resampling = false;
+    bool layoutRes = true;
+    QSize sourceVideo;
+    VyrmASSResampler::AspectMode aspect = VyrmASSResampler::Stretch;
+    // Options of one job that the other job does not take.
+    QString styleOption;
+    QString resampleOption;
     // After "--" every argument is a file name, also one that starts with "-".
     bool optionsEnded = false;
 
@@ -138,6 +188,22 @@ int runStyle(const QStringList &args)
         if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
             std::fputs(kHelp, stdout);
             return Command::Ok;
+        }
+        if (arg == QLatin1String("--resample")) {
+            resampling = true;
+            continue;
+        }
+        if (arg == QLatin1String("--no-layout-res")) {
+            resampleOption = arg;
+            layoutRes = false;
+            continue;
+        }
+        if (arg != QLatin1String("-o") && arg != QLatin1String("--output") &&
+            arg != QLatin1String("--size")) {
+            if (arg == QLatin1String("--source-video") || arg == QLatin1String("--aspect"))
+                resampleOption = arg;
+            else
+                styleOption = arg;
         }
         if (arg == QLatin1String("--bold")) {
             boldGiven = true;
@@ -161,7 +227,8 @@ int runStyle(const QStringList &args)
             QStringLiteral("--size"),       QStringLiteral("--font"),
             QStringLiteral("--point-size"), QStringLiteral("--weight"),
             QStringLiteral("--color"),      QStringLiteral("--alpha"),
-            QStringLiteral("--margin-v")};
+            QStringLiteral("--margin-v"),   QStringLiteral("--source-video"),
+            QStringLiteral("--aspect")};
         if (!withValue.contains(arg))
             return usageError(QStringLiteral("unknown option '%1'").arg(arg));
         if (i + 1 >= args.size())
@@ -176,14 +243,16 @@ int runStyle(const QStringList &args)
                 return bad("a file path");
             output = value;
         } else if (arg == QLatin1String("--size")) {
-            static const QRegularExpression form(QStringLiteral("^(\\d+)x(\\d+)$"));
-            const QRegularExpressionMatch m = form.match(value);
-            int width = 0;
-            int height = 0;
-            if (!m.hasMatch() || !parseInt(m.captured(1), 0, INT_MAX, &width) ||
-                !parseInt(m.captured(2), 0, INT_MAX, &height))
+            if (!parseSize(value, 0, &size))
                 return bad("WxH, such as 1280x720");
-            size = QSize(width, height);
+        } else if (arg == QLatin1String("--source-video")) {
+            if (!parseSize(value, 1, &sourceVideo))
+                return bad("WxH, such as 720x480");
+        } else if (arg == QLatin1String("--aspect")) {
+            if (value == QLatin1String("borders"))
+                aspect = VyrmASSResampler::AddBorders;
+            else if (value != QLatin1String("stretch"))
+                return bad("stretch or borders");
         } else if (arg == QLatin1String("--font")) {
             font.setFamily(value);
         } else if (arg == QLatin1String("--point-size")) {
@@ -215,6 +284,14 @@ int runStyle(const QStringList &args)
         return usageError(QStringLiteral("missing the subtitle file (see --help)"));
     if (output.isEmpty())
         return usageError(QStringLiteral("-o OUT is required (see --help)"));
+    if (!resampling && !resampleOption.isEmpty())
+        return usageError(QStringLiteral("%1 needs --resample").arg(resampleOption));
+    if (resampling && !styleOption.isEmpty())
+        return usageError(QStringLiteral("--resample takes no %1").arg(styleOption));
+    if (resampling && size.isEmpty())
+        return usageError(QStringLiteral("--resample needs --size WxH of 1x1 or more"));
+    if (resampling)
+        return resample(source, output, size, sourceVideo, aspect, layoutRes);
 
     VyrmASSGenerator generator;
     if (generator.generateScript(source, output, size, font, colour, alpha, marginV))

@@ -5,20 +5,20 @@
 #include <cmath>
 #include <cstdio>
 
-VyrmItemCommandLine::VyrmItemCommandLine(const char *name, bool takesType)
+VyrmItemCommandLine::VyrmItemCommandLine(const char *name, bool withType)
     : VyrmCommandLine(name), item(QStringLiteral("item"), QString(), QStringLiteral("N")),
-      takesType(takesType)
+      takesType(withType)
 {
     parser.addOption(item);
 }
 
-bool VyrmItemCommandLine::prepare(const QStringList &args, const char *help, int *exitCode)
+bool VyrmItemCommandLine::prepare(const QStringList &args, const char *helpText, int *exitCode)
 {
     *exitCode = Command::BadUsage;
     if (!parse(args))
         return false;
-    if (parser.isSet(this->help)) {
-        std::fputs(help, stdout);
+    if (parser.isSet(help)) {
+        std::fputs(helpText, stdout);
         *exitCode = Command::Ok;
         return false;
     }

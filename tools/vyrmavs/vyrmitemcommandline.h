@@ -8,8 +8,8 @@
 class VyrmItemCommandLine : public VyrmCommandLine
 {
 public:
-    // takesType: whether --type belongs to the command.
-    VyrmItemCommandLine(const char *name, bool takesType);
+    // withType: whether --type belongs to the command.
+    VyrmItemCommandLine(const char *name, bool withType);
 
     const QCommandLineOption item;
     VyrmProjectFile project;
@@ -17,7 +17,7 @@ public:
     // Parses args, prints help for --help, requires -o and --item, loads the
     // project and finds the item. On false the command ends with *exitCode
     // (0 after --help, 2 after a usage or project error, already reported).
-    bool prepare(const QStringList &args, const char *help, int *exitCode);
+    bool prepare(const QStringList &args, const char *helpText, int *exitCode);
 
     MediaInfo &mediaItem() { return project.items()[index]; }
     // A --head-ms style value: a finite number; false after reporting it.

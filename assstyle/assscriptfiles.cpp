@@ -1,0 +1,42 @@
+#include "assscriptfiles_p.h"
+
+#include <QFileInfo>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
+bool isSameFile(const QString &a, const QString &b)
+{
+#ifdef Q_OS_UNIX
+    struct stat sa;
+    struct stat sb;
+    if (::stat(QFile::encodeName(a).constData(), &sa) != 0 ||
+        ::stat(QFile::encodeName(b).constData(), &sb) != 0)
+        return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+#else
+    const QString ca = QFileInfo(a).canonicalFilePath();
+    return !ca.isEmpty() && ca.compare(QFileInfo(b).canonicalFilePath(), Qt::CaseInsensitive) == 0;
+#endif
+}
+
+bool openForWriting(QFile &file, const QString &path)
+{
+    file.setFileName(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+}
+
+AssScriptOpen openScriptFiles(const QString &sourcePath, const QString &outputPath, QFile &source,
+                              QFile &output)
+{
+    if (!QFileInfo::exists(sourcePath) ||
+        outputPath.compare(sourcePath, Qt::CaseInsensitive) == 0 ||
+        isSameFile(sourcePath, outputPath))
+        return AssScriptOpen::Refused;
+    source.setFileName(sourcePath);
+    if (!QFileInfo(sourcePath).isFile() || !source.open(QIODevice::ReadOnly) ||
+        !openForWriting(output, outputPath))
+        return AssScriptOpen::Failed;
+    return AssScriptOpen::Opened;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+// Internal to the library, its command-line tool and its tests; not installed.
+
+#include <QFile>
+#include <QString>
+
+// How opening a script's source and its rewritten copy went.
+enum class AssScriptOpen
+{
+    Opened,
+    // The source is missing, or the output is the source under another
+    // spelling (letter case, "./", a symbolic or a hard link), which opening
+    // the output would empty before it is read.
+    Refused,
+    // The source is no regular file (a pipe or a device has no end to read
+    // up to) or could not be opened, or the output could not be opened.
+    Failed
+};
+
+// Opens source for reading and output for writing (truncated), in that order;
+// the output is not touched unless the source opened.
+AssScriptOpen openScriptFiles(const QString &sourcePath, const QString &outputPath, QFile &source,
+                              QFile &output);
+
+// The same file under another spelling: "./", a symbolic or a hard link.
+bool isSameFile(const QString &a, const QString &b);
+
+bool openForWriting(QFile &file, const QString &path);

@@ -1,0 +1,272 @@
+#include "assscriptlines_p.h"
+
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+#include <QTextCodec>
+#endif
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+// Decodes one line of a UTF-8 script as the text stream did: a U+FEFF inside
+// the text is kept, and each byte of a sequence that the line end cuts off
+// becomes U+FFFD, except at the very end of the file, where it is dropped.
+QString decodeLine(const char *data, int size, bool ended)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    // A stateless decoder turns each byte of a cut-off sequence into U+FFFD;
+    // the stateful one keeps them back for more input, which never comes.
+    QStringDecoder utf8(QStringConverter::Utf8, ended ? QStringConverter::Flag::ConvertInitialBom |
+                                                            QStringConverter::Flag::Stateless
+                                                      : QStringConverter::Flag::ConvertInitialBom);
+    return utf8.decode(QByteArrayView(data, size));
+#else
+    static QTextCodec *const utf8 = QTextCodec::codecForName("UTF-8");
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    QString text = utf8->toUnicode(data, size, &state);
+    if (ended && state.remainingChars > 0)
+        text += QString(state.remainingChars, QChar(QChar::ReplacementCharacter));
+    return text;
+#endif
+}
+
+// True when data is well-formed UTF-8, so that decoding and encoding it again
+// gives the same bytes.
+bool isUtf8(const char *data, int size)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(data);
+    const unsigned char *const end = p + size;
+    while (p < end) {
+        // Plain ASCII, the bulk of most lines, eight bytes at a time.
+        if (end - p >= 8) {
+            quint64 word;
+            std::memcpy(&word, p, 8);
+            if (!(word & Q_UINT64_C(0x8080808080808080))) {
+                p += 8;
+                continue;
+            }
+        }
+        const unsigned c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        int more = 0;
+        unsigned low = 0x80, high = 0xbf;
+        if (c >= 0xc2 && c <= 0xdf) {
+            more = 1;
+        } else if (c >= 0xe0 && c <= 0xef) {
+            more = 2;
+            low = c == 0xe0 ? 0xa0 : 0x80;
+            high = c == 0xed ? 0x9f : 0xbf;
+        } else if (c >= 0xf0 && c <= 0xf4) {
+            more = 3;
+            low = c == 0xf0 ? 0x90 : 0x80;
+            high = c == 0xf4 ? 0x8f : 0xbf;
+        } else {
+            return false;
+        }
+        if (end - p <= more || p[1] < low || p[1] > high)
+            return false;
+        for (int i = 2; i <= more; ++i)
+            if (p[i] < 0x80 || p[i] > 0xbf)
+                return false;
+        p += more + 1;
+    }
+    return true;
+}
+} // namespace
+
+AssScriptLines::AssScriptLines(QFile &file) : m_file(file)
+{
+    // FF FE 00 00 is the UTF-32LE mark: as UTF-16 it would be a mark and a
+    // NUL character, which no script holds.
+    const QByteArray head = file.peek(4);
+    const char *codec = nullptr;
+    int mark = 0;
+    if (head == QByteArray("\xff\xfe\0\0", 4)) {
+        codec = "UTF-32LE";
+        mark = 4;
+    } else if (head == QByteArray("\0\0\xfe\xff", 4)) {
+        codec = "UTF-32BE";
+        mark = 4;
+    } else if (head.startsWith("\xff\xfe")) {
+        codec = "UTF-16LE";
+        mark = 2;
+    } else if (head.startsWith("\xfe\xff")) {
+        codec = "UTF-16BE";
+        mark = 2;
+    } else if (head.startsWith("\xef\xbb\xbf")) {
+        mark = 3;
+    }
+    m_byteOrderMark = mark > 0;
+    file.read(mark);
+    // The decoder keeps its state from block to block, and a mark inside the
+    // text as U+FEFF.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    if (codec)
+        m_decoder = std::make_unique<Decoder>(codec, QStringConverter::Flag::ConvertInitialBom);
+#else
+    if (codec)
+        m_decoder.reset(QTextCodec::codecForName(codec)->makeDecoder(QTextCodec::IgnoreHeader));
+#endif
+}
+
+AssScriptLines::~AssScriptLines() = default;
+
+bool AssScriptLines::next(AssRawLine *raw, QString *text)
+{
+    *raw = AssRawLine();
+    if (m_decoder)
+        return nextText(text);
+    const char *data = nullptr;
+    int size = 0;
+    if (!nextBytes(&data, &size, &m_ended))
+        return false;
+    if (m_first) {
+        m_first = false;
+        while (size >= 3 && !std::memcmp(data, "\xef\xbb\xbf", 3)) {
+            data += 3;
+            size -= 3;
+        }
+    }
+    if (isUtf8(data, size)) {
+        *raw = AssRawLine{data, size};
+    } else {
+        *text = decodeLine(data, size, m_ended);
+        // At the very end a cut-off sequence alone is no line at all.
+        if (!m_ended && text->isEmpty())
+            return false;
+    }
+    return true;
+}
+
+bool AssScriptLines::next(QString *text)
+{
+    AssRawLine raw;
+    if (!next(&raw, text))
+        return false;
+    if (raw.data)
+        *text = decode(raw);
+    return true;
+}
+
+QString AssScriptLines::decode(const AssRawLine &raw) const
+{
+    return decodeLine(raw.data, raw.size, m_ended);
+}
+
+namespace {
+// Where the next line end lies in data[from, size): its position and length
+// (1, or 2 for CR LF); -1 when there is none. A carriage return as the last
+// byte waits for more unless the input has ended.
+int findLineEnd(const char *data, int from, int size, bool atEnd, int *length)
+{
+    const void *feed = std::memchr(data + from, '\n', size_t(size - from));
+    const int lf = feed ? int(static_cast<const char *>(feed) - data) : size;
+    const void *ret = std::memchr(data + from, '\r', size_t(lf - from));
+    if (!ret) {
+        *length = 1;
+        return feed ? lf : -1;
+    }
+    const int cr = int(static_cast<const char *>(ret) - data);
+    if (cr + 1 == size && !atEnd)
+        return -1;
+    *length = cr + 1 < size && data[cr + 1] == '\n' ? 2 : 1;
+    return cr;
+}
+
+const char *lineEndText(QChar first, int length)
+{
+    if (length == 2)
+        return "\r\n";
+    return first == QLatin1Char('\r') ? "\r" : "\n";
+}
+} // namespace
+
+// ended: a line end followed the line's text.
+bool AssScriptLines::nextBytes(const char **data, int *size, bool *ended)
+{
+    for (;;) {
+        const char *begin = m_buffer.constData() + m_pos;
+        const int left = m_buffer.size() - m_pos;
+        int length = 0;
+        // Only what was not searched yet: a line longer than the buffer is
+        // not searched again for every block read.
+        const int at = findLineEnd(begin, std::min(m_searched, left), left, m_atEnd, &length);
+        if (at >= 0 || (m_atEnd && left > 0)) {
+            const int text = at >= 0 ? at : left;
+            m_lineEnd = at >= 0 ? lineEndText(QLatin1Char(begin[at]), length) : "";
+            m_pos += at >= 0 ? at + length : left;
+            m_searched = 0;
+            *ended = at >= 0;
+            *data = begin;
+            *size = text;
+            return true;
+        }
+        if (m_atEnd)
+            return false;
+        // A carriage return at the end of the buffer is looked at again.
+        m_searched = left > 0 && begin[left - 1] == '\r' ? left - 1 : left;
+        // The rest moves to the front and the next block is read in behind it,
+        // in the same buffer: Qt 6's remove() would leave the room at the
+        // front and the append allocate anew for every block.
+        std::memmove(m_buffer.data(), begin, size_t(left));
+        m_pos = 0;
+        m_buffer.resize(left + int(kReadChunk));
+        const qint64 got = m_file.read(m_buffer.data() + left, kReadChunk);
+        m_buffer.resize(left + int(qMax(got, qint64(0))));
+        if (got <= 0)
+            m_atEnd = true;
+    }
+}
+
+bool AssScriptLines::nextText(QString *line)
+{
+    for (;;) {
+        const int left = m_text.size() - m_textPos;
+        int at = -1;
+        int length = 1;
+        for (int i = m_textPos + std::min(m_searched, left); i < m_text.size(); ++i) {
+            const QChar c = m_text.at(i);
+            if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
+                if (c == QLatin1Char('\r') && i + 1 == m_text.size() && !m_atEnd)
+                    break;
+                at = i;
+                length = c == QLatin1Char('\r') && i + 1 < m_text.size() &&
+                                 m_text.at(i + 1) == QLatin1Char('\n')
+                             ? 2
+                             : 1;
+                break;
+            }
+        }
+        if (at >= 0 || (m_atEnd && left > 0)) {
+            const int end = at >= 0 ? at : m_text.size();
+            *line = m_text.mid(m_textPos, end - m_textPos);
+            m_lineEnd = at >= 0 ? lineEndText(m_text.at(at), length) : "";
+            m_textPos = at >= 0 ? at + length : m_text.size();
+            m_searched = 0;
+            if (m_first) {
+                m_first = false;
+                while (line->startsWith(QChar(0xfeff)))
+                    line->remove(0, 1);
+            }
+            return true;
+        }
+        if (m_atEnd)
+            return false;
+        m_searched =
+            left > 0 && m_text.at(m_text.size() - 1) == QLatin1Char('\r') ? left - 1 : left;
+        m_text.remove(0, m_textPos);
+        m_textPos = 0;
+        const QByteArray more = m_file.read(kReadChunk);
+        if (more.isEmpty())
+            m_atEnd = true;
+            // An incomplete last code unit is dropped.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+        m_text += m_decoder->decode(more);
+#else
+        m_text += m_decoder->toUnicode(more);
+#endif
+    }
+}

@@ -1,0 +1,1487 @@
+#include "vyrmassresampler.h"
+
+#include "assscriptfiles_p.h"
+#include "assscriptlines_p.h"
+#include "assscriptoutput_p.h"
+#include "vyrmlog.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QVarLengthArray>
+#include <QVector>
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+namespace {
+const char kUnit[] = "vyrmassresampler";
+// The entries' numbers, fixed so that they do not move with the code.
+constexpr int kLogEmptyTarget = 1;
+constexpr int kLogRefused = 2;
+constexpr int kLogNotOpened = 3;
+constexpr int kLogNotWritten = 4;
+
+// Aspect ratios closer than this count as the same (848x480 and 1280x720).
+constexpr double kSameAspect = 0.01;
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// A view of part of a line; the bytes belong to the line.
+struct Span
+{
+    const char *b = nullptr;
+    const char *e = nullptr;
+
+    int size() const { return int(e - b); }
+    bool empty() const { return b == e; }
+    Span trimmed() const
+    {
+        Span s = *this;
+        while (s.b < s.e && (isBlank(*s.b) || *s.b == '\r'))
+            ++s.b;
+        while (s.e > s.b && (isBlank(s.e[-1]) || s.e[-1] == '\r'))
+            --s.e;
+        return s;
+    }
+    // Literals: their length is known without counting.
+    template<size_t N>
+    bool startsWith(const char (&text)[N], Qt::CaseSensitivity cs = Qt::CaseSensitive) const
+    {
+        return startsWith(text, int(N - 1), cs);
+    }
+    bool startsWith(const char *text, int n, Qt::CaseSensitivity cs = Qt::CaseSensitive) const
+    {
+        if (size() < n)
+            return false;
+        return cs == Qt::CaseSensitive ? std::memcmp(b, text, size_t(n)) == 0
+                                       : qstrnicmp(b, text, uint(n)) == 0;
+    }
+    bool equals(const char *text) const
+    {
+        return size() == int(std::strlen(text)) && qstrnicmp(b, text, uint(size())) == 0;
+    }
+    QByteArray bytes() const { return QByteArray(b, size()); }
+};
+
+// A number as the renderer reads one: blanks, a sign, digits with an
+// optional fraction and exponent. *end is set after it; false when there is
+// none or it is not finite.
+bool readNumber(const char *b, const char *e, double *value, const char **end)
+{
+    const char *p = b;
+    while (p < e && isBlank(*p))
+        ++p;
+    const char *start = p;
+    if (p < e && (*p == '+' || *p == '-'))
+        ++p;
+    int digits = 0;
+    while (p < e && *p >= '0' && *p <= '9')
+        ++p, ++digits;
+    if (p < e && *p == '.') {
+        ++p;
+        while (p < e && *p >= '0' && *p <= '9')
+            ++p, ++digits;
+    }
+    if (digits == 0)
+        return false;
+    if (p < e && (*p == 'e' || *p == 'E')) {
+        const char *q = p + 1;
+        if (q < e && (*q == '+' || *q == '-'))
+            ++q;
+        if (q < e && *q >= '0' && *q <= '9') {
+            while (q < e && *q >= '0' && *q <= '9')
+                ++q;
+            p = q;
+        }
+    }
+    bool ok = false;
+    const double v = QByteArray::fromRawData(start, int(p - start)).toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return false;
+    *value = v;
+    *end = p;
+    return true;
+}
+
+// A whole field that is a number and nothing else (blanks around it).
+bool fieldNumber(Span field, double *value)
+{
+    const Span t = field.trimmed();
+    const char *end = nullptr;
+    return readNumber(t.b, t.e, value, &end) && end == t.e;
+}
+
+// A decimal integer at the start of text, as atoi reads it (clamped).
+bool leadingInt(Span text, long long *value)
+{
+    const char *p = text.b;
+    while (p < text.e && isBlank(*p))
+        ++p;
+    bool negative = false;
+    if (p < text.e && (*p == '+' || *p == '-'))
+        negative = *p++ == '-';
+    if (p == text.e || *p < '0' || *p > '9')
+        return false;
+    long long v = 0;
+    while (p < text.e && *p >= '0' && *p <= '9') {
+        v = qMin<long long>(v * 10 + (*p - '0'), INT_MAX);
+        ++p;
+    }
+    *value = negative ? -v : v;
+    return true;
+}
+
+// At most three decimals, no trailing zeros, no "-0".
+void appendNumber(QByteArray &out, double v)
+{
+    // Thousandths as an integer, written by hand: no allocation, no locale.
+    if (std::abs(v) < 1e12) {
+        long long m = std::llround(v * 1000);
+        if (m < 0)
+            out += '-';
+        m = std::abs(m);
+
+        char digits[24];
+        int n = 0;
+        const long long whole = m / 1000;
+        int fraction = int(m % 1000);
+        char text[32];
+        int t = 0;
+        long long w = whole;
+        do {
+            digits[n++] = char('0' + w % 10);
+            w /= 10;
+        } while (w);
+        while (n)
+            text[t++] = digits[--n];
+        if (fraction) {
+            text[t++] = '.';
+            int width = 3;
+            while (fraction % 10 == 0) {
+                fraction /= 10;
+                --width;
+            }
+            for (int i = width - 1; i >= 0; --i) {
+                text[t + i] = char('0' + fraction % 10);
+                fraction /= 10;
+            }
+            t += width;
+        }
+        out.append(text, t);
+        return;
+    }
+    QByteArray text = QByteArray::number(v, 'f', 3);
+    if (text.contains('.')) {
+        int n = text.size();
+        while (text.at(n - 1) == '0')
+            --n;
+        if (text.at(n - 1) == '.')
+            --n;
+        text.truncate(n);
+    }
+    if (text == "-0")
+        text = "0";
+    out += text;
+}
+
+int roundedInt(double v)
+{
+    return int(qBound<double>(INT_MIN, std::round(v), INT_MAX));
+}
+
+// How the values of the script map to the copy's.
+struct Geometry
+{
+    double rx = 1, ry = 1;         // the PlayRes ratios of the picture's area
+    double left = 0, top = 0;      // the borders, in the source's PlayRes units
+    double textX = 1;              // the picture's stretch that text follows
+    double videoX = 1, videoY = 1; // sizes in video pixels (unscaled borders)
+    double blur = 1;
+    bool scaledBorders = false;
+
+    double borderX() const { return scaledBorders ? rx : videoX; }
+    double borderY() const { return scaledBorders ? ry : videoY; }
+    // Borders and shadows get an x part of their own only when it differs
+    // visibly (848x480 from 1280x720 keeps one value).
+    bool splitBorders() const { return std::abs(borderX() / borderY() - 1) > kSameAspect; }
+};
+
+// Beyond this a value is no size or position of any picture; it stays as written.
+constexpr double kAbsurd = 1e9;
+
+// Writes value*factor + shift, or the original text when nothing changes.
+void scaled(QByteArray &out, Span original, double value, double factor, double shift = 0)
+{
+    const double v = value * factor + shift;
+    if ((factor == 1 && shift == 0) || !(std::abs(v) <= kAbsurd)) {
+        out.append(original.b, original.size());
+        return;
+    }
+    appendNumber(out, v);
+}
+
+void scaledInt(QByteArray &out, Span original, double value, double factor, double shift = 0)
+{
+    const double v = value * factor + shift;
+    if ((factor == 1 && shift == 0) || !(std::abs(v) <= kAbsurd)) {
+        out.append(original.b, original.size());
+        return;
+    }
+    out += QByteArray::number(roundedInt(v));
+}
+
+// A margin: zero stays zero, and no other value becomes zero.
+void scaledMargin(QByteArray &out, Span field, double factor, double shift, bool keepZero)
+{
+    long long m = 0;
+    const Span t = field.trimmed();
+    const char *p = t.b;
+    if (p < t.e && (*p == '-' || *p == '+'))
+        ++p;
+    bool digits = p < t.e;
+    for (const char *q = p; q < t.e; ++q)
+        digits = digits && *q >= '0' && *q <= '9';
+    if (!digits || !leadingInt(t, &m) || (keepZero && m == 0) || (factor == 1 && shift == 0)) {
+        out.append(field.b, field.size());
+        return;
+    }
+    int v = roundedInt((double(m) + shift) * factor);
+    if (v == 0 && m != 0)
+        v = m > 0 ? 1 : -1;
+    out += QByteArray::number(v);
+}
+
+// Calls visit(index, span) for each comma-separated field of [b, e); at most
+// limit fields, the last one taking the rest (limit 0: no limit).
+template<typename Visit> void splitFields(const char *b, const char *e, int limit, Visit visit)
+{
+    for (int index = 0;; ++index) {
+        const char *comma = (limit && index == limit - 1)
+                                ? nullptr
+                                : static_cast<const char *>(std::memchr(b, ',', size_t(e - b)));
+        const char *end = comma ? comma : e;
+        visit(index, Span{b, end});
+        if (!comma)
+            return;
+        b = comma + 1;
+    }
+}
+
+// Drawing commands: coordinates in pairs after each command letter.
+void drawing(QByteArray &out, Span text, double fx, double fy, double sx, double sy)
+{
+    if (fx == 1 && fy == 1 && sx == 0 && sy == 0) {
+        out.append(text.b, text.size());
+        return;
+    }
+    int coordinate = 0;
+    const char *p = text.b;
+    while (p < text.e) {
+        const char c = *p;
+        if ((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.') {
+            double v = 0;
+            const char *end = nullptr;
+            if (readNumber(p, text.e, &v, &end)) {
+                const bool x = coordinate++ % 2 == 0;
+                scaled(out, Span{p, end}, v, x ? fx : fy, x ? sx : sy);
+                p = end;
+                continue;
+            }
+        } else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+            coordinate = 0;
+        }
+        out += c;
+        ++p;
+    }
+}
+
+// What a reset to a style loses and the copy must state again: the x part of
+// a border or shadow that differs from its y part, and the picture's stretch
+// of a style without ScaleX.
+struct StyleReset
+{
+    QByteArray xbord;
+    QByteArray xshad;
+    QByteArray fscx;
+    // The style's own values, for rotated text on a stretched picture.
+    double scaleX = 100;
+    double scaleY = 100;
+    double angle = 0;
+
+    QByteArray all() const { return xbord + xshad + fscx; }
+    bool empty() const { return xbord.isEmpty() && xshad.isEmpty() && fscx.isEmpty(); }
+};
+
+// A line whose text keeps one rotation: the renderer rotates it, then
+// stretches the picture, which is a rotation by another angle after a scale
+// and a shear of the glyphs. The anchor moves so that it lands where the
+// stretch put it.
+struct Rotation
+{
+    bool active = false;
+    double angle = 0;          // the copy's \frz
+    QByteArray opening;        // the glyphs' scale and shear
+    double posX = 0, posY = 0; // the copy's \pos, when the line has one
+};
+
+// One Dialogue line's override tags, with its style's reset tags and whether
+// it is in drawing mode.
+class TagWriter
+{
+public:
+    using Resets = QHash<QByteArray, StyleReset>;
+
+    TagWriter(const Geometry &g, const Resets &resets, const StyleReset &lineReset,
+              const Rotation &rotation)
+        : m_g(g), m_resets(resets), m_lineReset(lineReset), m_current(lineReset),
+          m_rotation(rotation)
+    {
+    }
+
+    // The Text field: override blocks, and drawings outside them.
+    void text(QByteArray &out, Span text)
+    {
+        const char *p = text.b;
+        // The style's reset tags open the line, inside its first block if it
+        // begins with one.
+        const QByteArray opening = m_lineReset.empty() && m_rotation.opening.isEmpty()
+                                       ? QByteArray()
+                                       : m_lineReset.all() + m_rotation.opening;
+        if (!opening.isEmpty() &&
+            !(p < text.e && *p == '{' && std::memchr(p, '}', size_t(text.e - p)))) {
+            out += '{';
+            out += opening;
+            out += '}';
+        }
+        while (p < text.e) {
+            const char *open = static_cast<const char *>(std::memchr(p, '{', size_t(text.e - p)));
+            const char *close =
+                open ? static_cast<const char *>(std::memchr(open, '}', size_t(text.e - open)))
+                     : nullptr;
+            const char *plainEnd = close ? open : text.e;
+            if (m_drawing > 0) {
+                const double scale = m_g.rx / m_g.textX;
+                drawing(out, Span{p, plainEnd}, scale, m_g.ry, 0, 0);
+            } else {
+                out.append(p, int(plainEnd - p));
+            }
+            if (!close)
+                return;
+            out += '{';
+            if (open == text.b)
+                out += opening;
+            tags(out, Span{open + 1, close}, false);
+            out += '}';
+            p = close + 1;
+        }
+    }
+
+private:
+    // Positions: shifted by the borders, then scaled.
+    void position(QByteArray &out, Span s, bool x)
+    {
+        double v = 0;
+        if (fieldNumber(s, &v))
+            scaled(out, s, v, x ? m_g.rx : m_g.ry, x ? m_g.left * m_g.rx : m_g.top * m_g.ry);
+        else
+            out.append(s.b, s.size());
+    }
+
+    void number(QByteArray &out, Span arg, double factor)
+    {
+        double v = 0;
+        const char *end = nullptr;
+        if (readNumber(arg.b, arg.e, &v, &end)) {
+            scaled(out, Span{arg.b, end}, v, factor);
+            out.append(end, int(arg.e - end));
+        } else {
+            out.append(arg.b, arg.size());
+        }
+    }
+
+    // \bord/\shad: one value for both directions, split when they differ.
+    void border(QByteArray &out, Span arg, const char *name, const char *x, const char *y)
+    {
+        double v = 0;
+        const char *end = nullptr;
+        const double bx = m_g.borderX(), by = m_g.borderY();
+        if (!readNumber(arg.b, arg.e, &v, &end)) {
+            out += name;
+            out.append(arg.b, arg.size());
+            // No value: back to the style's, whose x part is a tag of its own.
+            out += name[1] == 'b' ? m_current.xbord : m_current.xshad;
+            return;
+        }
+        if (!m_g.splitBorders() || !(std::abs(v * qMax(bx, by)) <= kAbsurd)) {
+            out += name;
+            number(out, arg, by);
+            return;
+        }
+        out += '\\';
+        out += x;
+        appendNumber(out, v * bx);
+        out += '\\';
+        out += y;
+        appendNumber(out, v * by);
+        out.append(end, int(arg.e - end));
+    }
+
+    // Arguments inside parentheses, split at commas outside nested ones.
+    using Arguments = QVarLengthArray<Span, 8>;
+    static Arguments arguments(Span args)
+    {
+        Arguments list;
+        int depth = 0;
+        const char *start = args.b;
+        for (const char *p = args.b; p < args.e; ++p) {
+            if (*p == '(')
+                ++depth;
+            else if (*p == ')')
+                --depth;
+            else if (*p == ',' && depth == 0) {
+                list.append(Span{start, p});
+                start = p + 1;
+            }
+        }
+        list.append(Span{start, args.e});
+        return list;
+    }
+
+    void joined(QByteArray &out, const Arguments &args, int from)
+    {
+        for (int i = from; i < args.size(); ++i) {
+            out += ',';
+            out.append(args.at(i).b, args.at(i).size());
+        }
+    }
+
+    void clip(QByteArray &out, Span args)
+    {
+        const Arguments list = arguments(args);
+        double v[4];
+        if (list.size() == 4 && fieldNumber(list[0], &v[0]) && fieldNumber(list[1], &v[1]) &&
+            fieldNumber(list[2], &v[2]) && fieldNumber(list[3], &v[3])) {
+            // The renderer reads a rectangle as integers.
+            for (int i = 0; i < 4; ++i) {
+                if (i)
+                    out += ',';
+                const bool x = i % 2 == 0;
+                scaledInt(out, list[i], v[i], x ? m_g.rx : m_g.ry,
+                          x ? m_g.left * m_g.rx : m_g.top * m_g.ry);
+            }
+            return;
+        }
+        double scale = 1;
+        Span commands = args;
+        if (list.size() == 2 && fieldNumber(list[0], &scale)) {
+            out.append(list[0].b, list[0].size());
+            out += ',';
+            commands = list[1];
+        } else if (list.size() != 1) {
+            out.append(args.b, args.size());
+            return;
+        }
+        const double unit = std::ldexp(1.0, qBound(1, int(scale), 64) - 1);
+        drawing(out, commands, m_g.rx, m_g.ry, m_g.left * unit * m_g.rx, m_g.top * unit * m_g.ry);
+    }
+
+    void transform(QByteArray &out, Span args)
+    {
+        // Times and acceleration come first; the tags start at a backslash.
+        const char *slash =
+            static_cast<const char *>(std::memchr(args.b, '\\', size_t(args.size())));
+        if (!slash) {
+            out.append(args.b, args.size());
+            return;
+        }
+        out.append(args.b, int(slash - args.b));
+        tags(out, Span{slash, args.e}, true);
+    }
+
+    // A parenthesised tag: name, "(", arguments, ")".
+    void withArguments(QByteArray &out, const char *name, Span args)
+    {
+        out += name;
+        out += '(';
+        if (!std::strcmp(name, "pos") || !std::strcmp(name, "org") || !std::strcmp(name, "move")) {
+            const Arguments list = arguments(args);
+            const int positions = !std::strcmp(name, "move") ? 4 : 2;
+            if (m_rotation.active && !std::strcmp(name, "pos") && list.size() == 2) {
+                appendNumber(out, m_rotation.posX);
+                out += ',';
+                appendNumber(out, m_rotation.posY);
+            } else if (list.size() < positions) {
+                out.append(args.b, args.size());
+            } else {
+                for (int i = 0; i < positions; ++i) {
+                    if (i)
+                        out += ',';
+                    position(out, list[i], i % 2 == 0);
+                }
+                joined(out, list, positions);
+            }
+        } else if (!std::strcmp(name, "clip") || !std::strcmp(name, "iclip")) {
+            clip(out, args);
+        } else if (!std::strcmp(name, "t")) {
+            transform(out, args);
+        } else {
+            // A bare tag written with parentheses, such as \bord(2).
+            bare(out, name, args, true);
+        }
+        out += ')';
+    }
+
+    // A tag with a plain value; inParens: the value stood in parentheses.
+    void bare(QByteArray &out, const char *name, Span arg, bool inParens)
+    {
+        if (!inParens) {
+            out += name;
+        }
+        const auto plain = [&](double factor) { number(out, arg, factor); };
+        if (!std::strcmp(name, "fs")) {
+            const Span t = arg.trimmed();
+            // \fs+n and \fs-n are relative: size times (1 +- n/10).
+            if (!t.empty() && (*t.b == '+' || *t.b == '-'))
+                out.append(arg.b, arg.size());
+            else
+                plain(m_g.ry);
+        } else if (!std::strcmp(name, "fsp")) {
+            plain(m_g.rx / m_g.textX);
+        } else if (!std::strcmp(name, "fscx")) {
+            double v = 0;
+            const char *end = nullptr;
+            if (!readNumber(arg.b, arg.e, &v, &end) && !m_current.fscx.isEmpty() && !inParens) {
+                out.chop(5);
+                out += m_current.fscx;
+                out.append(arg.b, arg.size());
+            } else {
+                plain(m_g.textX);
+            }
+        } else if (!std::strcmp(name, "xbord") || !std::strcmp(name, "xshad")) {
+            double v = 0;
+            const char *end = nullptr;
+            if (!readNumber(arg.b, arg.e, &v, &end) && !inParens) {
+                out.append(arg.b, arg.size());
+                out += name[1] == 'b' ? m_current.xbord : m_current.xshad;
+            } else {
+                plain(m_g.borderX());
+            }
+        } else if (!std::strcmp(name, "ybord") || !std::strcmp(name, "yshad")) {
+            plain(m_g.borderY());
+        } else if (!std::strcmp(name, "pbo")) {
+            plain(m_g.ry);
+        } else if (!std::strcmp(name, "frz") || !std::strcmp(name, "fr")) {
+            double v = 0;
+            const char *end = nullptr;
+            if (readNumber(arg.b, arg.e, &v, &end)) {
+                appendNumber(out, m_rotation.angle);
+                out.append(end, int(arg.e - end));
+            } else {
+                out.append(arg.b, arg.size());
+            }
+        } else if (!std::strcmp(name, "blur")) {
+            plain(m_g.blur);
+        } else if (!std::strcmp(name, "p")) {
+            double v = 0;
+            const char *end = nullptr;
+            if (readNumber(arg.b, arg.e, &v, &end))
+                m_drawing = int(qBound(0.0, v, 64.0));
+            out.append(arg.b, arg.size());
+        } else {
+            out.append(arg.b, arg.size());
+        }
+    }
+
+    // The tags of one override block, or of a \t's last argument.
+    void tags(QByteArray &out, Span block, bool inTransform)
+    {
+        // Longest first where one name begins another; the rest pass as text.
+        static const char *const kNames[] = {
+            "xbord", "ybord", "xshad", "yshad", "iclip", "fscx", "fscy", "bord", "shad",
+            "blur",  "move",  "clip",  "fsp",   "pos",   "org",  "pbo",  "frz",  "frx",
+            "fry",   "fr",    "fs",    "be",    "t",     "p",    "r"};
+        const char *p = block.b;
+        while (p < block.e) {
+            if (*p != '\\') {
+                out += *p++;
+                continue;
+            }
+            const char *nameStart = p + 1;
+            const char *name = nullptr;
+            if (nameStart < block.e && std::strchr("xyifbsmcpotr", *nameStart)) {
+                for (const char *candidate : kNames) {
+                    if (*candidate != *nameStart)
+                        continue;
+                    const size_t n = std::strlen(candidate);
+                    if (size_t(block.e - nameStart) >= n && !std::memcmp(nameStart, candidate, n)) {
+                        name = candidate;
+                        break;
+                    }
+                }
+            }
+            // \be, \fscy, 3D rotations and unknown tags are copied like text
+            // up to the next tag.
+            if (!name || !std::strcmp(name, "be") || !std::strcmp(name, "fscy") ||
+                !std::strcmp(name, "frx") || !std::strcmp(name, "fry") ||
+                (!m_rotation.active && (!std::strcmp(name, "frz") || !std::strcmp(name, "fr")))) {
+                out += *p++;
+                continue;
+            }
+            const char *after = nameStart + std::strlen(name);
+            const char *q = after;
+            while (q < block.e && isBlank(*q))
+                ++q;
+            out += '\\';
+            if (q < block.e && *q == '(') {
+                int depth = 0;
+                const char *close = nullptr;
+                for (const char *r = q; r < block.e; ++r) {
+                    if (*r == '(')
+                        ++depth;
+                    else if (*r == ')' && --depth == 0) {
+                        close = r;
+                        break;
+                    }
+                }
+                if (!close) {
+                    // Unclosed: left as it is, up to the end of the block.
+                    out.append(nameStart, int(block.e - nameStart));
+                    return;
+                }
+                withArguments(out, name, Span{q + 1, close});
+                p = close + 1;
+                continue;
+            }
+            const char *argEnd =
+                static_cast<const char *>(std::memchr(after, '\\', size_t(block.e - after)));
+            if (!argEnd)
+                argEnd = block.e;
+            const Span arg{after, argEnd};
+            if (!std::strcmp(name, "bord")) {
+                out.chop(1);
+                border(out, arg, "\\bord", "xbord", "ybord");
+            } else if (!std::strcmp(name, "shad")) {
+                out.chop(1);
+                border(out, arg, "\\shad", "xshad", "yshad");
+            } else if (!std::strcmp(name, "r")) {
+                out += 'r';
+                out.append(arg.b, arg.size());
+                if (!inTransform) {
+                    // An unknown style resets to the line's.
+                    const auto found = m_resets.constFind(arg.bytes());
+                    m_current = found != m_resets.constEnd() ? *found : m_lineReset;
+                    out += m_current.all();
+                }
+            } else {
+                bare(out, name, arg, false);
+            }
+            p = argEnd;
+        }
+    }
+
+    const Geometry &m_g;
+    const Resets &m_resets;
+    const StyleReset &m_lineReset;
+    StyleReset m_current;
+    const Rotation &m_rotation;
+    int m_drawing = 0;
+};
+
+struct InfoLine
+{
+    QByteArray text;
+    const char *end;
+};
+
+// The renderer's default PlayRes when a script names only one or neither.
+QSize resolvedPlayRes(int x, int y)
+{
+    if (x <= 0 && y <= 0)
+        return QSize(384, 288);
+    if (y <= 0)
+        return QSize(x, x == 1280 ? 1024 : int(qint64(x) * 3 / 4));
+    if (x <= 0)
+        return QSize(y == 1024 ? 1280 : int(qMin<qint64>(qint64(y) * 4 / 3, INT_MAX)), y);
+    return QSize(x, y);
+}
+
+// The renderer reads "Key:" at the start of a line, letter case significant.
+bool infoKey(Span line, const char *key, Span *value)
+{
+    const Span t = line.trimmed();
+    const int n = int(std::strlen(key));
+    if (!t.startsWith(key, n) || t.size() <= n || t.b[n] != ':')
+        return false;
+    *value = Span{t.b + n + 1, line.e};
+    return true;
+}
+
+// Whether a Format line differs from the standard one, in which case the
+// renderer defaults ScaledBorderAndShadow to yes.
+bool customFormat(Span fields, const char *standard)
+{
+    QVector<QByteArray> a;
+    splitFields(fields.b, fields.e, 0,
+                [&](int, Span s) { a.append(s.trimmed().bytes().toLower()); });
+    const QByteArray s(standard);
+    const QList<QByteArray> b = s.toLower().split(',');
+    if (a.size() != b.size())
+        return true;
+    for (int i = 0; i < a.size(); ++i)
+        if (a.at(i) != b.at(i).trimmed())
+            return true;
+    return false;
+}
+
+const char kStyleFormatV4Plus[] =
+    "Name,Fontname,Fontsize,PrimaryColour,SecondaryColour,OutlineColour,BackColour,Bold,Italic,"
+    "Underline,StrikeOut,ScaleX,ScaleY,Spacing,Angle,BorderStyle,Outline,Shadow,Alignment,"
+    "MarginL,MarginR,MarginV,Encoding";
+const char kStyleFormatV4[] =
+    "Name,Fontname,Fontsize,PrimaryColour,SecondaryColour,TertiaryColour,BackColour,Bold,Italic,"
+    "BorderStyle,Outline,Shadow,Alignment,MarginL,MarginR,MarginV,AlphaLevel,Encoding";
+const char kEventFormatV4Plus[] = "Layer,Start,End,Style,Name,MarginL,MarginR,MarginV,Effect,Text";
+const char kEventFormatV4[] = "Marked,Start,End,Style,Name,MarginL,MarginR,MarginV,Effect,Text";
+
+enum class Section
+{
+    None,
+    Info,
+    LateInfo,
+    Styles,
+    Events,
+    Other
+};
+
+// One run over a script.
+class Resampler
+{
+public:
+    Resampler(AssScriptLines &in, AssScriptOutput &out, QSize target, QSize sourceVideo,
+              VyrmASSResampler::AspectMode mode, bool layoutResMode)
+        : m_in(in), m_out(out), m_target(target), m_sourceVideo(sourceVideo), m_mode(mode),
+          m_layoutResMode(layoutResMode)
+    {
+    }
+
+    void run()
+    {
+        if (m_in.hadByteOrderMark())
+            m_out.raw("\xef\xbb\xbf", 3);
+        AssRawLine raw;
+        QString text;
+        QByteArray owned;
+        while (m_in.next(&raw, &text)) {
+            Span line;
+            if (raw.data) {
+                line = Span{raw.data, raw.data + raw.size};
+            } else {
+                owned = text.toUtf8();
+                line = Span{owned.constData(), owned.constData() + owned.size()};
+            }
+            const char *end = m_in.lineEnd();
+            if (!m_firstEnd && *end)
+                m_firstEnd = end;
+            handle(line, end);
+        }
+        if (m_section == Section::Info)
+            flushInfo();
+    }
+
+private:
+    void write(Span line, const char *end) { m_out.bytes(line.b, line.size(), end); }
+    void write(const QByteArray &line, const char *end)
+    {
+        m_out.bytes(line.constData(), line.size(), end);
+    }
+
+    void handle(Span line, const char *end)
+    {
+        const Span t = line.trimmed();
+        if (!t.empty() && *t.b == '[') {
+            sectionHeader(line, t, end);
+            return;
+        }
+        switch (m_section) {
+        case Section::Info:
+            m_info.append(InfoLine{line.bytes(), end});
+            return;
+        case Section::LateInfo:
+            write(infoLine(line), end);
+            return;
+        case Section::Styles:
+            if (t.startsWith("Format:"))
+                styleFormat(line, t);
+            else if (t.startsWith("Style:"))
+                return style(line, t, end);
+            break;
+        case Section::Events:
+            if (t.startsWith("Format:"))
+                eventFormat(t);
+            else if (t.startsWith("Dialogue:"))
+                return dialogue(line, t, end);
+            break;
+        default:
+            break;
+        }
+        write(line, end);
+    }
+
+    void sectionHeader(Span line, Span t, const char *end)
+    {
+        if (m_section == Section::Info)
+            flushInfo();
+        if (t.startsWith("[Script Info]", Qt::CaseInsensitive)) {
+            m_section = m_decided ? Section::LateInfo : Section::Info;
+            if (m_section == Section::Info) {
+                m_infoHeader = line.bytes();
+                m_infoHeaderEnd = end;
+                return;
+            }
+            write(line, end);
+            return;
+        }
+        if (!m_decided) {
+            decide();
+            // No [Script Info] before the first other section: one is added
+            // when the play resolution must be stated.
+            const QVector<QByteArray> added = additions();
+            if (!added.isEmpty()) {
+                const char *e = *end ? end : "\r\n";
+                write(QByteArray("[Script Info]"), e);
+                for (const QByteArray &a : added)
+                    write(a, e);
+                write(QByteArray(), e);
+            }
+        }
+        if (t.startsWith("[V4+ Styles]", Qt::CaseInsensitive)) {
+            m_section = Section::Styles;
+            m_v4PlusStyles = true;
+        } else if (t.startsWith("[V4 Styles]", Qt::CaseInsensitive)) {
+            m_section = Section::Styles;
+            m_v4PlusStyles = false;
+        } else if (t.startsWith("[Events]", Qt::CaseInsensitive)) {
+            m_section = Section::Events;
+        } else {
+            m_section = Section::Other;
+        }
+        write(line, end);
+    }
+
+    // ---- script info
+
+    void readInfo(Span line)
+    {
+        Span value;
+        long long v = 0;
+        if (infoKey(line, "PlayResX", &value))
+            m_playResX = leadingInt(value, &v) ? int(v) : 0;
+        else if (infoKey(line, "PlayResY", &value))
+            m_playResY = leadingInt(value, &v) ? int(v) : 0;
+        else if (infoKey(line, "LayoutResX", &value))
+            m_layoutResX = leadingInt(value, &v) ? int(v) : 0;
+        else if (infoKey(line, "LayoutResY", &value))
+            m_layoutResY = leadingInt(value, &v) ? int(v) : 0;
+        else if (infoKey(line, "ScaledBorderAndShadow", &value)) {
+            const Span s = value.trimmed();
+            m_scaledBorderSet = true;
+            m_g.scaledBorders = s.startsWith("yes", Qt::CaseInsensitive) ||
+                                s.startsWith("true", Qt::CaseInsensitive) ||
+                                (leadingInt(s, &v) && v > 0);
+        } else if (infoKey(line, "ScriptType", &value)) {
+            m_ssa = !value.trimmed().startsWith("v4.00+", Qt::CaseInsensitive) &&
+                    value.trimmed().startsWith("v4.00", Qt::CaseInsensitive);
+        }
+    }
+
+    void decide()
+    {
+        m_decided = true;
+        const QSize play = resolvedPlayRes(m_playResX, m_playResY);
+        const double px = play.width(), py = play.height();
+        m_hasLayoutRes = m_layoutResX > 0 && m_layoutResY > 0;
+        QSize video = m_sourceVideo;
+        if (!video.isValid() || video.isEmpty())
+            video = m_hasLayoutRes ? QSize(m_layoutResX, m_layoutResY) : play;
+        const QRect area = m_mode == VyrmASSResampler::AddBorders
+                               ? VyrmASSResampler::pictureArea(video, m_target)
+                               : QRect(QPoint(0, 0), m_target);
+        const double aw = area.width(), ah = area.height();
+        const double sx = video.width(), sy = video.height();
+        m_g.rx = aw / px;
+        m_g.ry = ah / py;
+        m_g.left = area.x() / m_g.rx;
+        m_g.top = area.y() / m_g.ry;
+        const bool layout = m_layoutResMode || m_hasLayoutRes;
+        m_layout = layout;
+        // Within 1 % the picture keeps its aspect (848x480 from 1280x720).
+        double stretch = (aw / ah) / (sx / sy);
+        if (std::abs(stretch - 1) <= kSameAspect)
+            stretch = 1;
+        m_g.textX = layout ? 1 : stretch;
+        m_g.videoX = layout ? 1 : aw / sx;
+        m_g.videoY = layout ? 1 : ah / sy;
+        m_g.blur = m_g.videoY;
+        m_identity = m_g.rx == 1 && m_g.ry == 1 && m_g.left == 0 && m_g.top == 0 &&
+                     m_g.textX == 1 && m_g.videoX == 1 && m_g.videoY == 1;
+
+        // LayoutRes covers the source video; with borders it grows with the canvas.
+        const QSize reference = m_hasLayoutRes ? QSize(m_layoutResX, m_layoutResY) : video;
+        m_newLayoutRes = QSize(roundedInt(double(reference.width()) * m_target.width() / aw),
+                               roundedInt(double(reference.height()) * m_target.height() / ah));
+        m_addLayoutRes = !m_hasLayoutRes && m_layoutResMode && video != m_target;
+    }
+
+    // Lines the script lacks: PlayRes the renderer would not infer, LayoutRes.
+    QVector<QByteArray> additions() const
+    {
+        QVector<QByteArray> added;
+        const bool hasX = m_playResX > 0, hasY = m_playResY > 0;
+        if ((!hasX || !hasY) && resolvedPlayRes(hasX ? m_target.width() : 0,
+                                                hasY ? m_target.height() : 0) != m_target) {
+            if (!hasX)
+                added.append("PlayResX: " + QByteArray::number(m_target.width()));
+            if (!hasY)
+                added.append("PlayResY: " + QByteArray::number(m_target.height()));
+        }
+        if (m_addLayoutRes) {
+            added.append("LayoutResX: " + QByteArray::number(m_newLayoutRes.width()));
+            added.append("LayoutResY: " + QByteArray::number(m_newLayoutRes.height()));
+        }
+        return added;
+    }
+
+    // A [Script Info] line with its value replaced, keeping what precedes it.
+    QByteArray infoLine(Span line) const
+    {
+        Span value;
+        int v = 0;
+        if (infoKey(line, "PlayResX", &value) && m_playResX > 0)
+            v = m_target.width();
+        else if (infoKey(line, "PlayResY", &value) && m_playResY > 0)
+            v = m_target.height();
+        else if (infoKey(line, "LayoutResX", &value) && m_hasLayoutRes)
+            v = m_newLayoutRes.width();
+        else if (infoKey(line, "LayoutResY", &value) && m_hasLayoutRes)
+            v = m_newLayoutRes.height();
+        else
+            return line.bytes();
+        long long old = 0;
+        if (leadingInt(value, &old) && old == v)
+            return line.bytes();
+        const char *p = value.b;
+        while (p < value.e && isBlank(*p))
+            ++p;
+        return QByteArray(line.b, int(p - line.b)) + QByteArray::number(v);
+    }
+
+    void flushInfo()
+    {
+        m_section = Section::None;
+        for (const InfoLine &l : qAsConst(m_info))
+            readInfo(Span{l.text.constData(), l.text.constData() + l.text.size()});
+        decide();
+        write(m_infoHeader, m_infoHeaderEnd);
+        // Added lines go after the last line that is not blank.
+        int last = m_info.size() - 1;
+        while (last >= 0 && m_info.at(last).text.trimmed().isEmpty())
+            --last;
+        const QVector<QByteArray> added = additions();
+        const char *addedEnd = last >= 0 ? m_info.at(last).end : m_infoHeaderEnd;
+        if (!*addedEnd)
+            addedEnd = m_firstEnd ? m_firstEnd : "\r\n";
+        for (int i = 0; i < m_info.size(); ++i) {
+            const InfoLine &l = m_info.at(i);
+            const char *end = l.end;
+            if (i == last && !*end && !added.isEmpty())
+                end = addedEnd;
+            write(infoLine(Span{l.text.constData(), l.text.constData() + l.text.size()}), end);
+            // The file ended on that line: so it ends on the last added one.
+            if (i == last)
+                for (int j = 0; j < added.size(); ++j)
+                    write(added.at(j), j + 1 == added.size() && !*l.end ? "" : addedEnd);
+        }
+        if (last < 0) {
+            for (int i = 0; i < added.size(); ++i)
+                write(added.at(i), addedEnd);
+        }
+        m_info.clear();
+    }
+
+    // ---- styles
+
+    struct StyleColumns
+    {
+        int count = 0;
+        int name = -1, fontSize = -1, scaleX = -1, spacing = -1, outline = -1, shadow = -1,
+            marginL = -1, marginR = -1, marginV = -1, scaleY = -1, angle = -1;
+    };
+
+    void styleColumns(Span fields)
+    {
+        m_styleColumns = StyleColumns();
+        splitFields(fields.b, fields.e, 0, [&](int i, Span s) {
+            const Span f = s.trimmed();
+            m_styleColumns.count = i + 1;
+            if (f.equals("Name"))
+                m_styleColumns.name = i;
+            else if (f.equals("Fontsize"))
+                m_styleColumns.fontSize = i;
+            else if (f.equals("ScaleX"))
+                m_styleColumns.scaleX = i;
+            else if (f.equals("ScaleY"))
+                m_styleColumns.scaleY = i;
+            else if (f.equals("Angle"))
+                m_styleColumns.angle = i;
+            else if (f.equals("Spacing"))
+                m_styleColumns.spacing = i;
+            else if (f.equals("Outline"))
+                m_styleColumns.outline = i;
+            else if (f.equals("Shadow"))
+                m_styleColumns.shadow = i;
+            else if (f.equals("MarginL"))
+                m_styleColumns.marginL = i;
+            else if (f.equals("MarginR"))
+                m_styleColumns.marginR = i;
+            else if (f.equals("MarginV"))
+                m_styleColumns.marginV = i;
+        });
+        m_styleFormatSeen = true;
+    }
+
+    void styleFormat(Span line, Span t)
+    {
+        const Span fields{t.b + 7, line.e};
+        styleColumns(fields);
+        if (!m_scaledBorderSet &&
+            customFormat(fields, m_v4PlusStyles ? kStyleFormatV4Plus : kStyleFormatV4))
+            m_g.scaledBorders = true;
+    }
+
+    void style(Span line, Span t, const char *end)
+    {
+        if (!m_styleFormatSeen) {
+            const QByteArray standard = QByteArray::fromRawData(
+                m_v4PlusStyles ? kStyleFormatV4Plus : kStyleFormatV4,
+                int(m_v4PlusStyles ? sizeof kStyleFormatV4Plus : sizeof kStyleFormatV4) - 1);
+            styleColumns(Span{standard.constData(), standard.constData() + standard.size()});
+        }
+        const StyleColumns &c = m_styleColumns;
+        const char *fieldsStart = t.b + 6;
+        QByteArray out(line.b, int(fieldsStart - line.b));
+        QByteArray name;
+        StyleReset reset;
+        const double bx = m_g.borderX(), by = m_g.borderY();
+        splitFields(fieldsStart, line.e, c.count, [&](int i, Span f) {
+            if (i)
+                out += ',';
+            double v = 0;
+            const bool numeric = fieldNumber(f, &v);
+            if (i == c.name) {
+                name = f.trimmed().bytes();
+                out.append(f.b, f.size());
+            } else if (numeric && i == c.fontSize) {
+                scaled(out, f, v, m_g.ry);
+            } else if (numeric && i == c.scaleX) {
+                reset.scaleX = v;
+                scaled(out, f, v, m_g.textX);
+            } else if (numeric && i == c.spacing) {
+                scaled(out, f, v, m_g.rx / m_g.textX);
+            } else if (numeric && (i == c.outline || i == c.shadow)) {
+                scaled(out, f, v, by);
+                QByteArray x, y;
+                appendNumber(x, v * bx);
+                appendNumber(y, v * by);
+                if (m_g.splitBorders() && x != y && std::abs(v * bx) <= kAbsurd)
+                    (i == c.outline ? reset.xbord : reset.xshad) =
+                        (i == c.outline ? "\\xbord" : "\\xshad") + x;
+            } else if (i == c.marginL || i == c.marginR) {
+                scaledMargin(out, f, m_g.rx, m_g.left, false);
+            } else if (numeric && (i == c.scaleY || i == c.angle)) {
+                (i == c.scaleY ? reset.scaleY : reset.angle) = v;
+                out.append(f.b, f.size());
+            } else if (i == c.marginV) {
+                scaledMargin(out, f, m_g.ry, m_g.top, false);
+            } else {
+                out.append(f.b, f.size());
+            }
+        });
+        // Styles without ScaleX (SSA) follow the picture's stretch through \fscx.
+        if (c.scaleX < 0 && m_g.textX != 1) {
+            reset.fscx = "\\fscx";
+            appendNumber(reset.fscx, 100 * m_g.textX);
+        }
+        if (name.startsWith('*'))
+            name.remove(0, 1);
+        m_resets.insert(name, reset);
+        if (name == "Default")
+            m_defaultReset = reset;
+        write(m_identity ? line.bytes() : out, end);
+    }
+
+    // ---- events
+
+    struct EventColumns
+    {
+        int count = 10, style = 3, marginL = 5, marginR = 6, marginV = 7, effect = 8, text = 9;
+    };
+    static EventColumns defaultEvents() { return EventColumns(); }
+
+    void eventFormat(Span t)
+    {
+        m_events = EventColumns{0, -1, -1, -1, -1, -1, -1};
+        splitFields(t.b + 7, t.e, 0, [&](int i, Span s) {
+            const Span f = s.trimmed();
+            m_events.count = i + 1;
+            if (f.equals("Style"))
+                m_events.style = i;
+            else if (f.equals("MarginL"))
+                m_events.marginL = i;
+            else if (f.equals("MarginR"))
+                m_events.marginR = i;
+            else if (f.equals("MarginV"))
+                m_events.marginV = i;
+            else if (f.equals("Effect"))
+                m_events.effect = i;
+            else if (f.equals("Text"))
+                m_events.text = i;
+        });
+        m_eventFormatSeen = true;
+        if (!m_scaledBorderSet &&
+            customFormat(Span{t.b + 7, t.e}, m_ssa ? kEventFormatV4 : kEventFormatV4Plus))
+            m_g.scaledBorders = true;
+    }
+
+    // Banner;delay and Scroll up/down;y1;y2;delay: delays are per PlayRes pixel.
+    void effect(QByteArray &out, Span f)
+    {
+        const Span t = f.trimmed();
+        const bool banner = t.startsWith("Banner;");
+        const bool scroll = t.startsWith("Scroll up;") || t.startsWith("Scroll down;");
+        if (!banner && !scroll) {
+            out.append(f.b, f.size());
+            return;
+        }
+        const char *semicolon = static_cast<const char *>(std::memchr(t.b, ';', size_t(t.size())));
+        out.append(f.b, int(semicolon + 1 - f.b));
+        int index = 0;
+        const char *p = semicolon + 1;
+        while (p <= f.e) {
+            const char *next = static_cast<const char *>(std::memchr(p, ';', size_t(f.e - p)));
+            const Span part{p, next ? next : f.e};
+            long long v = 0;
+            const bool isInt = leadingInt(part, &v);
+            const bool delay = banner ? index == 0 : index == 2;
+            const bool y = scroll && index < 2;
+            if (isInt && delay && v > 0) {
+                out += QByteArray::number(qMax(1, roundedInt(v / (banner ? m_g.rx : m_g.ry))));
+            } else if (isInt && y) {
+                out += QByteArray::number(roundedInt((v + m_g.top) * m_g.ry));
+            } else {
+                out.append(part.b, part.size());
+            }
+            if (!next)
+                break;
+            out += ';';
+            p = next + 1;
+            ++index;
+        }
+    }
+
+    void dialogue(Span line, Span t, const char *end)
+    {
+        if (m_identity) {
+            write(line, end);
+            return;
+        }
+        const EventColumns c = m_eventFormatSeen ? m_events : defaultEvents();
+        if (c.text != c.count - 1) {
+            write(line, end);
+            return;
+        }
+        const char *fieldsStart = t.b + 9;
+        QVector<Span> &fields = m_fields;
+        fields.clear();
+        splitFields(fieldsStart, line.e, c.count, [&](int, Span f) { fields.append(f); });
+        // A line with missing fields is no event; templates are code.
+        if (fields.size() < c.count ||
+            (c.effect >= 0 &&
+             (fields[c.effect].trimmed().startsWith("template", Qt::CaseInsensitive) ||
+              fields[c.effect].trimmed().startsWith("code", Qt::CaseInsensitive)))) {
+            write(line, end);
+            return;
+        }
+        Span styleName = c.style >= 0 ? fields[c.style].trimmed() : Span();
+        if (!styleName.empty() && *styleName.b == '*')
+            ++styleName.b;
+        const auto found =
+            m_resets.constFind(QByteArray::fromRawData(styleName.b, styleName.size()));
+        const StyleReset &lineReset = found != m_resets.constEnd() ? *found : m_defaultReset;
+        // Most lines hold nothing to change and are copied as they are.
+        if (lineReset.empty() && (m_layout || m_g.textX == 1) && !needsWork(fields, c)) {
+            write(line, end);
+            return;
+        }
+
+        QByteArray &out = m_line;
+        out.clear();
+        out.append(line.b, int(fieldsStart - line.b));
+        for (int i = 0; i < c.count; ++i) {
+            if (i)
+                out += ',';
+            const Span f = fields[i];
+            if (i == c.marginL || i == c.marginR)
+                scaledMargin(out, f, m_g.rx, m_g.left, true);
+            else if (i == c.marginV)
+                scaledMargin(out, f, m_g.ry, m_g.top, true);
+            else if (i == c.effect)
+                effect(out, f);
+            else if (i == c.text) {
+                const Rotation turn = rotation(f, lineReset);
+                TagWriter(m_g, m_resets, lineReset, turn).text(out, f);
+            } else
+                out.append(f.b, f.size());
+        }
+        write(out, end);
+    }
+
+    // A margin that is not zero, an effect with positions, or a tag that the
+    // resample rewrites (or a drawing).
+    static bool needsWork(const QVector<Span> &fields, const EventColumns &c)
+    {
+        for (const int i : {c.marginL, c.marginR, c.marginV}) {
+            if (i < 0)
+                continue;
+            for (const char *p = fields[i].b; p < fields[i].e; ++p)
+                if (*p != '0' && !isBlank(*p))
+                    return true;
+        }
+        if (c.effect >= 0 && !fields[c.effect].trimmed().empty())
+            return true;
+        const Span text = fields[c.text];
+        static const char *const kRewritten[] = {
+            "xbord", "ybord", "xshad", "yshad", "iclip", "fscx", "bord", "shad", "blur", "move",
+            "clip",  "fsp",   "pos",   "org",   "pbo",   "fs",   "t",    "p",    "r"};
+        for (const char *p = text.b; p < text.e; ++p) {
+            p = static_cast<const char *>(std::memchr(p, '\\', size_t(text.e - p)));
+            if (!p)
+                return false;
+            const Span rest{p + 1, text.e};
+            for (const char *name : kRewritten)
+                if (*name == *rest.b && rest.startsWith(name, int(std::strlen(name))))
+                    return true;
+        }
+        return false;
+    }
+
+    // Two numbers in parentheses after a tag's name.
+    static bool pair(Span rest, const char *name, double *x, double *y)
+    {
+        const char *p = rest.b + std::strlen(name);
+        while (p < rest.e && isBlank(*p))
+            ++p;
+        const char *end = nullptr;
+        if (p == rest.e || *p != '(' || !readNumber(p + 1, rest.e, x, &end))
+            return false;
+        p = end;
+        while (p < rest.e && isBlank(*p))
+            ++p;
+        if (p == rest.e || *p != ',' || !readNumber(p + 1, rest.e, y, &end))
+            return false;
+        p = end;
+        while (p < rest.e && isBlank(*p))
+            ++p;
+        return p < rest.e && *p == ')';
+    }
+
+    // Explicit values on a stretched picture: the rotation of a line that
+    // keeps one angle and no other transform of its glyphs.
+    Rotation rotation(Span text, const StyleReset &style) const
+    {
+        if (m_layout || m_g.textX == 1)
+            return Rotation();
+        double angle = style.angle;
+        int angles = 0;
+        bool hasPos = false, hasOrg = false;
+        double pos[2] = {0, 0}, org[2] = {0, 0};
+        for (const char *p = text.b; p < text.e; ++p) {
+            if (*p != '\\')
+                continue;
+            const Span rest{p + 1, text.e};
+            if (rest.startsWith("frx") || rest.startsWith("fry") || rest.startsWith("fax") ||
+                rest.startsWith("fay") || rest.startsWith("fsc") || rest.startsWith("move") ||
+                rest.startsWith("t") || rest.startsWith("r"))
+                return Rotation();
+            if (rest.startsWith("fr")) {
+                const char *name = rest.b + (rest.startsWith("frz") ? 3 : 2);
+                const char *end = nullptr;
+                if (!readNumber(name, rest.e, &angle, &end))
+                    return Rotation();
+                ++angles;
+            } else if (rest.startsWith("pos")) {
+                if (hasPos || !pair(rest, "pos", &pos[0], &pos[1]))
+                    return Rotation();
+                hasPos = true;
+            } else if (rest.startsWith("org")) {
+                if (hasOrg || !pair(rest, "org", &org[0], &org[1]))
+                    return Rotation();
+                hasOrg = true;
+            }
+        }
+        if (angles > 1 || (hasOrg && !hasPos) || std::fmod(angle, 360) == 0 ||
+            !(std::abs(pos[0]) + std::abs(pos[1]) + std::abs(org[0]) + std::abs(org[1]) <= kAbsurd))
+            return Rotation();
+        const double f = m_g.textX;
+        const double a = angle * M_PI / 180, c = std::cos(a), s = std::sin(a);
+        // The stretch after the rotation, diag(f, 1) R(a) = R(b) [[u, v], [0, w]].
+        const double u = std::hypot(f * c, s);
+        const double w = f / u;
+        const double v = (f * f - 1) * c * s / u;
+        const double b = std::atan2(s, f * c);
+        Rotation r;
+        r.active = true;
+        r.angle = angle + std::remainder(b * 180 / M_PI - angle, 360);
+        // \fax shears the scaled glyph: x + fax * y.
+        const double k = v / w;
+        r.opening = "\\fscx";
+        appendNumber(r.opening, style.scaleX * u);
+        r.opening += "\\fscy";
+        appendNumber(r.opening, style.scaleY * w);
+        r.opening += "\\fax";
+        appendNumber(r.opening, k);
+        if (angles == 0) {
+            r.opening += "\\frz";
+            appendNumber(r.opening, r.angle);
+        }
+        if (hasPos) {
+            const double px = (pos[0] + m_g.left) * m_g.rx, py = (pos[1] + m_g.top) * m_g.ry;
+            const double ox = hasOrg ? (org[0] + m_g.left) * m_g.rx : px;
+            const double oy = hasOrg ? (org[1] + m_g.top) * m_g.ry : py;
+            // The anchor's offset from the origin: unstretched, rotated,
+            // stretched, and turned back by the copy's rotation.
+            const double x1 = (px - ox) / f, y1 = py - oy;
+            const double x2 = f * (c * x1 + s * y1), y2 = -s * x1 + c * y1;
+            const double cb = std::cos(b), sb = std::sin(b);
+            r.posX = ox + cb * x2 - sb * y2;
+            r.posY = oy + sb * x2 + cb * y2;
+        }
+        return r;
+    }
+
+    AssScriptLines &m_in;
+    AssScriptOutput &m_out;
+    const QSize m_target;
+    const QSize m_sourceVideo;
+    const VyrmASSResampler::AspectMode m_mode;
+    const bool m_layoutResMode;
+
+    Section m_section = Section::None;
+    const char *m_firstEnd = nullptr;
+    QByteArray m_infoHeader;
+    const char *m_infoHeaderEnd = "";
+    QVector<InfoLine> m_info;
+    int m_playResX = 0, m_playResY = 0, m_layoutResX = 0, m_layoutResY = 0;
+    bool m_scaledBorderSet = false;
+    bool m_ssa = false;
+    bool m_decided = false;
+    bool m_identity = false;
+    bool m_hasLayoutRes = false;
+    bool m_addLayoutRes = false;
+    bool m_layout = false;
+    QSize m_newLayoutRes;
+    Geometry m_g;
+
+    bool m_v4PlusStyles = true;
+    bool m_styleFormatSeen = false;
+    StyleColumns m_styleColumns;
+    TagWriter::Resets m_resets;
+    StyleReset m_defaultReset;
+
+    bool m_eventFormatSeen = false;
+    EventColumns m_events;
+    QByteArray m_line;
+    QVector<Span> m_fields;
+};
+} // namespace
+
+VyrmASSResampler::VyrmASSResampler() = default;
+
+VyrmASSResampler::~VyrmASSResampler() = default;
+
+bool VyrmASSResampler::resample(const QString &source, const QString &output, QSize target)
+{
+    if (target.width() < 1 || target.height() < 1) {
+        logFailure(kUnit, kLogEmptyTarget, "resample");
+        return false;
+    }
+    QFile input;
+    QFile outputFile;
+    const AssScriptOpen opened = openScriptFiles(source, output, input, outputFile);
+    if (opened == AssScriptOpen::Refused) {
+        logFailure(kUnit, kLogRefused, "resample");
+        return false;
+    }
+    if (opened == AssScriptOpen::Failed) {
+        logFailure(kUnit, kLogNotOpened, "resample");
+        return false;
+    }
+    AssScriptLines in(input);
+    AssScriptOutput out(outputFile);
+    Resampler(in, out, target, m_sourceVideoSize, m_aspectMode, m_layoutResMode).run();
+    if (!out.finish()) {
+        logFailure(kUnit, kLogNotWritten, "resample");
+        return false;
+    }
+    return true;
+}
+
+QSize VyrmASSResampler::sourceVideoSize() const
+{
+    return m_sourceVideoSize;
+}
+
+void VyrmASSResampler::setSourceVideoSize(QSize size)
+{
+    m_sourceVideoSize = size;
+}
+
+VyrmASSResampler::AspectMode VyrmASSResampler::aspectMode() const
+{
+    return m_aspectMode;
+}
+
+void VyrmASSResampler::setAspectMode(AspectMode mode)
+{
+    m_aspectMode = mode;
+}
+
+bool VyrmASSResampler::layoutResMode() const
+{
+    return m_layoutResMode;
+}
+
+void VyrmASSResampler::setLayoutResMode(bool on)
+{
+    m_layoutResMode = on;
+}
+
+QRect VyrmASSResampler::pictureArea(QSize sourceVideo, QSize target)
+{
+    const QRect frame(QPoint(0, 0), target);
+    if (sourceVideo.isEmpty() || target.isEmpty())
+        return frame;
+    const double source = double(sourceVideo.width()) / sourceVideo.height();
+    const double output = double(target.width()) / target.height();
+    if (std::abs(output / source - 1) <= kSameAspect)
+        return frame;
+    if (output > source) {
+        const int width = qBound(1, roundedInt(target.height() * source), target.width());
+        return QRect((target.width() - width) / 2, 0, width, target.height());
+    }
+    const int height = qBound(1, roundedInt(target.width() / source), target.height());
+    return QRect(0, (target.height() - height) / 2, target.width(), height);
+}

@@ -1,0 +1,344 @@
+// Renders each script of the corpus with libass at a target frame size, the
+// original (mapped to the frame by libass, on its source video) and the
+// resampled copy (on the output video), and compares the covered pixels.
+#include "vyrmassgenerator.h"
+#include "vyrmassresampler.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <ass/ass.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <set>
+
+namespace {
+const QString kCorpus = QStringLiteral(VYRM_TEST_DATA "/assresample/render");
+
+// The fonts of fonts-dejavu-core and nothing else, unhinted, so that every
+// machine renders the same glyphs.
+class Fonts
+{
+public:
+    Fonts()
+    {
+        const QDir fonts(m_dir.filePath(QStringLiteral("fonts")));
+        fonts.mkpath(QStringLiteral("."));
+        for (const char *name :
+             {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSansMono.ttf",
+              "DejaVuSansMono-Bold.ttf", "DejaVuSerif.ttf", "DejaVuSerif-Bold.ttf"}) {
+            const QString file =
+                QStringLiteral("/usr/share/fonts/truetype/dejavu/") + QLatin1String(name);
+            if (QFileInfo::exists(file))
+                QFile::link(file, fonts.filePath(QLatin1String(name)));
+        }
+        m_config = m_dir.filePath(QStringLiteral("fonts.conf"));
+        QFile conf(m_config);
+        if (conf.open(QIODevice::WriteOnly))
+            conf.write(QStringLiteral(
+                           "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
+                           "<fontconfig>\n<dir>%1</dir>\n<cachedir>%2</cachedir>\n"
+                           "<match target=\"font\"><edit name=\"hinting\" mode=\"assign\">"
+                           "<bool>false</bool></edit></match>\n</fontconfig>\n")
+                           .arg(fonts.path(), m_dir.filePath(QStringLiteral("cache")))
+                           .toUtf8());
+    }
+    QString config() const { return m_config; }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_config;
+};
+
+// Composited alpha of every image of a frame, 0..1 per pixel.
+using Coverage = std::vector<float>;
+
+class Renderer
+{
+public:
+    explicit Renderer(const QString &fontConfig) : m_library(ass_library_init())
+    {
+        ass_set_message_cb(
+            m_library, [](int, const char *, va_list, void *) {}, nullptr);
+        m_renderer = ass_renderer_init(m_library);
+        ass_set_hinting(m_renderer, ASS_HINTING_NONE);
+        ass_set_fonts(m_renderer, nullptr, "DejaVu Sans", ASS_FONTPROVIDER_FONTCONFIG,
+                      QFile::encodeName(fontConfig).constData(), 1);
+    }
+    ~Renderer()
+    {
+        ass_renderer_done(m_renderer);
+        ass_library_done(m_library);
+    }
+
+    ASS_Track *read(const QString &path) const
+    {
+        QByteArray name = QFile::encodeName(path);
+        return ass_read_file(m_library, name.data(), nullptr);
+    }
+
+    // The script on a video of storage's size, whose picture fills the
+    // picture area of a frame of frame's size.
+    Coverage render(ASS_Track *track, long long ms, QSize frame, QSize storage, QRect picture)
+    {
+        ass_set_frame_size(m_renderer, frame.width(), frame.height());
+        ass_set_storage_size(m_renderer, storage.width(), storage.height());
+        ass_set_margins(m_renderer, picture.top(), frame.height() - picture.bottom() - 1,
+                        picture.left(), frame.width() - picture.right() - 1);
+        ass_set_use_margins(m_renderer, 0);
+        Coverage alpha(size_t(frame.width()) * size_t(frame.height()), 0.f);
+        for (ASS_Image *image = ass_render_frame(m_renderer, track, ms, nullptr); image;
+             image = image->next) {
+            const float opacity = float(255 - (image->color & 0xff)) / 255.f;
+            for (int y = 0; y < image->h; ++y) {
+                const int fy = image->dst_y + y;
+                if (fy < 0 || fy >= frame.height())
+                    continue;
+                for (int x = 0; x < image->w; ++x) {
+                    const int fx = image->dst_x + x;
+                    if (fx < 0 || fx >= frame.width())
+                        continue;
+                    const float a = image->bitmap[y * image->stride + x] / 255.f * opacity;
+                    float &d = alpha[size_t(fy) * size_t(frame.width()) + size_t(fx)];
+                    d = a + d * (1.f - a);
+                }
+            }
+        }
+        return alpha;
+    }
+
+private:
+    ASS_Library *m_library;
+    ASS_Renderer *m_renderer = nullptr;
+};
+
+using Track = std::unique_ptr<ASS_Track, decltype(&ass_free_track)>;
+
+// Up to eight times spread over the events: a quarter, half and three
+// quarters into each.
+std::vector<long long> sampleTimes(const ASS_Track *track)
+{
+    std::set<long long> times;
+    for (int i = 0; i < track->n_events; ++i) {
+        const ASS_Event &e = track->events[i];
+        for (int k = 1; k <= 3; ++k)
+            times.insert(e.Start + e.Duration * k / 4);
+    }
+    std::vector<long long> all(times.begin(), times.end());
+    if (all.size() <= 8)
+        return all;
+    std::vector<long long> picked;
+    for (size_t i = 0; i < 8; ++i)
+        picked.push_back(all[i * (all.size() - 1) / 7]);
+    return picked;
+}
+
+struct Score
+{
+    double iou = 1;
+    double alphaDifference = 0;
+};
+
+// A pixel is covered from half opacity on.
+Score compare(Renderer &renderer, ASS_Track *original, ASS_Track *copy, QSize frame,
+              QSize sourceVideo, QRect picture)
+{
+    double intersection = 0, unite = 0, difference = 0, touched = 0;
+    for (const long long ms : sampleTimes(original)) {
+        const Coverage a = renderer.render(original, ms, frame, sourceVideo, picture);
+        const Coverage b = renderer.render(copy, ms, frame, frame, QRect(QPoint(0, 0), frame));
+        for (size_t i = 0; i < a.size(); ++i) {
+            const bool ca = a[i] >= 0.5f, cb = b[i] >= 0.5f;
+            intersection += ca && cb;
+            unite += ca || cb;
+            if (a[i] > 0 || b[i] > 0) {
+                difference += std::abs(a[i] - b[i]);
+                ++touched;
+            }
+        }
+    }
+    return Score{unite > 0 ? intersection / unite : 1, touched > 0 ? difference / touched : 0};
+}
+
+struct Script
+{
+    const char *file;
+    QSize sourceVideo; // the video the script was made for
+    QSize targets[3];  // smaller, larger, another aspect ratio
+};
+
+const QSize k720[3] = {QSize(854, 480), QSize(1920, 1080), QSize(960, 720)};
+
+const Script kScripts[] = {
+    {"dialogue.ass", QSize(1280, 720), {k720[0], k720[1], k720[2]}},
+    {"signs.ass", QSize(1280, 720), {k720[0], k720[1], k720[2]}},
+    {"move.ass", QSize(1280, 720), {k720[0], k720[1], k720[2]}},
+    {"rotation.ass", QSize(1280, 720), {k720[0], k720[1], k720[2]}},
+    {"rotation3d.ass", QSize(1280, 720), {k720[0], k720[1], k720[2]}},
+    {"clips.ass", QSize(1280, 720), {k720[0], k720[1], k720[2]}},
+    {"drawings.ass", QSize(1280, 720), {k720[0], k720[1], k720[2]}},
+    {"karaoke.ass", QSize(1280, 720), {k720[0], k720[1], k720[2]}},
+    {"sbas-no.ass", QSize(1280, 720), {k720[0], k720[1], k720[2]}},
+    {"sbas-absent.ass", QSize(1280, 720), {k720[0], k720[1], k720[2]}},
+    {"blur.ass", QSize(1280, 720), {k720[0], k720[1], k720[2]}},
+    {"transforms.ass", QSize(1280, 720), {k720[0], k720[1], k720[2]}},
+    {"banner.ass", QSize(1280, 720), {k720[0], k720[1], k720[2]}},
+    {"ssa-v4.ssa", QSize(1280, 720), {k720[0], k720[1], k720[2]}},
+    {"vga.ass", QSize(640, 480), {QSize(320, 240), QSize(1024, 768), QSize(854, 480)}},
+    {"anamorphic.ass", QSize(720, 480), {QSize(640, 360), QSize(1920, 1080), QSize(720, 540)}},
+    {"layoutres.ass", QSize(1920, 1080), {k720[0], k720[1], k720[2]}},
+};
+
+// What explicit values cannot match: text that turns under \t on a picture
+// stretched to another aspect (the renderer rotates before it stretches), and
+// 3D rotation on a video of another size (its perspective distance follows
+// the video's height, which only LayoutRes states).
+bool explicitCannotMatch(const QString &file, QSize sourceVideo, QSize target, bool borders)
+{
+    const double stretch = (double(target.width()) / target.height()) /
+                           (double(sourceVideo.width()) / sourceVideo.height());
+    if (file == QLatin1String("rotation.ass"))
+        return !borders && std::abs(stretch - 1) > 0.01;
+    return file == QLatin1String("rotation3d.ass") && sourceVideo != target;
+}
+
+struct Means
+{
+    double sum = 0;
+    int count = 0;
+    double mean() const { return count ? sum / count : 1; }
+};
+} // namespace
+
+class TestAssRender : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void identicalScriptScoresOne();
+    void resample_data();
+    void resample();
+    void means();
+
+private:
+    Fonts m_fonts;
+    std::unique_ptr<Renderer> m_renderer;
+    Means m_layoutRes;
+    Means m_explicit;
+    Means m_restyle;
+};
+
+void TestAssRender::initTestCase()
+{
+    m_renderer.reset(new Renderer(m_fonts.config()));
+}
+
+void TestAssRender::identicalScriptScoresOne()
+{
+    const QString file = kCorpus + QLatin1String("/signs.ass");
+    const Track a(m_renderer->read(file), &ass_free_track);
+    const Track b(m_renderer->read(file), &ass_free_track);
+    QVERIFY(a && b);
+    const Score score = compare(*m_renderer, a.get(), b.get(), QSize(1280, 720), QSize(1280, 720),
+                                QRect(0, 0, 1280, 720));
+    QCOMPARE(score.iou, 1.0);
+    QCOMPARE(score.alphaDifference, 0.0);
+}
+
+void TestAssRender::resample_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QSize>("sourceVideo");
+    QTest::addColumn<QSize>("target");
+    QTest::addColumn<bool>("borders");
+    for (const Script &s : kScripts) {
+        for (int t = 0; t < 3; ++t) {
+            const QSize target = s.targets[t];
+            for (const bool borders : {false, true}) {
+                if (borders && VyrmASSResampler::pictureArea(s.sourceVideo, target) ==
+                                   QRect(QPoint(0, 0), target))
+                    continue;
+                QTest::addRow("%s %dx%d %s", s.file, target.width(), target.height(),
+                              borders ? "borders" : "stretch")
+                    << QString::fromLatin1(s.file) << s.sourceVideo << target << borders;
+            }
+        }
+    }
+}
+
+// Both modes of one job; the plain restyle's figure is printed beside them.
+void TestAssRender::resample()
+{
+    QFETCH(QString, file);
+    QFETCH(QSize, sourceVideo);
+    QFETCH(QSize, target);
+    QFETCH(bool, borders);
+
+    QTemporaryDir dir;
+    const QString source = kCorpus + QLatin1Char('/') + file;
+    const Track original(m_renderer->read(source), &ass_free_track);
+    QVERIFY(original);
+    const QRect picture =
+        borders ? VyrmASSResampler::pictureArea(sourceVideo, target) : QRect(QPoint(0, 0), target);
+
+    Score scores[2];
+    for (const bool layoutRes : {true, false}) {
+        VyrmASSResampler resampler;
+        resampler.setSourceVideoSize(sourceVideo);
+        resampler.setAspectMode(borders ? VyrmASSResampler::AddBorders : VyrmASSResampler::Stretch);
+        resampler.setLayoutResMode(layoutRes);
+        const QString output =
+            dir.filePath(layoutRes ? QStringLiteral("layout.ass") : QStringLiteral("explicit.ass"));
+        QVERIFY(resampler.resample(source, output, target));
+        const Track copy(m_renderer->read(output), &ass_free_track);
+        QVERIFY(copy);
+        scores[layoutRes ? 0 : 1] =
+            compare(*m_renderer, original.get(), copy.get(), target, sourceVideo, picture);
+    }
+
+    Score restyled{0, 0};
+    if (!borders) {
+        VyrmASSGenerator generator;
+        const QString output =
+            dir.filePath(QStringLiteral("restyled.") + file.section(QLatin1Char('.'), -1));
+        generator.generateScript(source, output, target, QFont(), Qt::white, 255, 0);
+        const Track copy(m_renderer->read(output), &ass_free_track);
+        QVERIFY(copy);
+        restyled = compare(*m_renderer, original.get(), copy.get(), target, sourceVideo, picture);
+        m_restyle.sum += restyled.iou;
+        ++m_restyle.count;
+    }
+    std::printf("| %-15s | %4dx%-4d | %-7s | %.3f | %.3f | %.3f | %.3f | %s |\n", qPrintable(file),
+                target.width(), target.height(), borders ? "borders" : "stretch", scores[0].iou,
+                scores[1].iou, scores[0].alphaDifference, scores[1].alphaDifference,
+                borders ? "-" : qPrintable(QString::number(restyled.iou, 'f', 3)));
+    std::fflush(stdout);
+    m_layoutRes.sum += scores[0].iou;
+    ++m_layoutRes.count;
+    m_explicit.sum += scores[1].iou;
+    ++m_explicit.count;
+
+    QVERIFY2(scores[0].iou >= 0.90, qPrintable(QString::number(scores[0].iou)));
+    const double floor = explicitCannotMatch(file, sourceVideo, target, borders) ? 0.60 : 0.90;
+    QVERIFY2(scores[1].iou >= floor, qPrintable(QString::number(scores[1].iou)));
+}
+
+void TestAssRender::means()
+{
+    std::printf("mean IoU: LayoutRes %.4f, explicit %.4f (%d jobs); restyle %.4f (%d jobs)\n",
+                m_layoutRes.mean(), m_explicit.mean(), m_explicit.count, m_restyle.mean(),
+                m_restyle.count);
+    QVERIFY(m_layoutRes.count > 0);
+    QVERIFY2(m_layoutRes.mean() >= 0.985, qPrintable(QString::number(m_layoutRes.mean())));
+    QVERIFY2(m_explicit.mean() >= 0.97, qPrintable(QString::number(m_explicit.mean())));
+}
+
+QTEST_GUILESS_MAIN(TestAssRender)
+
+#include "tst_assrender.moc"
