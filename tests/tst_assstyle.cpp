@@ -68,27 +68,6 @@ int inputLines(const QByteArray &text)
     return lines + (ended ? 0 : 1);
 }
 
-// text in UTF-8, UTF-16 or UTF-32 (LE or BE), without a byte-order mark.
-QByteArray encoded(const QString &text, const QByteArray &encoding)
-{
-    if (encoding == "UTF-8")
-        return text.toUtf8();
-    const bool little = encoding.endsWith("LE");
-    const auto append = [&](QByteArray &bytes, uint unit, int size) {
-        for (int i = 0; i < size; ++i)
-            bytes.append(char(unit >> (8 * (little ? i : size - 1 - i))));
-    };
-    QByteArray bytes;
-    if (encoding.startsWith("UTF-32")) {
-        for (const uint c : text.toUcs4())
-            append(bytes, c, 4);
-    } else {
-        for (const QChar c : text)
-            append(bytes, c.unicode(), 2);
-    }
-    return bytes;
-}
-
 QFont requestFont(const QString &family, int points, int weight, bool italic, bool underline,
                   bool strikeOut)
 {

@@ -50,3 +50,24 @@ inline void compareLines(const QByteArray &actual, const QByteArray &expected)
                                 .arg(visible(got.at(i)), visible(want.at(i)))));
     QCOMPARE(got.size(), want.size());
 }
+
+// text in UTF-8, UTF-16 or UTF-32 (LE or BE), without a byte-order mark.
+inline QByteArray encoded(const QString &text, const QByteArray &encoding)
+{
+    if (encoding == "UTF-8")
+        return text.toUtf8();
+    const bool little = encoding.endsWith("LE");
+    const auto append = [&](QByteArray &bytes, uint unit, int size) {
+        for (int i = 0; i < size; ++i)
+            bytes.append(char(unit >> (8 * (little ? i : size - 1 - i))));
+    };
+    QByteArray bytes;
+    if (encoding.startsWith("UTF-32")) {
+        for (const uint c : text.toUcs4())
+            append(bytes, c, 4);
+    } else {
+        for (const QChar c : text)
+            append(bytes, c.unicode(), 2);
+    }
+    return bytes;
+}
