@@ -2,7 +2,8 @@
 # Runs scripts/demo with the programs of two builds (the Qt 5 and the Qt 6
 # one) and compares every text it writes, byte for byte: the scripts, the
 # style files and restyled subtitles, the index version file, the log and
-# the demo's own summary. The two runs' folders and the watermark pictures'
+# the demo's own summary; and the demo's ASS and SSA subtitles resampled by
+# each build, for the same size and with borders from a 4:3 source video. The two runs' folders and the watermark pictures'
 # unique names are normalised; the pictures (rendered by each Qt) and the
 # index files (made by makeidx, which has no Qt, from media made anew for
 # each run) are left out.
@@ -16,6 +17,13 @@ mkdir -p "$work"
 run() { # SIDE BIN
     "$root/scripts/demo" --no-setup --bin "$2" --work "$work/$1" >"$work/$1.summary"
     out=$work/$1/examples/out
+    for kind in ass ssa; do
+        TMPDIR=$out/log "$2/vyrmavs" style "$out/subtitles/showcase.$kind" --resample \
+            -o "$out/subtitles/showcase.resampled.$kind" --size 1280x720
+        TMPDIR=$out/log "$2/vyrmavs" style "$out/subtitles/showcase.$kind" --resample \
+            -o "$out/subtitles/showcase.borders.$kind" --size 1280x720 --source-video 640x480 \
+            --aspect borders
+    done
     mkdir -p "$work/$1-normalised"
     cp "$work/$1.summary" "$work/$1-normalised/summary"
     (cd "$out" && find . -type f ! -name '*.png' ! -name '*.ffindex' | sort) | while read -r f; do
