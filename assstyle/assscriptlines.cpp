@@ -77,7 +77,7 @@ bool isUtf8(const char *data, int size)
 }
 } // namespace
 
-AssScriptLines::AssScriptLines(QFile &file) : m_file(file)
+AssScriptLines::AssScriptLines(QFile &file) : device(file)
 {
     // FF FE 00 00 is the UTF-32LE mark: as UTF-16 it would be a mark and a
     // NUL character, which no script holds.
@@ -99,16 +99,13 @@ AssScriptLines::AssScriptLines(QFile &file) : m_file(file)
     } else if (head.startsWith("\xef\xbb\xbf")) {
         mark = 3;
     }
-    m_byteOrderMark = mark > 0;
+    byteOrderMark = mark > 0;
     file.read(mark);
-    // The decoder keeps its state from block to block, and a mark inside the
-    // text as U+FEFF.
+    if (codec)
 #if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-    if (codec)
-        m_decoder = std::make_unique<Decoder>(codec, QStringConverter::Flag::ConvertInitialBom);
+        decoder = std::make_unique<Decoder>(codec, QStringConverter::Flag::ConvertInitialBom);
 #else
-    if (codec)
-        m_decoder.reset(QTextCodec::codecForName(codec)->makeDecoder(QTextCodec::IgnoreHeader));
+        decoder.reset(QTextCodec::codecForName(codec)->makeDecoder(QTextCodec::IgnoreHeader));
 #endif
 }
 
@@ -117,14 +114,14 @@ AssScriptLines::~AssScriptLines() = default;
 bool AssScriptLines::next(AssRawLine *raw, QString *text)
 {
     *raw = AssRawLine();
-    if (m_decoder)
+    if (decoder)
         return nextText(text);
     const char *data = nullptr;
     int size = 0;
-    if (!nextBytes(&data, &size, &m_ended))
+    if (!nextBytes(&data, &size, &endSeen))
         return false;
-    if (m_first) {
-        m_first = false;
+    if (first) {
+        first = false;
         while (size >= 3 && !std::memcmp(data, "\xef\xbb\xbf", 3)) {
             data += 3;
             size -= 3;
@@ -133,9 +130,9 @@ bool AssScriptLines::next(AssRawLine *raw, QString *text)
     if (isUtf8(data, size)) {
         *raw = AssRawLine{data, size};
     } else {
-        *text = decodeLine(data, size, m_ended);
+        *text = decodeLine(data, size, endSeen);
         // At the very end a cut-off sequence alone is no line at all.
-        if (!m_ended && text->isEmpty())
+        if (!endSeen && text->isEmpty())
             return false;
     }
     return true;
@@ -153,7 +150,7 @@ bool AssScriptLines::next(QString *text)
 
 QString AssScriptLines::decode(const AssRawLine &raw) const
 {
-    return decodeLine(raw.data, raw.size, m_ended);
+    return decodeLine(raw.data, raw.size, endSeen);
 }
 
 namespace {
@@ -188,85 +185,86 @@ const char *lineEndText(QChar first, int length)
 bool AssScriptLines::nextBytes(const char **data, int *size, bool *ended)
 {
     for (;;) {
-        const char *begin = m_buffer.constData() + m_pos;
-        const int left = m_buffer.size() - m_pos;
+        const char *begin = buffer.constData() + pos;
+        const int left = buffer.size() - pos;
         int length = 0;
         // Only what was not searched yet: a line longer than the buffer is
         // not searched again for every block read.
-        const int at = findLineEnd(begin, std::min(m_searched, left), left, m_atEnd, &length);
-        if (at >= 0 || (m_atEnd && left > 0)) {
+        const int at = findLineEnd(begin, std::min(searched, left), left, atEnd, &length);
+        if (at >= 0 || (atEnd && left > 0)) {
             const int text = at >= 0 ? at : left;
-            m_lineEnd = at >= 0 ? lineEndText(QLatin1Char(begin[at]), length) : "";
-            m_pos += at >= 0 ? at + length : left;
-            m_searched = 0;
+            currentLineEnd = at >= 0 ? lineEndText(QLatin1Char(begin[at]), length) : "";
+            pos += at >= 0 ? at + length : left;
+            searched = 0;
             *ended = at >= 0;
             *data = begin;
             *size = text;
             return true;
         }
-        if (m_atEnd)
+        if (atEnd)
             return false;
         // A carriage return at the end of the buffer is looked at again.
-        m_searched = left > 0 && begin[left - 1] == '\r' ? left - 1 : left;
+        searched = left > 0 && begin[left - 1] == '\r' ? left - 1 : left;
         // The rest moves to the front and the next block is read in behind it,
         // in the same buffer: Qt 6's remove() would leave the room at the
         // front and the append allocate anew for every block.
-        std::memmove(m_buffer.data(), begin, size_t(left));
-        m_pos = 0;
-        m_buffer.resize(left + int(kReadChunk));
-        const qint64 got = m_file.read(m_buffer.data() + left, kReadChunk);
-        m_buffer.resize(left + int(qMax(got, qint64(0))));
+        std::memmove(buffer.data(), begin, size_t(left));
+        pos = 0;
+        buffer.resize(left + int(kReadChunk));
+        const qint64 got = device.read(buffer.data() + left, kReadChunk);
+        buffer.resize(left + int(qMax(got, qint64(0))));
         if (got <= 0)
-            m_atEnd = true;
+            atEnd = true;
     }
 }
 
 bool AssScriptLines::nextText(QString *line)
 {
     for (;;) {
-        const int left = m_text.size() - m_textPos;
+        const int left = decodedText.size() - textPos;
         int at = -1;
         int length = 1;
-        for (int i = m_textPos + std::min(m_searched, left); i < m_text.size(); ++i) {
-            const QChar c = m_text.at(i);
+        for (int i = textPos + std::min(searched, left); i < decodedText.size(); ++i) {
+            const QChar c = decodedText.at(i);
             if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
-                if (c == QLatin1Char('\r') && i + 1 == m_text.size() && !m_atEnd)
+                if (c == QLatin1Char('\r') && i + 1 == decodedText.size() && !atEnd)
                     break;
                 at = i;
-                length = c == QLatin1Char('\r') && i + 1 < m_text.size() &&
-                                 m_text.at(i + 1) == QLatin1Char('\n')
+                length = c == QLatin1Char('\r') && i + 1 < decodedText.size() &&
+                                 decodedText.at(i + 1) == QLatin1Char('\n')
                              ? 2
                              : 1;
                 break;
             }
         }
-        if (at >= 0 || (m_atEnd && left > 0)) {
-            const int end = at >= 0 ? at : m_text.size();
-            *line = m_text.mid(m_textPos, end - m_textPos);
-            m_lineEnd = at >= 0 ? lineEndText(m_text.at(at), length) : "";
-            m_textPos = at >= 0 ? at + length : m_text.size();
-            m_searched = 0;
-            if (m_first) {
-                m_first = false;
+        if (at >= 0 || (atEnd && left > 0)) {
+            const int end = at >= 0 ? at : decodedText.size();
+            *line = decodedText.mid(textPos, end - textPos);
+            currentLineEnd = at >= 0 ? lineEndText(decodedText.at(at), length) : "";
+            textPos = at >= 0 ? at + length : decodedText.size();
+            searched = 0;
+            if (first) {
+                first = false;
                 while (line->startsWith(QChar(0xfeff)))
                     line->remove(0, 1);
             }
             return true;
         }
-        if (m_atEnd)
+        if (atEnd)
             return false;
-        m_searched =
-            left > 0 && m_text.at(m_text.size() - 1) == QLatin1Char('\r') ? left - 1 : left;
-        m_text.remove(0, m_textPos);
-        m_textPos = 0;
-        const QByteArray more = m_file.read(kReadChunk);
+        searched = left > 0 && decodedText.at(decodedText.size() - 1) == QLatin1Char('\r')
+                       ? left - 1
+                       : left;
+        decodedText.remove(0, textPos);
+        textPos = 0;
+        const QByteArray more = device.read(kReadChunk);
         if (more.isEmpty())
-            m_atEnd = true;
+            atEnd = true;
             // An incomplete last code unit is dropped.
 #if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-        m_text += m_decoder->decode(more);
+        decodedText += decoder->decode(more);
 #else
-        m_text += m_decoder->toUnicode(more);
+        decodedText += decoder->toUnicode(more);
 #endif
     }
 }

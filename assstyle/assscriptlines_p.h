@@ -47,31 +47,31 @@ public:
 
     // What ended the line last read: "\r\n", "\n", "\r", or nothing "" (the
     // last line of a file without a final line end).
-    const char *lineEnd() const { return m_lineEnd; }
+    const char *lineEnd() const { return currentLineEnd; }
 
     // The script began with a byte-order mark.
-    bool hadByteOrderMark() const { return m_byteOrderMark; }
+    bool hadByteOrderMark() const { return byteOrderMark; }
 
 private:
     bool nextBytes(const char **data, int *size, bool *ended);
     bool nextText(QString *line);
 
     static constexpr qint64 kReadChunk = 1 << 16;
-    QFile &m_file;
+    QFile &device;
 #if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
     using Decoder = QStringDecoder;
 #else
     using Decoder = QTextDecoder;
 #endif
-    std::unique_ptr<Decoder> m_decoder;
-    QByteArray m_buffer;
-    int m_pos = 0;
-    QString m_text;
-    int m_textPos = 0;
-    int m_searched = 0;
-    bool m_atEnd = false;
-    bool m_ended = false;
-    bool m_first = true;
-    bool m_byteOrderMark = false;
-    const char *m_lineEnd = "";
+    std::unique_ptr<Decoder> decoder;
+    QByteArray buffer;
+    int pos = 0;
+    QString decodedText;
+    int textPos = 0;
+    int searched = 0;
+    bool atEnd = false;
+    bool endSeen = false;
+    bool first = true;
+    bool byteOrderMark = false;
+    const char *currentLineEnd = "";
 };

@@ -8,28 +8,28 @@ void AssScriptOutput::line(const QString &text, const char *end)
 
 void AssScriptOutput::bytes(const char *data, int size, const char *end)
 {
-    m_buffer.append(data, size);
-    m_buffer.append(end);
-    if (m_buffer.size() >= kBlock)
+    buffer.append(data, size);
+    buffer.append(end);
+    if (buffer.size() >= kBlock)
         flush();
 }
 
 void AssScriptOutput::raw(const char *data, int size)
 {
-    m_buffer.append(data, size);
+    buffer.append(data, size);
 }
 
 bool AssScriptOutput::finish()
 {
     flush();
-    const bool written = m_written && m_file.error() == QFileDevice::NoError;
-    m_file.close();
-    return written && m_file.error() == QFileDevice::NoError;
+    const bool written = allWritten && device.error() == QFileDevice::NoError;
+    device.close();
+    return written && device.error() == QFileDevice::NoError;
 }
 
 void AssScriptOutput::flush()
 {
-    if (m_file.write(m_buffer) != m_buffer.size())
-        m_written = false;
-    m_buffer.resize(0);
+    if (device.write(buffer) != buffer.size())
+        allWritten = false;
+    buffer.resize(0);
 }

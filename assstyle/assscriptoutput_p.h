@@ -14,7 +14,7 @@ public:
     // One block kept for the whole copy: reserved, the buffer survives being
     // emptied on both Qt versions, where growing it anew for each block
     // costs Qt 6 a copy into fresh pages at every step.
-    explicit AssScriptOutput(QFile &file) : m_file(file) { m_buffer.reserve(2 * kBlock); }
+    explicit AssScriptOutput(QFile &file) : device(file) { buffer.reserve(2 * kBlock); }
 
     void line(const QString &text, const char *end = "\r\n");
     void bytes(const char *data, int size, const char *end = "\r\n");
@@ -27,7 +27,7 @@ private:
     void flush();
 
     static constexpr int kBlock = 1 << 20;
-    QFile &m_file;
-    QByteArray m_buffer;
-    bool m_written = true;
+    QFile &device;
+    QByteArray buffer;
+    bool allWritten = true;
 };

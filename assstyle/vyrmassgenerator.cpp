@@ -11,6 +11,13 @@
 
 namespace {
 const char kUnit[] = "vyrmassgenerator";
+// The entries' fixed numbers (docs/log.md); the host's own, so they never
+// follow the code.
+constexpr int kLogUnknownKind = 66;
+constexpr int kLogStyleNotWritten = 115;
+constexpr int kLogStyleNameRefused = 120;
+constexpr int kLogCopyNotWritten = 322;
+constexpr int kLogCopyRefused = 327;
 
 const char kV4PlusFormat[] =
     "Format: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, OutlineColour, BackColour, "
@@ -166,8 +173,8 @@ class Restyler
 public:
     Restyler(AssScriptLines &in, AssScriptOutput &out, QSize playResolution, bool keepStyles,
              const QFont &font, const QColor &colour, int marginV)
-        : m_in(in), m_out(out), m_playResolution(playResolution), m_keepStyles(keepStyles),
-          m_font(font), m_colour(colour), m_marginV(marginV)
+        : input(in), output(out), resolution(playResolution), keepingStyles(keepStyles),
+          styleFont(font), styleColour(colour), styleMarginV(marginV)
     {
     }
 
@@ -176,29 +183,29 @@ public:
     {
         AssRawLine raw;
         QString line;
-        while (m_in.next(&raw, &line)) {
+        while (input.next(&raw, &line)) {
             if (raw.data) {
                 if (!mayHoldKey(raw)) {
-                    m_out.bytes(raw.data, raw.size);
+                    output.bytes(raw.data, raw.size);
                     continue;
                 }
-                line = m_in.decode(raw);
+                line = input.decode(raw);
             }
             // Only header lines count: dialogue text naming a key is text.
             if (startsWithKey(line, "ScriptType")) {
-                m_v4Plus = line.contains(QLatin1String("4.00+"));
-                write(m_v4Plus ? QLatin1String("ScriptType:v4.00+")
-                               : QLatin1String("ScriptType:v4.00"));
+                v4Plus = line.contains(QLatin1String("4.00+"));
+                write(v4Plus ? QLatin1String("ScriptType:v4.00+")
+                             : QLatin1String("ScriptType:v4.00"));
             } else if (startsWithKey(line, "PlayResX")) {
                 const int colon = line.indexOf(QLatin1Char(':'));
                 if (colon >= 0)
-                    m_sourceWidth = decimalOrZero(QStringView(line).mid(colon + 1));
-                write(QLatin1String("PlayResX:") + QString::number(m_playResolution.width()));
+                    sourceWidth = decimalOrZero(QStringView(line).mid(colon + 1));
+                write(QLatin1String("PlayResX:") + QString::number(resolution.width()));
             } else if (startsWithKey(line, "PlayResY")) {
-                write(QLatin1String("PlayResY:") + QString::number(m_playResolution.height()));
+                write(QLatin1String("PlayResY:") + QString::number(resolution.height()));
             } else if (startsWithKey(line, "[") && line.contains(QLatin1String("Styles]"))) {
-                m_hadStyles = true;
-                if (m_keepStyles)
+                hadStyles = true;
+                if (keepingStyles)
                     keepStylesSection(line);
                 else
                     replaceStylesSection();
@@ -206,21 +213,21 @@ public:
                 write(line);
             }
         }
-        return m_hadStyles;
+        return hadStyles;
     }
 
 private:
-    void write(const QString &line) { m_out.line(line); }
+    void write(const QString &line) { output.line(line); }
 
     void keepStylesSection(const QString &header)
     {
         write(header);
-        const int playWidth = m_playResolution.width();
-        if (m_sourceWidth < 1 || playWidth < 1 || m_sourceWidth == playWidth)
+        const int playWidth = resolution.width();
+        if (sourceWidth < 1 || playWidth < 1 || sourceWidth == playWidth)
             return;
 
         QString line;
-        if (!m_in.next(&line))
+        if (!input.next(&line))
             return;
         int colon = line.indexOf(QLatin1Char(':'));
         write(line);
@@ -241,7 +248,7 @@ private:
         if (column < 0)
             return;
 
-        while (m_in.next(&line)) {
+        while (input.next(&line)) {
             colon = line.indexOf(QLatin1Char(':'));
             int sizeStart = -1;
             int sizeEnd = -1;
@@ -266,37 +273,38 @@ private:
             // comes out with two blanks after "Style:".
             write(QLatin1String("Style: ") +
                   QStringView(line).mid(colon + 1, sizeStart - colon - 1) +
-                  QString::number(scaledFontSize(playWidth, size, m_sourceWidth)) +
+                  QString::number(scaledFontSize(playWidth, size, sourceWidth)) +
                   QStringView(line).mid(sizeEnd));
         }
     }
 
     void replaceStylesSection()
     {
-        if (m_v4Plus) {
+        if (v4Plus) {
             write(QStringLiteral("[V4+ Styles]"));
             write(QLatin1String(kV4PlusReplacedFormat));
         } else {
             write(QStringLiteral("[V4 Styles]"));
             write(QLatin1String(kV4Format));
         }
-        write(defaultStyleLine(m_v4Plus, m_font, m_font.pointSize(), m_colour, m_marginV));
+        write(
+            defaultStyleLine(v4Plus, styleFont, styleFont.pointSize(), styleColour, styleMarginV));
         // The script's own Format line no longer fits the section.
         QString dropped;
-        m_in.next(&dropped);
+        input.next(&dropped);
     }
 
-    AssScriptLines &m_in;
-    AssScriptOutput &m_out;
-    const QSize m_playResolution;
-    const bool m_keepStyles;
-    const QFont &m_font;
-    const QColor &m_colour;
-    const int m_marginV;
+    AssScriptLines &input;
+    AssScriptOutput &output;
+    const QSize resolution;
+    const bool keepingStyles;
+    const QFont &styleFont;
+    const QColor &styleColour;
+    const int styleMarginV;
 
-    int m_sourceWidth = 0;
-    bool m_v4Plus = false;
-    bool m_hadStyles = false;
+    int sourceWidth = 0;
+    bool v4Plus = false;
+    bool hadStyles = false;
 };
 } // namespace
 
@@ -316,51 +324,52 @@ VyrmASSGenerator::~VyrmASSGenerator() = default;
 bool VyrmASSGenerator::generateScript(QString source, QString output, QSize playResolution,
                                       QFont font, QColor colour, int alpha, int marginV)
 {
-    m_sourcePath = source;
-    m_outputPath = output;
-    m_playResolution = playResolution;
-    m_font = withStatedDefaults(font);
+    sourcePath = source;
+    outputPath = output;
+    resolution = playResolution;
+    styleFont = withStatedDefaults(font);
     // Out of range Qt would make the colour invalid, and so black.
-    m_colour = QColor(colour.red(), colour.green(), colour.blue(), qBound(0, alpha, 255));
-    m_marginV = marginV;
+    styleColour = QColor(colour.red(), colour.green(), colour.blue(), qBound(0, alpha, 255));
+    styleMarginV = marginV;
 
-    if (m_sourcePath.endsWith(QLatin1String("srt"), Qt::CaseInsensitive) ||
-        m_sourcePath.endsWith(QLatin1String("sub"), Qt::CaseInsensitive))
+    if (sourcePath.endsWith(QLatin1String("srt"), Qt::CaseInsensitive) ||
+        sourcePath.endsWith(QLatin1String("sub"), Qt::CaseInsensitive))
         return generateScriptForSRTorSUB();
-    if (m_sourcePath.endsWith(QLatin1String("ass"), Qt::CaseInsensitive) ||
-        m_sourcePath.endsWith(QLatin1String("ssa"), Qt::CaseInsensitive))
+    if (sourcePath.endsWith(QLatin1String("ass"), Qt::CaseInsensitive) ||
+        sourcePath.endsWith(QLatin1String("ssa"), Qt::CaseInsensitive))
         return generateScriptForASSorSSA();
-    logFailure(kUnit, 66, "generateScript");
+    logFailure(kUnit, kLogUnknownKind, "generateScript");
     return true;
 }
 
 bool VyrmASSGenerator::generateScriptForSRTorSUB()
 {
-    if (!m_outputPath.endsWith(QLatin1String(".style"), Qt::CaseInsensitive) ||
-        !m_outputPath.startsWith(m_sourcePath, Qt::CaseInsensitive) ||
-        isSameFile(m_sourcePath, m_outputPath)) {
-        logFailure(kUnit, 120, "generateScriptForSRTorSUB");
+    if (!outputPath.endsWith(QLatin1String(".style"), Qt::CaseInsensitive) ||
+        !outputPath.startsWith(sourcePath, Qt::CaseInsensitive) ||
+        isSameFile(sourcePath, outputPath)) {
+        logFailure(kUnit, kLogStyleNameRefused, "generateScriptForSRTorSUB");
         return false;
     }
-    if (!openForWriting(m_outputFile, m_outputPath)) {
-        logFailure(kUnit, 115, "generateScriptForSRTorSUB");
+    if (!openForWriting(outputFile, outputPath)) {
+        logFailure(kUnit, kLogStyleNotWritten, "generateScriptForSRTorSUB");
         return false;
     }
-    QTextStream out(&m_outputFile);
+    QTextStream out(&outputFile);
     writeUtf8(out);
     out << "[Script Info]\n"
            "Title:Tarnwick\n"
            "Original Script:Tarnwick\n"
            "ScriptType: v4.00+\n"
-        << "PlayResX: " << QString::number(m_playResolution.width()) << '\n'
-        << "PlayResY: " << QString::number(m_playResolution.height()) << '\n'
+        << "PlayResX: " << QString::number(resolution.width()) << '\n'
+        << "PlayResY: " << QString::number(resolution.height()) << '\n'
         << "\n"
            "[V4+ Styles]\n"
         << kV4PlusFormat << '\n'
-        << defaultStyleLine(true, m_font, 2 * qint64(m_font.pointSize()), m_colour, m_marginV)
+        << defaultStyleLine(true, styleFont, 2 * qint64(styleFont.pointSize()), styleColour,
+                            styleMarginV)
         << '\n';
-    if (!finishOutput(out, m_outputFile)) {
-        logFailure(kUnit, 115, "generateScriptForSRTorSUB");
+    if (!finishOutput(out, outputFile)) {
+        logFailure(kUnit, kLogStyleNotWritten, "generateScriptForSRTorSUB");
         return false;
     }
     return true;
@@ -369,25 +378,25 @@ bool VyrmASSGenerator::generateScriptForSRTorSUB()
 bool VyrmASSGenerator::generateScriptForASSorSSA()
 {
     QFile input;
-    const AssScriptOpen opened = openScriptFiles(m_sourcePath, m_outputPath, input, m_outputFile);
+    const AssScriptOpen opened = openScriptFiles(sourcePath, outputPath, input, outputFile);
     if (opened == AssScriptOpen::Refused) {
-        logFailure(kUnit, 327, "generateScriptForASSorSSA");
+        logFailure(kUnit, kLogCopyRefused, "generateScriptForASSorSSA");
         return false;
     }
     if (opened == AssScriptOpen::Failed) {
-        logFailure(kUnit, 322, "generateScriptForASSorSSA");
+        logFailure(kUnit, kLogCopyNotWritten, "generateScriptForASSorSSA");
         return false;
     }
 
     // A byte-order mark chooses UTF-16 or UTF-8; without one the text is
     // UTF-8, whatever the locale.
     AssScriptLines in(input);
-    AssScriptOutput out(m_outputFile);
+    AssScriptOutput out(outputFile);
 
-    Restyler restyler(in, out, m_playResolution, m_keepStyles, m_font, m_colour, m_marginV);
+    Restyler restyler(in, out, resolution, keepingStyles, styleFont, styleColour, styleMarginV);
     const bool hadStyles = restyler.run();
     if (!out.finish()) {
-        logFailure(kUnit, 322, "generateScriptForASSorSSA");
+        logFailure(kUnit, kLogCopyNotWritten, "generateScriptForASSorSSA");
         return false;
     }
     return hadStyles;
@@ -395,10 +404,10 @@ bool VyrmASSGenerator::generateScriptForASSorSSA()
 
 bool VyrmASSGenerator::keepStyles() const
 {
-    return m_keepStyles;
+    return keepingStyles;
 }
 
 void VyrmASSGenerator::setKeepStyles(bool keep)
 {
-    m_keepStyles = keep;
+    keepingStyles = keep;
 }

@@ -42,14 +42,14 @@ public:
     void setKeepStyles(bool keep);
 
 private:
-    QFile m_outputFile;
-    QString m_sourcePath;
-    QString m_outputPath;
-    QSize m_playResolution;
-    QFont m_font;
-    QColor m_colour;
-    int m_marginV = 0;
-    bool m_keepStyles = true;
+    QFile outputFile;
+    QString sourcePath;
+    QString outputPath;
+    QSize resolution;
+    QFont styleFont;
+    QColor styleColour;
+    int styleMarginV = 0;
+    bool keepingStyles = true;
 };
 
 // AABBGGRR in lowercase hexadecimal, AA being 255 minus the alpha (ASS

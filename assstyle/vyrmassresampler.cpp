@@ -13,6 +13,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace {
 const char kUnit[] = "vyrmassresampler";
@@ -337,8 +338,8 @@ public:
 
     TagWriter(const Geometry &g, const Resets &resets, const StyleReset &lineReset,
               const Rotation &rotation)
-        : m_g(g), m_resets(resets), m_lineReset(lineReset), m_current(lineReset),
-          m_rotation(rotation)
+        : geometry(g), styleResets(resets), lineStyleReset(lineReset), current(lineReset),
+          lineRotation(rotation)
     {
     }
 
@@ -348,9 +349,9 @@ public:
         const char *p = text.b;
         // The style's reset tags open the line, inside its first block if it
         // begins with one.
-        const QByteArray opening = m_lineReset.empty() && m_rotation.opening.isEmpty()
+        const QByteArray opening = lineStyleReset.empty() && lineRotation.opening.isEmpty()
                                        ? QByteArray()
-                                       : m_lineReset.all() + m_rotation.opening;
+                                       : lineStyleReset.all() + lineRotation.opening;
         if (!opening.isEmpty() &&
             !(p < text.e && *p == '{' && std::memchr(p, '}', size_t(text.e - p)))) {
             out += '{';
@@ -363,9 +364,9 @@ public:
                 open ? static_cast<const char *>(std::memchr(open, '}', size_t(text.e - open)))
                      : nullptr;
             const char *plainEnd = close ? open : text.e;
-            if (m_drawing > 0) {
-                const double scale = m_g.rx / m_g.textX;
-                drawing(out, Span{p, plainEnd}, scale, m_g.ry, 0, 0);
+            if (drawingLevel > 0) {
+                const double scale = geometry.rx / geometry.textX;
+                drawing(out, Span{p, plainEnd}, scale, geometry.ry, 0, 0);
             } else {
                 out.append(p, int(plainEnd - p));
             }
@@ -386,7 +387,8 @@ private:
     {
         double v = 0;
         if (fieldNumber(s, &v))
-            scaled(out, s, v, x ? m_g.rx : m_g.ry, x ? m_g.left * m_g.rx : m_g.top * m_g.ry);
+            scaled(out, s, v, x ? geometry.rx : geometry.ry,
+                   x ? geometry.left * geometry.rx : geometry.top * geometry.ry);
         else
             out.append(s.b, s.size());
     }
@@ -408,15 +410,15 @@ private:
     {
         double v = 0;
         const char *end = nullptr;
-        const double bx = m_g.borderX(), by = m_g.borderY();
+        const double bx = geometry.borderX(), by = geometry.borderY();
         if (!readNumber(arg.b, arg.e, &v, &end)) {
             out += name;
             out.append(arg.b, arg.size());
             // No value: back to the style's, whose x part is a tag of its own.
-            out += name[1] == 'b' ? m_current.xbord : m_current.xshad;
+            out += name[1] == 'b' ? current.xbord : current.xshad;
             return;
         }
-        if (!m_g.splitBorders() || !(std::abs(v * qMax(bx, by)) <= kAbsurd)) {
+        if (!geometry.splitBorders() || !(std::abs(v * qMax(bx, by)) <= kAbsurd)) {
             out += name;
             number(out, arg, by);
             return;
@@ -470,8 +472,8 @@ private:
                 if (i)
                     out += ',';
                 const bool x = i % 2 == 0;
-                scaledInt(out, list[i], v[i], x ? m_g.rx : m_g.ry,
-                          x ? m_g.left * m_g.rx : m_g.top * m_g.ry);
+                scaledInt(out, list[i], v[i], x ? geometry.rx : geometry.ry,
+                          x ? geometry.left * geometry.rx : geometry.top * geometry.ry);
             }
             return;
         }
@@ -486,7 +488,8 @@ private:
             return;
         }
         const double unit = std::ldexp(1.0, qBound(1, int(scale), 64) - 1);
-        drawing(out, commands, m_g.rx, m_g.ry, m_g.left * unit * m_g.rx, m_g.top * unit * m_g.ry);
+        drawing(out, commands, geometry.rx, geometry.ry, geometry.left * unit * geometry.rx,
+                geometry.top * unit * geometry.ry);
     }
 
     void transform(QByteArray &out, Span args)
@@ -510,10 +513,10 @@ private:
         if (!std::strcmp(name, "pos") || !std::strcmp(name, "org") || !std::strcmp(name, "move")) {
             const Arguments list = arguments(args);
             const int positions = !std::strcmp(name, "move") ? 4 : 2;
-            if (m_rotation.active && !std::strcmp(name, "pos") && list.size() == 2) {
-                appendNumber(out, m_rotation.posX);
+            if (lineRotation.active && !std::strcmp(name, "pos") && list.size() == 2) {
+                appendNumber(out, lineRotation.posX);
                 out += ',';
-                appendNumber(out, m_rotation.posY);
+                appendNumber(out, lineRotation.posY);
             } else if (list.size() < positions) {
                 out.append(args.b, args.size());
             } else {
@@ -548,48 +551,48 @@ private:
             if (!t.empty() && (*t.b == '+' || *t.b == '-'))
                 out.append(arg.b, arg.size());
             else
-                plain(m_g.ry);
+                plain(geometry.ry);
         } else if (!std::strcmp(name, "fsp")) {
-            plain(m_g.rx / m_g.textX);
+            plain(geometry.rx / geometry.textX);
         } else if (!std::strcmp(name, "fscx")) {
             double v = 0;
             const char *end = nullptr;
-            if (!readNumber(arg.b, arg.e, &v, &end) && !m_current.fscx.isEmpty() && !inParens) {
+            if (!readNumber(arg.b, arg.e, &v, &end) && !current.fscx.isEmpty() && !inParens) {
                 out.chop(5);
-                out += m_current.fscx;
+                out += current.fscx;
                 out.append(arg.b, arg.size());
             } else {
-                plain(m_g.textX);
+                plain(geometry.textX);
             }
         } else if (!std::strcmp(name, "xbord") || !std::strcmp(name, "xshad")) {
             double v = 0;
             const char *end = nullptr;
             if (!readNumber(arg.b, arg.e, &v, &end) && !inParens) {
                 out.append(arg.b, arg.size());
-                out += name[1] == 'b' ? m_current.xbord : m_current.xshad;
+                out += name[1] == 'b' ? current.xbord : current.xshad;
             } else {
-                plain(m_g.borderX());
+                plain(geometry.borderX());
             }
         } else if (!std::strcmp(name, "ybord") || !std::strcmp(name, "yshad")) {
-            plain(m_g.borderY());
+            plain(geometry.borderY());
         } else if (!std::strcmp(name, "pbo")) {
-            plain(m_g.ry);
+            plain(geometry.ry);
         } else if (!std::strcmp(name, "frz") || !std::strcmp(name, "fr")) {
             double v = 0;
             const char *end = nullptr;
             if (readNumber(arg.b, arg.e, &v, &end)) {
-                appendNumber(out, m_rotation.angle);
+                appendNumber(out, lineRotation.angle);
                 out.append(end, int(arg.e - end));
             } else {
                 out.append(arg.b, arg.size());
             }
         } else if (!std::strcmp(name, "blur")) {
-            plain(m_g.blur);
+            plain(geometry.blur);
         } else if (!std::strcmp(name, "p")) {
             double v = 0;
             const char *end = nullptr;
             if (readNumber(arg.b, arg.e, &v, &end))
-                m_drawing = int(qBound(0.0, v, 64.0));
+                drawingLevel = int(qBound(0.0, v, 64.0));
             out.append(arg.b, arg.size());
         } else {
             out.append(arg.b, arg.size());
@@ -627,7 +630,7 @@ private:
             // up to the next tag.
             if (!name || !std::strcmp(name, "be") || !std::strcmp(name, "fscy") ||
                 !std::strcmp(name, "frx") || !std::strcmp(name, "fry") ||
-                (!m_rotation.active && (!std::strcmp(name, "frz") || !std::strcmp(name, "fr")))) {
+                (!lineRotation.active && (!std::strcmp(name, "frz") || !std::strcmp(name, "fr")))) {
                 out += *p++;
                 continue;
             }
@@ -672,9 +675,9 @@ private:
                 out.append(arg.b, arg.size());
                 if (!inTransform) {
                     // An unknown style resets to the line's.
-                    const auto found = m_resets.constFind(arg.bytes());
-                    m_current = found != m_resets.constEnd() ? *found : m_lineReset;
-                    out += m_current.all();
+                    const auto found = styleResets.constFind(arg.bytes());
+                    current = found != styleResets.constEnd() ? *found : lineStyleReset;
+                    out += current.all();
                 }
             } else {
                 bare(out, name, arg, false);
@@ -683,12 +686,12 @@ private:
         }
     }
 
-    const Geometry &m_g;
-    const Resets &m_resets;
-    const StyleReset &m_lineReset;
-    StyleReset m_current;
-    const Rotation &m_rotation;
-    int m_drawing = 0;
+    const Geometry &geometry;
+    const Resets &styleResets;
+    const StyleReset &lineStyleReset;
+    StyleReset current;
+    const Rotation &lineRotation;
+    int drawingLevel = 0;
 };
 
 struct InfoLine
@@ -763,19 +766,19 @@ class Resampler
 public:
     Resampler(AssScriptLines &in, AssScriptOutput &out, QSize target, QSize sourceVideo,
               VyrmASSResampler::AspectMode mode, bool layoutResMode)
-        : m_in(in), m_out(out), m_target(target), m_sourceVideo(sourceVideo), m_mode(mode),
-          m_layoutResMode(layoutResMode)
+        : input(in), output(out), targetSize(target), sourceVideoSize(sourceVideo), modeInUse(mode),
+          layoutRes(layoutResMode)
     {
     }
 
     void run()
     {
-        if (m_in.hadByteOrderMark())
-            m_out.raw("\xef\xbb\xbf", 3);
+        if (input.hadByteOrderMark())
+            output.raw("\xef\xbb\xbf", 3);
         AssRawLine raw;
         QString text;
         QByteArray owned;
-        while (m_in.next(&raw, &text)) {
+        while (input.next(&raw, &text)) {
             Span line;
             if (raw.data) {
                 line = Span{raw.data, raw.data + raw.size};
@@ -783,20 +786,20 @@ public:
                 owned = text.toUtf8();
                 line = Span{owned.constData(), owned.constData() + owned.size()};
             }
-            const char *end = m_in.lineEnd();
-            if (!m_firstEnd && *end)
-                m_firstEnd = end;
+            const char *end = input.lineEnd();
+            if (!firstEnd && *end)
+                firstEnd = end;
             handle(line, end);
         }
-        if (m_section == Section::Info)
+        if (section == Section::Info)
             flushInfo();
     }
 
 private:
-    void write(Span line, const char *end) { m_out.bytes(line.b, line.size(), end); }
+    void write(Span line, const char *end) { output.bytes(line.b, line.size(), end); }
     void write(const QByteArray &line, const char *end)
     {
-        m_out.bytes(line.constData(), line.size(), end);
+        output.bytes(line.constData(), line.size(), end);
     }
 
     void handle(Span line, const char *end)
@@ -806,9 +809,9 @@ private:
             sectionHeader(line, t, end);
             return;
         }
-        switch (m_section) {
+        switch (section) {
         case Section::Info:
-            m_info.append(InfoLine{line.bytes(), end});
+            info.append(InfoLine{line.bytes(), end});
             return;
         case Section::LateInfo:
             write(infoLine(line), end);
@@ -833,19 +836,19 @@ private:
 
     void sectionHeader(Span line, Span t, const char *end)
     {
-        if (m_section == Section::Info)
+        if (section == Section::Info)
             flushInfo();
         if (t.startsWith("[Script Info]", Qt::CaseInsensitive)) {
-            m_section = m_decided ? Section::LateInfo : Section::Info;
-            if (m_section == Section::Info) {
-                m_infoHeader = line.bytes();
-                m_infoHeaderEnd = end;
+            section = decided ? Section::LateInfo : Section::Info;
+            if (section == Section::Info) {
+                infoHeader = line.bytes();
+                infoHeaderEnd = end;
                 return;
             }
             write(line, end);
             return;
         }
-        if (!m_decided) {
+        if (!decided) {
             decide();
             // No [Script Info] before the first other section: one is added
             // when the play resolution must be stated.
@@ -859,15 +862,15 @@ private:
             }
         }
         if (t.startsWith("[V4+ Styles]", Qt::CaseInsensitive)) {
-            m_section = Section::Styles;
-            m_v4PlusStyles = true;
+            section = Section::Styles;
+            v4PlusStyles = true;
         } else if (t.startsWith("[V4 Styles]", Qt::CaseInsensitive)) {
-            m_section = Section::Styles;
-            m_v4PlusStyles = false;
+            section = Section::Styles;
+            v4PlusStyles = false;
         } else if (t.startsWith("[Events]", Qt::CaseInsensitive)) {
-            m_section = Section::Events;
+            section = Section::Events;
         } else {
-            m_section = Section::Other;
+            section = Section::Other;
         }
         write(line, end);
     }
@@ -879,78 +882,79 @@ private:
         Span value;
         long long v = 0;
         if (infoKey(line, "PlayResX", &value))
-            m_playResX = leadingInt(value, &v) ? int(v) : 0;
+            playResX = leadingInt(value, &v) ? int(v) : 0;
         else if (infoKey(line, "PlayResY", &value))
-            m_playResY = leadingInt(value, &v) ? int(v) : 0;
+            playResY = leadingInt(value, &v) ? int(v) : 0;
         else if (infoKey(line, "LayoutResX", &value))
-            m_layoutResX = leadingInt(value, &v) ? int(v) : 0;
+            layoutResX = leadingInt(value, &v) ? int(v) : 0;
         else if (infoKey(line, "LayoutResY", &value))
-            m_layoutResY = leadingInt(value, &v) ? int(v) : 0;
+            layoutResY = leadingInt(value, &v) ? int(v) : 0;
         else if (infoKey(line, "ScaledBorderAndShadow", &value)) {
             const Span s = value.trimmed();
-            m_scaledBorderSet = true;
-            m_g.scaledBorders = s.startsWith("yes", Qt::CaseInsensitive) ||
-                                s.startsWith("true", Qt::CaseInsensitive) ||
-                                (leadingInt(s, &v) && v > 0);
+            scaledBorderSet = true;
+            geometry.scaledBorders = s.startsWith("yes", Qt::CaseInsensitive) ||
+                                     s.startsWith("true", Qt::CaseInsensitive) ||
+                                     (leadingInt(s, &v) && v > 0);
         } else if (infoKey(line, "ScriptType", &value)) {
-            m_ssa = !value.trimmed().startsWith("v4.00+", Qt::CaseInsensitive) &&
-                    value.trimmed().startsWith("v4.00", Qt::CaseInsensitive);
+            ssa = !value.trimmed().startsWith("v4.00+", Qt::CaseInsensitive) &&
+                  value.trimmed().startsWith("v4.00", Qt::CaseInsensitive);
         }
     }
 
     void decide()
     {
-        m_decided = true;
-        const QSize play = resolvedPlayRes(m_playResX, m_playResY);
+        decided = true;
+        const QSize play = resolvedPlayRes(playResX, playResY);
         const double px = play.width(), py = play.height();
-        m_hasLayoutRes = m_layoutResX > 0 && m_layoutResY > 0;
-        QSize video = m_sourceVideo;
+        hasLayoutRes = layoutResX > 0 && layoutResY > 0;
+        QSize video = sourceVideoSize;
         if (!video.isValid() || video.isEmpty())
-            video = m_hasLayoutRes ? QSize(m_layoutResX, m_layoutResY) : play;
-        const QRect area = m_mode == VyrmASSResampler::AddBorders
-                               ? VyrmASSResampler::pictureArea(video, m_target)
-                               : QRect(QPoint(0, 0), m_target);
+            video = hasLayoutRes ? QSize(layoutResX, layoutResY) : play;
+        const QRect area = modeInUse == VyrmASSResampler::AddBorders
+                               ? VyrmASSResampler::pictureArea(video, targetSize)
+                               : QRect(QPoint(0, 0), targetSize);
         const double aw = area.width(), ah = area.height();
         const double sx = video.width(), sy = video.height();
-        m_g.rx = aw / px;
-        m_g.ry = ah / py;
-        m_g.left = area.x() / m_g.rx;
-        m_g.top = area.y() / m_g.ry;
-        const bool layout = m_layoutResMode || m_hasLayoutRes;
-        m_layout = layout;
+        geometry.rx = aw / px;
+        geometry.ry = ah / py;
+        geometry.left = area.x() / geometry.rx;
+        geometry.top = area.y() / geometry.ry;
+        const bool layout = layoutRes || hasLayoutRes;
+        layoutSize = layout;
         // Within 1 % the picture keeps its aspect (848x480 from 1280x720).
         double stretch = (aw / ah) / (sx / sy);
         if (std::abs(stretch - 1) <= kSameAspect)
             stretch = 1;
-        m_g.textX = layout ? 1 : stretch;
-        m_g.videoX = layout ? 1 : aw / sx;
-        m_g.videoY = layout ? 1 : ah / sy;
-        m_g.blur = m_g.videoY;
-        m_identity = m_g.rx == 1 && m_g.ry == 1 && m_g.left == 0 && m_g.top == 0 &&
-                     m_g.textX == 1 && m_g.videoX == 1 && m_g.videoY == 1;
+        geometry.textX = layout ? 1 : stretch;
+        geometry.videoX = layout ? 1 : aw / sx;
+        geometry.videoY = layout ? 1 : ah / sy;
+        geometry.blur = geometry.videoY;
+        identity = geometry.rx == 1 && geometry.ry == 1 && geometry.left == 0 &&
+                   geometry.top == 0 && geometry.textX == 1 && geometry.videoX == 1 &&
+                   geometry.videoY == 1;
 
         // LayoutRes covers the source video; with borders it grows with the canvas.
-        const QSize reference = m_hasLayoutRes ? QSize(m_layoutResX, m_layoutResY) : video;
-        m_newLayoutRes = QSize(roundedInt(double(reference.width()) * m_target.width() / aw),
-                               roundedInt(double(reference.height()) * m_target.height() / ah));
-        m_addLayoutRes = !m_hasLayoutRes && m_layoutResMode && video != m_target;
+        const QSize reference = hasLayoutRes ? QSize(layoutResX, layoutResY) : video;
+        newLayoutRes = QSize(roundedInt(double(reference.width()) * targetSize.width() / aw),
+                             roundedInt(double(reference.height()) * targetSize.height() / ah));
+        addLayoutRes = !hasLayoutRes && layoutRes && video != targetSize;
     }
 
     // Lines the script lacks: PlayRes the renderer would not infer, LayoutRes.
     QVector<QByteArray> additions() const
     {
         QVector<QByteArray> added;
-        const bool hasX = m_playResX > 0, hasY = m_playResY > 0;
-        if ((!hasX || !hasY) && resolvedPlayRes(hasX ? m_target.width() : 0,
-                                                hasY ? m_target.height() : 0) != m_target) {
+        const bool hasX = playResX > 0, hasY = playResY > 0;
+        if ((!hasX || !hasY) && resolvedPlayRes(hasX ? targetSize.width() : 0,
+                                                hasY ? targetSize.height() : 0) != targetSize) {
             if (!hasX)
-                added.append("PlayResX: " + QByteArray::number(m_target.width()));
+                added.append("PlayResX: " + QByteArray::number(targetSize.width()));
             if (!hasY)
-                added.append("PlayResY: " + QByteArray::number(m_target.height()));
+                added.append("PlayResY: " + QByteArray::number(targetSize.height()));
         }
-        if (m_addLayoutRes) {
-            added.append("LayoutResX: " + QByteArray::number(m_newLayoutRes.width()));
-            added.append("LayoutResY: " + QByteArray::number(m_newLayoutRes.height()));
+        if (addLayoutRes) {
+            added.append("LayoutResX: " + QByteArray::number(newLayoutRes.width()));
+            added.append("LayoutResY: " + QByteArray::number(newLayoutRes.height()));
         }
         return added;
     }
@@ -960,14 +964,14 @@ private:
     {
         Span value;
         int v = 0;
-        if (infoKey(line, "PlayResX", &value) && m_playResX > 0)
-            v = m_target.width();
-        else if (infoKey(line, "PlayResY", &value) && m_playResY > 0)
-            v = m_target.height();
-        else if (infoKey(line, "LayoutResX", &value) && m_hasLayoutRes)
-            v = m_newLayoutRes.width();
-        else if (infoKey(line, "LayoutResY", &value) && m_hasLayoutRes)
-            v = m_newLayoutRes.height();
+        if (infoKey(line, "PlayResX", &value) && playResX > 0)
+            v = targetSize.width();
+        else if (infoKey(line, "PlayResY", &value) && playResY > 0)
+            v = targetSize.height();
+        else if (infoKey(line, "LayoutResX", &value) && hasLayoutRes)
+            v = newLayoutRes.width();
+        else if (infoKey(line, "LayoutResY", &value) && hasLayoutRes)
+            v = newLayoutRes.height();
         else
             return line.bytes();
         long long old = 0;
@@ -981,21 +985,21 @@ private:
 
     void flushInfo()
     {
-        m_section = Section::None;
-        for (const InfoLine &l : qAsConst(m_info))
+        section = Section::None;
+        for (const InfoLine &l : std::as_const(info))
             readInfo(Span{l.text.constData(), l.text.constData() + l.text.size()});
         decide();
-        write(m_infoHeader, m_infoHeaderEnd);
+        write(infoHeader, infoHeaderEnd);
         // Added lines go after the last line that is not blank.
-        int last = m_info.size() - 1;
-        while (last >= 0 && m_info.at(last).text.trimmed().isEmpty())
+        int last = info.size() - 1;
+        while (last >= 0 && info.at(last).text.trimmed().isEmpty())
             --last;
         const QVector<QByteArray> added = additions();
-        const char *addedEnd = last >= 0 ? m_info.at(last).end : m_infoHeaderEnd;
+        const char *addedEnd = last >= 0 ? info.at(last).end : infoHeaderEnd;
         if (!*addedEnd)
-            addedEnd = m_firstEnd ? m_firstEnd : "\r\n";
-        for (int i = 0; i < m_info.size(); ++i) {
-            const InfoLine &l = m_info.at(i);
+            addedEnd = firstEnd ? firstEnd : "\r\n";
+        for (int i = 0; i < info.size(); ++i) {
+            const InfoLine &l = info.at(i);
             const char *end = l.end;
             if (i == last && !*end && !added.isEmpty())
                 end = addedEnd;
@@ -1009,7 +1013,7 @@ private:
             for (int i = 0; i < added.size(); ++i)
                 write(added.at(i), addedEnd);
         }
-        m_info.clear();
+        info.clear();
     }
 
     // ---- styles
@@ -1023,59 +1027,59 @@ private:
 
     void styleColumns(Span fields)
     {
-        m_styleColumns = StyleColumns();
+        styleColumnIndex = StyleColumns();
         splitFields(fields.b, fields.e, 0, [&](int i, Span s) {
             const Span f = s.trimmed();
-            m_styleColumns.count = i + 1;
+            styleColumnIndex.count = i + 1;
             if (f.equals("Name"))
-                m_styleColumns.name = i;
+                styleColumnIndex.name = i;
             else if (f.equals("Fontsize"))
-                m_styleColumns.fontSize = i;
+                styleColumnIndex.fontSize = i;
             else if (f.equals("ScaleX"))
-                m_styleColumns.scaleX = i;
+                styleColumnIndex.scaleX = i;
             else if (f.equals("ScaleY"))
-                m_styleColumns.scaleY = i;
+                styleColumnIndex.scaleY = i;
             else if (f.equals("Angle"))
-                m_styleColumns.angle = i;
+                styleColumnIndex.angle = i;
             else if (f.equals("Spacing"))
-                m_styleColumns.spacing = i;
+                styleColumnIndex.spacing = i;
             else if (f.equals("Outline"))
-                m_styleColumns.outline = i;
+                styleColumnIndex.outline = i;
             else if (f.equals("Shadow"))
-                m_styleColumns.shadow = i;
+                styleColumnIndex.shadow = i;
             else if (f.equals("MarginL"))
-                m_styleColumns.marginL = i;
+                styleColumnIndex.marginL = i;
             else if (f.equals("MarginR"))
-                m_styleColumns.marginR = i;
+                styleColumnIndex.marginR = i;
             else if (f.equals("MarginV"))
-                m_styleColumns.marginV = i;
+                styleColumnIndex.marginV = i;
         });
-        m_styleFormatSeen = true;
+        styleFormatSeen = true;
     }
 
     void styleFormat(Span line, Span t)
     {
         const Span fields{t.b + 7, line.e};
         styleColumns(fields);
-        if (!m_scaledBorderSet &&
-            customFormat(fields, m_v4PlusStyles ? kStyleFormatV4Plus : kStyleFormatV4))
-            m_g.scaledBorders = true;
+        if (!scaledBorderSet &&
+            customFormat(fields, v4PlusStyles ? kStyleFormatV4Plus : kStyleFormatV4))
+            geometry.scaledBorders = true;
     }
 
     void style(Span line, Span t, const char *end)
     {
-        if (!m_styleFormatSeen) {
+        if (!styleFormatSeen) {
             const QByteArray standard = QByteArray::fromRawData(
-                m_v4PlusStyles ? kStyleFormatV4Plus : kStyleFormatV4,
-                int(m_v4PlusStyles ? sizeof kStyleFormatV4Plus : sizeof kStyleFormatV4) - 1);
+                v4PlusStyles ? kStyleFormatV4Plus : kStyleFormatV4,
+                int(v4PlusStyles ? sizeof kStyleFormatV4Plus : sizeof kStyleFormatV4) - 1);
             styleColumns(Span{standard.constData(), standard.constData() + standard.size()});
         }
-        const StyleColumns &c = m_styleColumns;
+        const StyleColumns &c = styleColumnIndex;
         const char *fieldsStart = t.b + 6;
         QByteArray out(line.b, int(fieldsStart - line.b));
         QByteArray name;
         StyleReset reset;
-        const double bx = m_g.borderX(), by = m_g.borderY();
+        const double bx = geometry.borderX(), by = geometry.borderY();
         splitFields(fieldsStart, line.e, c.count, [&](int i, Span f) {
             if (i)
                 out += ',';
@@ -1085,42 +1089,42 @@ private:
                 name = f.trimmed().bytes();
                 out.append(f.b, f.size());
             } else if (numeric && i == c.fontSize) {
-                scaled(out, f, v, m_g.ry);
+                scaled(out, f, v, geometry.ry);
             } else if (numeric && i == c.scaleX) {
                 reset.scaleX = v;
-                scaled(out, f, v, m_g.textX);
+                scaled(out, f, v, geometry.textX);
             } else if (numeric && i == c.spacing) {
-                scaled(out, f, v, m_g.rx / m_g.textX);
+                scaled(out, f, v, geometry.rx / geometry.textX);
             } else if (numeric && (i == c.outline || i == c.shadow)) {
                 scaled(out, f, v, by);
                 QByteArray x, y;
                 appendNumber(x, v * bx);
                 appendNumber(y, v * by);
-                if (m_g.splitBorders() && x != y && std::abs(v * bx) <= kAbsurd)
+                if (geometry.splitBorders() && x != y && std::abs(v * bx) <= kAbsurd)
                     (i == c.outline ? reset.xbord : reset.xshad) =
                         (i == c.outline ? "\\xbord" : "\\xshad") + x;
             } else if (i == c.marginL || i == c.marginR) {
-                scaledMargin(out, f, m_g.rx, m_g.left, false);
+                scaledMargin(out, f, geometry.rx, geometry.left, false);
             } else if (numeric && (i == c.scaleY || i == c.angle)) {
                 (i == c.scaleY ? reset.scaleY : reset.angle) = v;
                 out.append(f.b, f.size());
             } else if (i == c.marginV) {
-                scaledMargin(out, f, m_g.ry, m_g.top, false);
+                scaledMargin(out, f, geometry.ry, geometry.top, false);
             } else {
                 out.append(f.b, f.size());
             }
         });
         // Styles without ScaleX (SSA) follow the picture's stretch through \fscx.
-        if (c.scaleX < 0 && m_g.textX != 1) {
+        if (c.scaleX < 0 && geometry.textX != 1) {
             reset.fscx = "\\fscx";
-            appendNumber(reset.fscx, 100 * m_g.textX);
+            appendNumber(reset.fscx, 100 * geometry.textX);
         }
         if (name.startsWith('*'))
             name.remove(0, 1);
-        m_resets.insert(name, reset);
+        styleResets.insert(name, reset);
         if (name == "Default")
-            m_defaultReset = reset;
-        write(m_identity ? line.bytes() : out, end);
+            defaultReset = reset;
+        write(identity ? line.bytes() : out, end);
     }
 
     // ---- events
@@ -1133,27 +1137,27 @@ private:
 
     void eventFormat(Span t)
     {
-        m_events = EventColumns{0, -1, -1, -1, -1, -1, -1};
+        events = EventColumns{0, -1, -1, -1, -1, -1, -1};
         splitFields(t.b + 7, t.e, 0, [&](int i, Span s) {
             const Span f = s.trimmed();
-            m_events.count = i + 1;
+            events.count = i + 1;
             if (f.equals("Style"))
-                m_events.style = i;
+                events.style = i;
             else if (f.equals("MarginL"))
-                m_events.marginL = i;
+                events.marginL = i;
             else if (f.equals("MarginR"))
-                m_events.marginR = i;
+                events.marginR = i;
             else if (f.equals("MarginV"))
-                m_events.marginV = i;
+                events.marginV = i;
             else if (f.equals("Effect"))
-                m_events.effect = i;
+                events.effect = i;
             else if (f.equals("Text"))
-                m_events.text = i;
+                events.text = i;
         });
-        m_eventFormatSeen = true;
-        if (!m_scaledBorderSet &&
-            customFormat(Span{t.b + 7, t.e}, m_ssa ? kEventFormatV4 : kEventFormatV4Plus))
-            m_g.scaledBorders = true;
+        eventFormatSeen = true;
+        if (!scaledBorderSet &&
+            customFormat(Span{t.b + 7, t.e}, ssa ? kEventFormatV4 : kEventFormatV4Plus))
+            geometry.scaledBorders = true;
     }
 
     // Banner;delay and Scroll up/down;y1;y2;delay: delays are per PlayRes pixel.
@@ -1178,9 +1182,10 @@ private:
             const bool delay = banner ? index == 0 : index == 2;
             const bool y = scroll && index < 2;
             if (isInt && delay && v > 0) {
-                out += QByteArray::number(qMax(1, roundedInt(v / (banner ? m_g.rx : m_g.ry))));
+                out += QByteArray::number(
+                    qMax(1, roundedInt(v / (banner ? geometry.rx : geometry.ry))));
             } else if (isInt && y) {
-                out += QByteArray::number(roundedInt((v + m_g.top) * m_g.ry));
+                out += QByteArray::number(roundedInt((v + geometry.top) * geometry.ry));
             } else {
                 out.append(part.b, part.size());
             }
@@ -1194,17 +1199,17 @@ private:
 
     void dialogue(Span line, Span t, const char *end)
     {
-        if (m_identity) {
+        if (identity) {
             write(line, end);
             return;
         }
-        const EventColumns c = m_eventFormatSeen ? m_events : defaultEvents();
+        const EventColumns c = eventFormatSeen ? events : defaultEvents();
         if (c.text != c.count - 1) {
             write(line, end);
             return;
         }
         const char *fieldsStart = t.b + 9;
-        QVector<Span> &fields = m_fields;
+        QVector<Span> &fields = currentFields;
         fields.clear();
         splitFields(fieldsStart, line.e, c.count, [&](int, Span f) { fields.append(f); });
         // A line with missing fields is no event; templates are code.
@@ -1219,15 +1224,15 @@ private:
         if (!styleName.empty() && *styleName.b == '*')
             ++styleName.b;
         const auto found =
-            m_resets.constFind(QByteArray::fromRawData(styleName.b, styleName.size()));
-        const StyleReset &lineReset = found != m_resets.constEnd() ? *found : m_defaultReset;
+            styleResets.constFind(QByteArray::fromRawData(styleName.b, styleName.size()));
+        const StyleReset &lineReset = found != styleResets.constEnd() ? *found : defaultReset;
         // Most lines hold nothing to change and are copied as they are.
-        if (lineReset.empty() && (m_layout || m_g.textX == 1) && !needsWork(fields, c)) {
+        if (lineReset.empty() && (layoutSize || geometry.textX == 1) && !needsWork(fields, c)) {
             write(line, end);
             return;
         }
 
-        QByteArray &out = m_line;
+        QByteArray &out = currentLine;
         out.clear();
         out.append(line.b, int(fieldsStart - line.b));
         for (int i = 0; i < c.count; ++i) {
@@ -1235,14 +1240,14 @@ private:
                 out += ',';
             const Span f = fields[i];
             if (i == c.marginL || i == c.marginR)
-                scaledMargin(out, f, m_g.rx, m_g.left, true);
+                scaledMargin(out, f, geometry.rx, geometry.left, true);
             else if (i == c.marginV)
-                scaledMargin(out, f, m_g.ry, m_g.top, true);
+                scaledMargin(out, f, geometry.ry, geometry.top, true);
             else if (i == c.effect)
                 effect(out, f);
             else if (i == c.text) {
                 const Rotation turn = rotation(f, lineReset);
-                TagWriter(m_g, m_resets, lineReset, turn).text(out, f);
+                TagWriter(geometry, styleResets, lineReset, turn).text(out, f);
             } else
                 out.append(f.b, f.size());
         }
@@ -1302,7 +1307,7 @@ private:
     // keeps one angle and no other transform of its glyphs.
     Rotation rotation(Span text, const StyleReset &style) const
     {
-        if (m_layout || m_g.textX == 1)
+        if (layoutSize || geometry.textX == 1)
             return Rotation();
         double angle = style.angle;
         int angles = 0;
@@ -1335,7 +1340,7 @@ private:
         if (angles > 1 || (hasOrg && !hasPos) || std::fmod(angle, 360) == 0 ||
             !(std::abs(pos[0]) + std::abs(pos[1]) + std::abs(org[0]) + std::abs(org[1]) <= kAbsurd))
             return Rotation();
-        const double f = m_g.textX;
+        const double f = geometry.textX;
         const double a = angle * M_PI / 180, c = std::cos(a), s = std::sin(a);
         // The stretch after the rotation, diag(f, 1) R(a) = R(b) [[u, v], [0, w]].
         const double u = std::hypot(f * c, s);
@@ -1358,9 +1363,10 @@ private:
             appendNumber(r.opening, r.angle);
         }
         if (hasPos) {
-            const double px = (pos[0] + m_g.left) * m_g.rx, py = (pos[1] + m_g.top) * m_g.ry;
-            const double ox = hasOrg ? (org[0] + m_g.left) * m_g.rx : px;
-            const double oy = hasOrg ? (org[1] + m_g.top) * m_g.ry : py;
+            const double px = (pos[0] + geometry.left) * geometry.rx,
+                         py = (pos[1] + geometry.top) * geometry.ry;
+            const double ox = hasOrg ? (org[0] + geometry.left) * geometry.rx : px;
+            const double oy = hasOrg ? (org[1] + geometry.top) * geometry.ry : py;
             // The anchor's offset from the origin: unstretched, rotated,
             // stretched, and turned back by the copy's rotation.
             const double x1 = (px - ox) / f, y1 = py - oy;
@@ -1372,39 +1378,39 @@ private:
         return r;
     }
 
-    AssScriptLines &m_in;
-    AssScriptOutput &m_out;
-    const QSize m_target;
-    const QSize m_sourceVideo;
-    const VyrmASSResampler::AspectMode m_mode;
-    const bool m_layoutResMode;
+    AssScriptLines &input;
+    AssScriptOutput &output;
+    const QSize targetSize;
+    const QSize sourceVideoSize;
+    const VyrmASSResampler::AspectMode modeInUse;
+    const bool layoutRes;
 
-    Section m_section = Section::None;
-    const char *m_firstEnd = nullptr;
-    QByteArray m_infoHeader;
-    const char *m_infoHeaderEnd = "";
-    QVector<InfoLine> m_info;
-    int m_playResX = 0, m_playResY = 0, m_layoutResX = 0, m_layoutResY = 0;
-    bool m_scaledBorderSet = false;
-    bool m_ssa = false;
-    bool m_decided = false;
-    bool m_identity = false;
-    bool m_hasLayoutRes = false;
-    bool m_addLayoutRes = false;
-    bool m_layout = false;
-    QSize m_newLayoutRes;
-    Geometry m_g;
+    Section section = Section::None;
+    const char *firstEnd = nullptr;
+    QByteArray infoHeader;
+    const char *infoHeaderEnd = "";
+    QVector<InfoLine> info;
+    int playResX = 0, playResY = 0, layoutResX = 0, layoutResY = 0;
+    bool scaledBorderSet = false;
+    bool ssa = false;
+    bool decided = false;
+    bool identity = false;
+    bool hasLayoutRes = false;
+    bool addLayoutRes = false;
+    bool layoutSize = false;
+    QSize newLayoutRes;
+    Geometry geometry;
 
-    bool m_v4PlusStyles = true;
-    bool m_styleFormatSeen = false;
-    StyleColumns m_styleColumns;
-    TagWriter::Resets m_resets;
-    StyleReset m_defaultReset;
+    bool v4PlusStyles = true;
+    bool styleFormatSeen = false;
+    StyleColumns styleColumnIndex;
+    TagWriter::Resets styleResets;
+    StyleReset defaultReset;
 
-    bool m_eventFormatSeen = false;
-    EventColumns m_events;
-    QByteArray m_line;
-    QVector<Span> m_fields;
+    bool eventFormatSeen = false;
+    EventColumns events;
+    QByteArray currentLine;
+    QVector<Span> currentFields;
 };
 } // namespace
 
@@ -1431,7 +1437,7 @@ bool VyrmASSResampler::resample(const QString &source, const QString &output, QS
     }
     AssScriptLines in(input);
     AssScriptOutput out(outputFile);
-    Resampler(in, out, target, m_sourceVideoSize, m_aspectMode, m_layoutResMode).run();
+    Resampler(in, out, target, videoSize, aspect, layoutRes).run();
     if (!out.finish()) {
         logFailure(kUnit, kLogNotWritten, "resample");
         return false;
@@ -1441,32 +1447,32 @@ bool VyrmASSResampler::resample(const QString &source, const QString &output, QS
 
 QSize VyrmASSResampler::sourceVideoSize() const
 {
-    return m_sourceVideoSize;
+    return videoSize;
 }
 
 void VyrmASSResampler::setSourceVideoSize(QSize size)
 {
-    m_sourceVideoSize = size;
+    videoSize = size;
 }
 
 VyrmASSResampler::AspectMode VyrmASSResampler::aspectMode() const
 {
-    return m_aspectMode;
+    return aspect;
 }
 
 void VyrmASSResampler::setAspectMode(AspectMode mode)
 {
-    m_aspectMode = mode;
+    aspect = mode;
 }
 
 bool VyrmASSResampler::layoutResMode() const
 {
-    return m_layoutResMode;
+    return layoutRes;
 }
 
 void VyrmASSResampler::setLayoutResMode(bool on)
 {
-    m_layoutResMode = on;
+    layoutRes = on;
 }
 
 QRect VyrmASSResampler::pictureArea(QSize sourceVideo, QSize target)

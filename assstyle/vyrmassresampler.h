@@ -66,7 +66,7 @@ public:
     static QRect pictureArea(QSize sourceVideo, QSize target);
 
 private:
-    QSize m_sourceVideoSize;
-    AspectMode m_aspectMode = Stretch;
-    bool m_layoutResMode = true;
+    QSize videoSize;
+    AspectMode aspect = Stretch;
+    bool layoutRes = true;
 };

@@ -97,15 +97,8 @@ bool VyrmAVSScriptGeneratorPrivate::generateScript(QVector<MediaInfo> &items,
                                                    GEN_TYPE type, QString scriptPath,
                                                    QString cacheDirectory)
 {
-    nextIsClipA = true;
-    hasItems = false;
-    finalStarted = false;
-    settings = info;
-    cacheDir = cacheDirectory;
-    if (!openScript(scriptPath, "generateScript"))
+    if (!startScript(info, scriptPath, cacheDirectory))
         return false;
-
-    beginScript();
     for (int i = 0; i < items.size(); ++i) {
         hasItems = true;
         processMediaItem(type, &items[i]);
@@ -126,7 +119,7 @@ bool VyrmAVSScriptGeneratorPrivate::beginScript()
     writeLine(VyrmScriptText::line("OutputWidth = %1/4*4\n", {settings.width}));
     writeLine(VyrmScriptText::line("OutputHeight = %1/2*2\n", {settings.height}));
     writeLine(VyrmScriptText::line("OutputFrameRate = %1\n",
-                                   {VyrmScriptText::general(settings.frameRate)}));
+                                   {Arg::raw(VyrmScriptText::general(settings.frameRate))}));
     writeLine(VyrmScriptText::line("OutputChannels = %1\n", {settings.channels}));
     writeLine(VyrmScriptText::line("OutputSamplesPerSec = %1\n", {settings.samplesPerSec}));
     writeLine(VyrmScriptText::line("OutputBitsPerSample = %1\n\n", {settings.bitsPerSample}));
@@ -186,14 +179,28 @@ void VyrmAVSScriptGeneratorPrivate::writeLine(const QString &text)
     scriptFile.write(text.toUtf8());
 }
 
-bool VyrmAVSScriptGeneratorPrivate::openScript(const QString &path, const char *function)
+bool VyrmAVSScriptGeneratorPrivate::startScript(const QString &path, const QString &cacheDirectory)
 {
+    cacheDir = cacheDirectory;
     pictureLost = false;
     scriptFile.setFileName(path);
     if (scriptFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return true;
-    logFailure(logUnit, kLogOpenFailed, function);
+    logFailure(logUnit, kLogOpenFailed, "generateScript");
     return false;
+}
+
+bool VyrmAVSScriptGeneratorPrivate::startScript(const VideoAudioInfo &info, const QString &path,
+                                                const QString &cacheDirectory)
+{
+    nextIsClipA = true;
+    hasItems = false;
+    finalStarted = false;
+    settings = info;
+    if (!startScript(path, cacheDirectory))
+        return false;
+    beginScript();
+    return true;
 }
 
 bool VyrmAVSScriptGeneratorPrivate::closeScript(const char *function)
@@ -217,6 +224,8 @@ QString &patternDirectory()
 void VyrmAVSScriptGenerator::setPatternDirectory(const QString &dir)
 {
     // Absolute: the script is run from a folder of the script host's choice.
+    // Not withTrailingSeparator: an empty folder keeps its meaning (the
+    // bundle's own) instead of becoming "/".
     const QString absolute = dir.isEmpty() ? dir : QFileInfo(dir).absoluteFilePath();
     patternDirectory() = absolute.isEmpty() || absolute.endsWith(QLatin1Char('/'))
                              ? absolute

@@ -4,6 +4,7 @@
 
 #include "vyreffectitemdata.h"
 #include "vyreffectmodel.h"
+#include "vyrmassgenerator.h"
 #include "vyrmavsscriptutils.h"
 #include "vyrmlog.h"
 #include "vyrmownfile.h"
@@ -19,6 +20,8 @@
 #include <cmath>
 #include <limits>
 
+using Arg = VyrmScriptText::Arg;
+
 namespace {
 const QString kCrop = QStringLiteral("Crop");
 const QString kSourceVal = QStringLiteral("source_val");
@@ -28,15 +31,15 @@ QString roundedTo4(int value)
     return roundTo4Multi(QString::number(value));
 }
 
-// AABBGGRR as eight lower-case hex digits; a value that is no colour is black.
-QString assColour(const QVariant &value, int alpha)
+// AABBGGRR through the restyler's writer, AA being the transparency given;
+// a value that is no colour is black.
+QString assColour(const QVariant &value, int transparency)
 {
-    const QColor colour = value.value<QColor>();
-    quint32 rgb = 0;
-    if (colour.isValid())
-        rgb = quint32(colour.blue()) << 16 | quint32(colour.green()) << 8 | quint32(colour.red());
-    const quint32 aabbggrr = quint32(std::clamp(alpha, 0, 255)) << 24 | rgb;
-    return QStringLiteral("%1").arg(aabbggrr, 8, 16, QLatin1Char('0'));
+    QColor colour = value.value<QColor>();
+    if (!colour.isValid())
+        colour = Qt::black;
+    colour.setAlpha(255 - std::clamp(transparency, 0, 255));
+    return colorToString(colour);
 }
 
 // The movie filter's default reader takes "%" in a name as a frame-number
@@ -160,16 +163,15 @@ void VyrmAVSScriptGeneratorPrivate::processMediaEffectItems(MediaInfo *item, Vyr
         const QString picture = saveWatermark(model, width, height, false, 1446);
         if (!picture.isEmpty())
             writeLine(VyrmScriptText::line("%1 = %1.WaterMark(\"%2\")\n",
-                                           {variable, VyrmScriptText::Arg::literal(picture)}));
+                                           {Arg::raw(variable), Arg::literal(picture)}));
     }
 
     if (!filters.isEmpty()) {
         const QString prefix =
             number != 0 ? QLatin1String("ffms") + QString::number(number) : QString();
-        writeLine(
-            VyrmScriptText::line("%1 = %1.ffilter(\"%2\", \"%3\")\n",
-                                 {variable, VyrmScriptText::Arg::literal(joinFilters(filters)),
-                                  VyrmScriptText::Arg::literal(prefix)}));
+        writeLine(VyrmScriptText::line(
+            "%1 = %1.ffilter(\"%2\", \"%3\")\n",
+            {Arg::raw(variable), Arg::literal(joinFilters(filters)), Arg::literal(prefix)}));
     }
 
     if (itemMode)
@@ -182,7 +184,8 @@ void VyrmAVSScriptGeneratorPrivate::writeRotationAndFlip(const MediaInfo *item,
                                                          int height)
 {
     const QString letterbox = VyrmScriptText::line(
-        "%1 = %1.ResizeLetterBox(%2, %3)\n", {variable, roundedTo4(width), roundedTo4(height)});
+        "%1 = %1.ResizeLetterBox(%2, %3)\n",
+        {Arg::raw(variable), Arg::raw(roundedTo4(width)), Arg::raw(roundedTo4(height))});
 
     int rotation = 0;
     bool flipX = false;
@@ -204,20 +207,20 @@ void VyrmAVSScriptGeneratorPrivate::writeRotationAndFlip(const MediaInfo *item,
     }
 
     if (rotation == 270) {
-        writeLine(VyrmScriptText::line("%1 = %1.TurnRight()\n", {variable}));
+        writeLine(VyrmScriptText::line("%1 = %1.TurnRight()\n", {Arg::raw(variable)}));
         writeLine(letterbox);
     } else if (rotation == 180) {
-        writeLine(VyrmScriptText::line("%1 = %1.Turn180()\n", {variable}));
+        writeLine(VyrmScriptText::line("%1 = %1.Turn180()\n", {Arg::raw(variable)}));
     } else if (rotation == 90) {
-        writeLine(VyrmScriptText::line("%1 = %1.TurnLeft()\n", {variable}));
+        writeLine(VyrmScriptText::line("%1 = %1.TurnLeft()\n", {Arg::raw(variable)}));
         writeLine(letterbox);
     }
     if (flipX) {
-        writeLine(VyrmScriptText::line("%1 = %1.FlipHorizontal()\n", {variable}));
+        writeLine(VyrmScriptText::line("%1 = %1.FlipHorizontal()\n", {Arg::raw(variable)}));
         writeLine(letterbox);
     }
     if (flipY) {
-        writeLine(VyrmScriptText::line("%1 = %1.FlipVertical()\n", {variable}));
+        writeLine(VyrmScriptText::line("%1 = %1.FlipVertical()\n", {Arg::raw(variable)}));
         writeLine(letterbox);
     }
 }
@@ -265,12 +268,13 @@ void VyrmAVSScriptGeneratorPrivate::writeCropLine(const MediaInfo *item, VyrEffe
         widthArg = roundedTo4(
             VyrmScriptText::truncated(VyrmPropertyValue::toInt(cropWidth) * dr / width * height));
     }
-    writeLine(VyrmScriptText::line(
-        "%1 = %1.Crop(%2, %3, %4, %5)\n",
-        {variable, leftArg, roundTo4Multi(top), widthArg, roundTo4Multi(cropHeight)}));
+    writeLine(
+        VyrmScriptText::line("%1 = %1.Crop(%2, %3, %4, %5)\n",
+                             {Arg::raw(variable), Arg::raw(leftArg), Arg::raw(roundTo4Multi(top)),
+                              Arg::raw(widthArg), Arg::raw(roundTo4Multi(cropHeight))}));
     if (!item)
         writeLine(VyrmScriptText::line("%1 = %1.ResizeLetterBox(OutputWidth, OutputHeight)\n",
-                                       {variable}));
+                                       {Arg::raw(variable)}));
 }
 
 QRect VyrmAVSScriptGeneratorPrivate::changeRotateCropArea(VyrEffectModel *model, int rotation,
@@ -355,21 +359,14 @@ QStringList VyrmAVSScriptGeneratorPrivate::processEffectAndBCS(QString, VyrEffec
     if (!model)
         return entries;
 
-    const QString effect = QStringLiteral("Effect");
-    if (isChecked(model->getDataItem(effect, -1))) {
-        // Added, not or-ed: the same id twice carries into the next bit.
-        quint32 mask = 0;
-        const int count = model->childCount(effect);
-        for (int i = 0; i < count; ++i) {
-            const VyrEffectItemData *child = model->getDataItem(effect, i);
-            if (!isChecked(child))
-                continue;
-            const int id = VyrmPropertyValue::toInt(child->data(QStringLiteral("id")));
-            mask += quint32(1) << ((unsigned(id) - 1u) & 31u);
-        }
-        if (mask != 0)
-            entries << QLatin1String("specialeffect=") + QString::number(qint32(mask));
+    // Added, not or-ed: the same id twice carries into the next bit.
+    quint32 mask = 0;
+    for (const VyrEffectItemData *effect : checkedItems(model, QStringLiteral("Effect"))) {
+        const int id = VyrmPropertyValue::toInt(effect->data(QStringLiteral("id")));
+        mask += quint32(1) << ((unsigned(id) - 1u) & 31u);
     }
+    if (mask != 0)
+        entries << QLatin1String("specialeffect=") + QString::number(qint32(mask));
 
     const VyrEffectItemData *colour = model->getDataItem(QStringLiteral("Color"), -1);
     if (isChecked(colour)) {
@@ -424,14 +421,7 @@ QString VyrmAVSScriptGeneratorPrivate::saveWatermark(VyrEffectModel *model, int 
 QStringList VyrmAVSScriptGeneratorPrivate::subtitleEntries(VyrEffectModel *model, int height)
 {
     QStringList entries;
-    const QString group = QStringLiteral("Subtitle");
-    if (!isChecked(model->getDataItem(group, -1)))
-        return entries;
-    const int count = model->childCount(group);
-    for (int i = 0; i < count; ++i) {
-        const VyrEffectItemData *sub = model->getDataItem(group, i);
-        if (!isChecked(sub))
-            continue;
+    for (const VyrEffectItemData *sub : checkedItems(model, QStringLiteral("Subtitle"))) {
         const int transparency =
             VyrmPropertyValue::toInt(sub->data(QStringLiteral("sub_transparency")));
         if (transparency > 99 ||
@@ -462,13 +452,13 @@ QStringList VyrmAVSScriptGeneratorPrivate::subtitleEntries(VyrEffectModel *model
             const QString override = VyrmScriptText::line(
                 "FontName=%1,FontSize=%2,PrimaryColour=&H%3,OutlineColour=&H%4,Outline=%5,"
                 "Spacing=%6,VMargin=%7%8",
-                {VyrmScriptText::filterOptionValue(font),
+                {Arg::raw(VyrmScriptText::filterOptionValue(font)),
                  VyrmPropertyValue::toInt(sub->data(QStringLiteral("sub_fontsize"))),
-                 assColour(sub->data(QStringLiteral("sub_fontcolor")), alpha),
-                 assColour(sub->data(QStringLiteral("sub_framecolor")), alpha),
+                 Arg::raw(assColour(sub->data(QStringLiteral("sub_fontcolor")), alpha)),
+                 Arg::raw(assColour(sub->data(QStringLiteral("sub_framecolor")), alpha)),
                  VyrmPropertyValue::toInt(sub->data(QStringLiteral("sub_framesize"))),
                  VyrmPropertyValue::toInt(sub->data(QStringLiteral("sub_linemargin"))), vmargin,
-                 flags});
+                 Arg::raw(flags)});
             entry += QLatin1String(":force_style=") + VyrmScriptText::filterGraphText(override);
         }
         entries << entry;
@@ -505,5 +495,5 @@ void VyrmAVSScriptGeneratorPrivate::writeAddedAudio(const MediaInfo &item, VyrEf
                         VyrmPropertyValue::toBool(track->data(QStringLiteral("play_loop"))));
     }
     writeLine(VyrmScriptText::line("%1 = AudioDubEx(%1, audio).Trim(0, %1.FrameCount)\n",
-                                   {QStringLiteral("clip")}));
+                                   {Arg::raw(QStringLiteral("clip"))}));
 }

@@ -2,6 +2,7 @@
 #include "vyrmavsscriptgenerator_p.h"
 
 #include "vyreffectmodel.h"
+#include "vyrmavsscriptutils_p.h"
 
 #include <QDir>
 
@@ -22,9 +23,7 @@ QString VyrmAVSScriptGeneratorPrivate::makeCacheFile(const MediaInfo &item) cons
 
 QString VyrmAVSScriptGeneratorPrivate::makeCacheFile(const QString &key) const
 {
-    QString dir = cacheDir.isEmpty() ? QDir::tempPath() : cacheDir;
-    if (!dir.endsWith(QLatin1Char('\\')) && !dir.endsWith(QLatin1Char('/')))
-        dir += QLatin1Char('/');
+    const QString dir = withTrailingSeparator(cacheDir.isEmpty() ? QDir::tempPath() : cacheDir);
     return makeCacheFile(QDir::toNativeSeparators(dir), key);
 }
 

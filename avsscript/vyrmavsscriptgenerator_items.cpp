@@ -101,17 +101,25 @@ bool VyrmAVSScriptGeneratorPrivate::isChecked(const VyrEffectItemData *item)
            VyrmPropertyValue::toInt(item->data(VyrEffectItemData::CheckStateRole), &ok) == 2 && ok;
 }
 
+QVector<VyrEffectItemData *>
+VyrmAVSScriptGeneratorPrivate::checkedItems(const VyrEffectModel *model, const QString &group)
+{
+    QVector<VyrEffectItemData *> items;
+    if (!model || !isChecked(model->getDataItem(group, -1)))
+        return items;
+    const int count = model->childCount(group);
+    for (int i = 0; i < count; ++i) {
+        VyrEffectItemData *item = model->getDataItem(group, i);
+        if (isChecked(item))
+            items.append(item);
+    }
+    return items;
+}
+
 VyrEffectItemData *VyrmAVSScriptGeneratorPrivate::firstAudioTrack(const VyrEffectModel *model,
                                                                   AudioTracks which)
 {
-    const QString group = QStringLiteral("Audio");
-    if (!model || !isChecked(model->getDataItem(group, -1)))
-        return nullptr;
-    const int count = model->childCount(group);
-    for (int i = 0; i < count; ++i) {
-        VyrEffectItemData *track = model->getDataItem(group, i);
-        if (!isChecked(track))
-            continue;
+    for (VyrEffectItemData *track : checkedItems(model, QStringLiteral("Audio"))) {
         const bool dubbed = VyrmPropertyValue::toBool(track->data(QStringLiteral("fordub")));
         if ((which == AudioTracks::Dubbed && !dubbed) ||
             (which == AudioTracks::NotDubbed && dubbed))
@@ -238,16 +246,17 @@ void VyrmAVSScriptGeneratorPrivate::writeVolumeAndDelay(const MediaInfo &item)
     if (hasProperty(item, "audiovolume"))
         writeLine(VyrmScriptText::line("clip = clip.Amplify(%1)\n",
                                        {Arg::bare(property(item, "audiovolume").toString())}));
-    writeLine(
-        VyrmScriptText::line("clip = clip.DelayAudio(%1)\n",
-                             {VyrmScriptText::general(property(item, "audiodelay").toDouble())}));
+    writeLine(VyrmScriptText::line(
+        "clip = clip.DelayAudio(%1)\n",
+        {Arg::raw(VyrmScriptText::general(property(item, "audiodelay").toDouble()))}));
 }
 
 void VyrmAVSScriptGeneratorPrivate::writeDisplayRatio(const MediaInfo &item)
 {
     if (hasProperty(item, "dr"))
-        writeLine(VyrmScriptText::line("clip = clip.DisplayRatio(%1)\n",
-                                       {VyrmScriptText::fixed3(property(item, "dr").toDouble())}));
+        writeLine(VyrmScriptText::line(
+            "clip = clip.DisplayRatio(%1)\n",
+            {Arg::raw(VyrmScriptText::fixed3(property(item, "dr").toDouble()))}));
 }
 
 void VyrmAVSScriptGeneratorPrivate::writeAudioSource(const MediaInfo &item)
@@ -336,8 +345,8 @@ void VyrmAVSScriptGeneratorPrivate::writeAudioTrack(const QString &file, int tra
         writeLine(
             VyrmScriptText::line("audio = FFAudioSource(\"%1\", track = %2, cachefile = \"%3\")\n",
                                  {Arg::literal(file), track, Arg::literal(cacheFile)}));
-    writeLine(
-        VyrmScriptText::line("audio = audio.DelayAudio(%1)\n", {VyrmScriptText::general(delay)}));
+    writeLine(VyrmScriptText::line("audio = audio.DelayAudio(%1)\n",
+                                   {Arg::raw(VyrmScriptText::general(delay))}));
     if (loop)
         writeLine(VyrmScriptText::line("audio = audio.Loop()\n"));
 }

@@ -55,8 +55,14 @@ public:
     void writeStandardImport();
     bool endScript(GEN_TYPE type, VyrEffectModel *finalModel);
     void writeLine(const QString &text);
-    // Opens scriptFile for a new script; logs for function on failure.
-    bool openScript(const QString &path, const char *function);
+    // The prologue of every generateScript overload: the index folder is
+    // cacheDirectory and scriptFile is opened for a new script (false, and a
+    // log entry, when it cannot be).
+    bool startScript(const QString &path, const QString &cacheDirectory);
+    // The same for the timeline and segment scripts, which also start from
+    // info's output settings with no item written and begin the header.
+    bool startScript(const VideoAudioInfo &info, const QString &path,
+                     const QString &cacheDirectory);
     // Closes scriptFile; false (and a log entry) when a write was lost.
     bool closeScript(const char *function);
     // The source unit that the generator's log entries name.
@@ -85,6 +91,10 @@ public:
     };
     static MediaKind mediaKind(const MediaInfo &item);
     static bool isChecked(const VyrEffectItemData *item);
+    // The checked items of a checked group, in order; none without a model.
+    // Every walk over a group's items goes through this.
+    static QVector<VyrEffectItemData *> checkedItems(const VyrEffectModel *model,
+                                                     const QString &group);
     // The first checked track of a checked "Audio" group, or null.
     static VyrEffectItemData *firstAudioTrack(const VyrEffectModel *model, AudioTracks which);
     // "ss" and "t" turned into the first and last frame at the output rate.

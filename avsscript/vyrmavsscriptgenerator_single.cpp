@@ -39,14 +39,8 @@ bool VyrmAVSScriptGeneratorPrivate::generateScript(MediaInfo &item, double headM
                                                    VideoAudioInfo &info, GEN_TYPE type,
                                                    QString scriptPath, QString cacheDirectory)
 {
-    nextIsClipA = true;
-    hasItems = false;
-    finalStarted = false;
-    settings = info;
-    cacheDir = cacheDirectory;
-    if (!openScript(scriptPath, "generateScript"))
+    if (!startScript(info, scriptPath, cacheDirectory))
         return false;
-    beginScript();
     hasItems = true;
 
     writeDvdSetup(item, "generateScript");
@@ -116,8 +110,7 @@ void VyrmAVSScriptGeneratorPrivate::writeAudioOnlySource(const MediaInfo &item)
 bool VyrmAVSScriptGeneratorPrivate::generateScript(MediaInfo &item, QString scriptPath,
                                                    QString cacheDirectory)
 {
-    cacheDir = cacheDirectory;
-    if (!openScript(scriptPath, "generateScript"))
+    if (!startScript(scriptPath, cacheDirectory))
         return false;
     writeStandardImport();
     writeDvdSetup(item, "generateScript");
@@ -206,8 +199,7 @@ bool VyrmAVSScriptGeneratorPrivate::generateScript(MediaInfo &item, VyrEffectMod
         logFailure(logUnit, kLogNoAudioEffect, "generateScript");
         return false;
     }
-    cacheDir = cacheDirectory;
-    if (!openScript(scriptPath, "generateScript"))
+    if (!startScript(scriptPath, cacheDirectory))
         return false;
     // Built first and written in one piece.
     writeLine(audioEffectScriptText(item, *effect));
@@ -238,8 +230,9 @@ QString VyrmAVSScriptGeneratorPrivate::audioEffectScriptText(const MediaInfo &it
                                   Arg::literal(makeCacheFile(item))});
     text += killVideo;
     if (name == QLatin1String("Audio_Normalize"))
-        text += clip + VyrmScriptText::line("clip.Normalize(%1)\n",
-                                            {hundredths(&effect, "audio_normalize_maxLevel")});
+        text += clip +
+                VyrmScriptText::line("clip.Normalize(%1)\n",
+                                     {Arg::raw(hundredths(&effect, "audio_normalize_maxLevel"))});
     text += clip + VyrmScriptText::line(
                        "AudioDub(blackness(fps = %1, fps_denominator = 1).Loop(), clip)\n",
                        {kAudioEffectFps});
@@ -256,11 +249,10 @@ QString VyrmAVSScriptGeneratorPrivate::audioEffectScriptText(const MediaInfo &it
         // its line came before the picture was added
     } else if (name == QLatin1String("Audio_Speed")) {
         text += to32;
-        text +=
-            clip +
-            VyrmScriptText::line(
-                "clip.SoxFilter(\"speed %1\").ConvertAudioTo%2Bit()\n",
-                {VyrmScriptText::fixed1(soxSpeed(intParam(&effect, "audio_speed_factor"))), width});
+        text += clip + VyrmScriptText::line("clip.SoxFilter(\"speed %1\").ConvertAudioTo%2Bit()\n",
+                                            {Arg::raw(VyrmScriptText::fixed1(soxSpeed(
+                                                 intParam(&effect, "audio_speed_factor")))),
+                                             Arg::raw(width)});
     } else if (name == QLatin1String("Audio_Fade_Inout")) {
         const double length = prop("t").toDouble();
         const double in =
@@ -285,17 +277,18 @@ QString VyrmAVSScriptGeneratorPrivate::audioEffectScriptText(const MediaInfo &it
         case 0:
             text += clip +
                     VyrmScriptText::line("clip.SoxFilter(\"lowpass %1\").ConvertAudioTo%2Bit()\n",
-                                         {frequency, width});
+                                         {frequency, Arg::raw(width)});
             break;
         case 1:
             text += clip +
                     VyrmScriptText::line("clip.SoxFilter(\"highpass %1\").ConvertAudioTo%2Bit()\n",
-                                         {frequency, width});
+                                         {frequency, Arg::raw(width)});
             break;
         case 2:
             text += clip + VyrmScriptText::line(
                                "clip.SoxFilter(\"bandpass %1 %2\").ConvertAudioTo%3Bit()\n",
-                               {frequency, intParam(&effect, "audio_bandpass_steepness"), width});
+                               {frequency, intParam(&effect, "audio_bandpass_steepness"),
+                                Arg::raw(width)});
             break;
         default:
             logFailure(logUnit, kLogUnknownBandPass, "generateScript");
@@ -303,32 +296,34 @@ QString VyrmAVSScriptGeneratorPrivate::audioEffectScriptText(const MediaInfo &it
         }
     } else if (name == QLatin1String("Audio_Echo")) {
         text += to32;
-        text += clip +
-                VyrmScriptText::line("clip.SoxFilter(\"echo %1 %2 %3 %4\").ConvertAudioTo%5Bit()\n",
-                                     {hundredths(&effect, "audio_echo_gainin"),
-                                      hundredths(&effect, "audio_echo_gainout"),
-                                      VyrmScriptText::fixed1(intParam(&effect, "audio_echo_delay")),
-                                      hundredths(&effect, "audio_echo_decay"), width});
+        text += clip + VyrmScriptText::line(
+                           "clip.SoxFilter(\"echo %1 %2 %3 %4\").ConvertAudioTo%5Bit()\n",
+                           {Arg::raw(hundredths(&effect, "audio_echo_gainin")),
+                            Arg::raw(hundredths(&effect, "audio_echo_gainout")),
+                            Arg::raw(VyrmScriptText::fixed1(intParam(&effect, "audio_echo_delay"))),
+                            Arg::raw(hundredths(&effect, "audio_echo_decay")), Arg::raw(width)});
     } else if (name == QLatin1String("Audio_Flanger")) {
         text += to32;
         const int delay = intParam(&effect, "audio_flanger_delay");
         const int speed = qMax(intParam(&effect, "audio_flanger_speed"), 10);
-        text += clip + VyrmScriptText::line(
-                           "clip.SoxFilter(\"flanger %1 %2 %3 %4 %5 -t\").ConvertAudioTo%6Bit()\n",
-                           {hundredths(&effect, "audio_flanger_gainin"),
-                            hundredths(&effect, "audio_flanger_gainout"),
-                            delay <= 0 ? QStringLiteral("0.1") : VyrmScriptText::fixed1(delay),
-                            hundredths(&effect, "audio_flanger_decay"),
-                            VyrmScriptText::fixed2(speed / 100.0), width});
+        text += clip +
+                VyrmScriptText::line(
+                    "clip.SoxFilter(\"flanger %1 %2 %3 %4 %5 -t\").ConvertAudioTo%6Bit()\n",
+                    {Arg::raw(hundredths(&effect, "audio_flanger_gainin")),
+                     Arg::raw(hundredths(&effect, "audio_flanger_gainout")),
+                     Arg::raw(delay <= 0 ? QStringLiteral("0.1") : VyrmScriptText::fixed1(delay)),
+                     Arg::raw(hundredths(&effect, "audio_flanger_decay")),
+                     Arg::raw(VyrmScriptText::fixed2(speed / 100.0)), Arg::raw(width)});
     } else if (name == QLatin1String("Audio_Chorus")) {
         text += to32;
-        text += clip + VyrmScriptText::line(
-                           "clip.SoxFilter(\"chorus %1 %2 %3 %4 0.25 2.0 -t 60.0 0.32 0.4 2.3 -t "
-                           "40.0 0.3 0.3 1.3 -s\").ConvertAudioTo%5Bit()\n",
-                           {hundredths(&effect, "audio_chorus_gainin"),
-                            hundredths(&effect, "audio_chorus_gainout"),
-                            VyrmScriptText::fixed1(intParam(&effect, "audio_chorus_delay")),
-                            hundredths(&effect, "audio_chorus_decay"), width});
+        text +=
+            clip + VyrmScriptText::line(
+                       "clip.SoxFilter(\"chorus %1 %2 %3 %4 0.25 2.0 -t 60.0 0.32 0.4 2.3 -t "
+                       "40.0 0.3 0.3 1.3 -s\").ConvertAudioTo%5Bit()\n",
+                       {Arg::raw(hundredths(&effect, "audio_chorus_gainin")),
+                        Arg::raw(hundredths(&effect, "audio_chorus_gainout")),
+                        Arg::raw(VyrmScriptText::fixed1(intParam(&effect, "audio_chorus_delay"))),
+                        Arg::raw(hundredths(&effect, "audio_chorus_decay")), Arg::raw(width)});
     } else {
         logFailure(logUnit, kLogUnknownAudioEffect, "generateScript");
     }

@@ -1,4 +1,5 @@
 #include "vyrmavsscriptutils.h"
+#include "vyrmavsscriptutils_p.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -62,12 +63,16 @@ int VyrmAvsScriptUtils::cpuNumber()
     return count;
 }
 
+QString withTrailingSeparator(const QString &dir)
+{
+    if (dir.endsWith(QLatin1Char('\\')) || dir.endsWith(QLatin1Char('/')))
+        return dir;
+    return dir + QLatin1Char('/');
+}
+
 QString makeUniqueFileName(const QString &dir, const QString &suffix)
 {
-    QString path = dir;
-    if (!path.endsWith(QLatin1Char('\\')) && !path.endsWith(QLatin1Char('/')))
-        path += QLatin1Char('/');
-    return path + QUuid::createUuid().toString() + suffix;
+    return withTrailingSeparator(dir) + QUuid::createUuid().toString() + suffix;
 }
 
 QString roundTo4Multi(QString number)

@@ -16,30 +16,25 @@ public:
     {
     public:
         Arg(int value) : text(QString::number(value)) {}
-        Arg(const QString &value) : text(value) {}
-        Arg(const char *) = delete; // choose raw text or a literal on purpose
+        // Text goes in only through a named form, so that choosing between
+        // script code and a string literal is never left to a conversion.
+        Arg(const QString &) = delete;
+        Arg(const char *) = delete;
 
-        static Arg raw(const QString &value) { return Arg(value); }
+        // Text that is script already (a variable name, a number form of
+        // ours); never a host value.
+        static Arg raw(const QString &value) { return Arg(value, false); }
         // A host value that the line writes bare (a number argument): kept as
         // it is when it reads as numbers, else written as a literal, so that
         // no value can add code to the script.
-        static Arg bare(const QString &value)
-        {
-            Arg a(value);
-            a.isLiteral = !isNumberList(value);
-            return a;
-        }
+        static Arg bare(const QString &value) { return Arg(value, !isNumberList(value)); }
         // Text written as a script string literal; a "%N" place inside double
         // quotes is replaced together with its quotes.
-        static Arg literal(const QString &value)
-        {
-            Arg a(value);
-            a.isLiteral = true;
-            return a;
-        }
+        static Arg literal(const QString &value) { return Arg(value, true); }
 
     private:
         friend class VyrmScriptText;
+        Arg(const QString &value, bool literal) : text(value), isLiteral(literal) {}
         QString text;
         bool isLiteral = false;
     };

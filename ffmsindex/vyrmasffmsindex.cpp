@@ -134,6 +134,8 @@ VyrmASFfmSIndex::~VyrmASFfmSIndex()
 void VyrmASFfmSIndex::setIndexFileDir(const QString &dir)
 {
     hostNamedDir = !dir.isEmpty();
+    // Not withTrailingSeparator: the host's manager adds "/" after a final
+    // "\" too, and the index files it made are found again by those names.
     indexDir = dir;
     if (!indexDir.endsWith(QLatin1Char('/')))
         indexDir += QLatin1Char('/');
@@ -211,7 +213,7 @@ int VyrmASFfmSIndex::writeCurrIdxVer(int version)
     // through, and a reader never sees a half-written version.
     const QByteArray text = versionPrefix().latin1() + QByteArray::number(version) + '\n';
     if (!VyrmOwnFile::replace(indexDir + versionFileName(), text)) {
-        logFailure(kUnit, kLogVersionFileNotWritten, __func__);
+        logFailure(kUnit, kLogVersionFileNotWritten, "writeCurrIdxVer");
         return 0;
     }
     return version;
@@ -251,7 +253,7 @@ int VyrmASFfmSIndex::readNewIdxVer()
     }
     disconnect(&process, nullptr, this, nullptr);
     if (!answered)
-        logFailure(kUnit, kLogNoToolVersion, __func__);
+        logFailure(kUnit, kLogNoToolVersion, "readNewIdxVer");
     return newIdxVersion;
 }
 
@@ -354,15 +356,15 @@ bool VyrmASFfmSIndex::isFinished(const QString &file)
 int VyrmASFfmSIndex::indexFileState(const QString &file)
 {
     if (isFinished(file))
-        return 3;
+        return StateFinished;
     if (running.contains(file))
-        return 2;
+        return StateIndexing;
     if (failed.contains(file))
-        return 4;
+        return StateFailed;
     for (const IndexTask &task : std::as_const(tasks))
         if (task.file == file)
-            return 1;
-    return 5;
+            return StateQueued;
+    return StateUnknown;
 }
 
 bool VyrmASFfmSIndex::removeIndexFile(const QString &file)
@@ -376,7 +378,7 @@ int VyrmASFfmSIndex::start(const QString &file, IndexTaskPriority priority,
                            const QStringList &arguments)
 {
     if (!validPriority(priority))
-        return 5;
+        return StateUnknown;
     const int result = addTaskToList(file, priority, arguments);
     startNewTask();
     return result;
@@ -398,24 +400,24 @@ int VyrmASFfmSIndex::addTaskToList(const QString &file, IndexTaskPriority priori
                                    const QStringList &arguments)
 {
     if (!validPriority(priority))
-        return 5;
+        return StateUnknown;
     if (running.contains(file))
-        return 2;
+        return StateIndexing;
     if (isFinished(file))
-        return 3;
+        return StateFinished;
     const IndexTask task{file, priority, arguments};
     for (int i = 0; i < tasks.size(); ++i) {
         if (tasks.at(i).file != file)
             continue;
         if (tasks.at(i).priority == priority) {
             tasks[i].arguments = arguments;
-            return 1;
+            return StateQueued;
         }
         tasks.removeAt(i);
         break;
     }
     insertTask(task);
-    return 1;
+    return StateQueued;
 }
 
 void VyrmASFfmSIndex::insertTask(const IndexTask &task)
@@ -556,7 +558,7 @@ int VyrmASFfmSIndex::changeTaskPriority(const QString &file, IndexTaskPriority p
         if (task.file != file)
             continue;
         if (!validPriority(priority))
-            return 5;
+            return StateUnknown;
         const QStringList arguments = task.arguments;
         const int result = addTaskToList(file, priority, arguments);
         startNewTask();
@@ -627,7 +629,7 @@ void VyrmASFfmSIndex::slt_finished(int exitCode, QProcess::ExitStatus exitStatus
     if (!name.isNull()) {
         if (!isFinished(name)) {
             failed.append(name);
-            logFailure(kUnit, kLogRunWithoutIndex, __func__);
+            logFailure(kUnit, kLogRunWithoutIndex, "slt_finished");
         }
         Q_EMIT processFinished(name);
         // A receiver may have removed the run and started another for name.
@@ -647,7 +649,7 @@ void VyrmASFfmSIndex::slt_error(QProcess::ProcessError error)
     if (!name.isNull()) {
         if (!isFinished(name)) {
             failed.append(name);
-            logFailure(kUnit, kLogRunError, __func__);
+            logFailure(kUnit, kLogRunError, "slt_error");
         }
         running.remove(name);
     }

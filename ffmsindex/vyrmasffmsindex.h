@@ -23,6 +23,17 @@ public:
         NormalPriority = 1,
         HighPriority = 2
     };
+    // The state codes that indexFileState, start, addTaskToList and
+    // changeTaskPriority return (as int, the host's declarations); the values
+    // are the host's.
+    enum IndexFileState
+    {
+        StateQueued = 1,
+        StateIndexing = 2,
+        StateFinished = 3,
+        StateFailed = 4,
+        StateUnknown = 5 // also: a request refused (a priority out of range)
+    };
     enum indexHeaderType
     {
         HeaderFrameRateType = 0,
@@ -56,8 +67,7 @@ public:
     // its end; for tests and fuzzing. Returns the tool version afterwards.
     int scanVersionOutput(QIODevice *output);
 
-    // Index file header and states (1 queued, 2 being indexed, 3 finished,
-    // 4 failed, 5 not known).
+    // Index file header and states (IndexFileState).
     int IndexHeaderInfo(const QString &file, indexHeaderType type);
     // The host calls it framRateType (sic); the name is its exported symbol.
     int framRateType(const QString &file);

@@ -131,15 +131,9 @@ bool VyrEffectModelJson::read(const QJsonValue &json, const QString &path, VyrEf
 
 std::unique_ptr<VyrEffectModel> VyrEffectModelJson::fromJson(const QByteArray &text, QString *error)
 {
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(text, &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
-        if (error)
-            *error = QStringLiteral("not JSON at offset %1: %2")
-                         .arg(parseError.offset)
-                         .arg(parseError.errorString());
+    QJsonDocument document;
+    if (!VyrJsonReader::parseDocument(text, &document, error))
         return nullptr;
-    }
     VyrJsonReader reader;
     auto model = std::make_unique<VyrEffectModel>();
     const QJsonValue top =

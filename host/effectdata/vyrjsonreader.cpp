@@ -53,6 +53,19 @@ bool isWholeInt(double d)
 }
 } // namespace
 
+bool VyrJsonReader::parseDocument(const QByteArray &text, QJsonDocument *document, QString *error)
+{
+    QJsonParseError parseError;
+    *document = QJsonDocument::fromJson(text, &parseError);
+    if (parseError.error == QJsonParseError::NoError)
+        return true;
+    if (error)
+        *error = QStringLiteral("not JSON at offset %1: %2")
+                     .arg(parseError.offset)
+                     .arg(parseError.errorString());
+    return false;
+}
+
 bool VyrJsonReader::fail(const QString &path, const QString &message)
 {
     if (firstError.isEmpty())

@@ -3,6 +3,7 @@
 // The stand-in's JSON loading, a static library (vyreffectdatajson) for the
 // command-line tool and the tests; not exported, not installed.
 
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
@@ -19,6 +20,10 @@ class VyrJsonReader
 public:
     bool failed() const { return !firstError.isEmpty(); }
     QString error() const { return firstError; }
+
+    // The one prologue of every JSON document read here: parses text into
+    // *document; on false *error says "not JSON at offset N: why".
+    static bool parseDocument(const QByteArray &text, QJsonDocument *document, QString *error);
 
     // Records the fault (the first one wins) and returns false.
     bool fail(const QString &path, const QString &message);

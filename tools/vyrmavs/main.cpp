@@ -87,8 +87,9 @@ bool takeCommonOptions(QStringList &args, CommonOptions &options)
             const QLatin1String name(option.name);
             if (a == name) {
                 if (i + 1 >= args.size()) {
-                    std::fprintf(stderr, "vyrmavs: missing value after '%s' (see --help)\n",
-                                 option.name);
+                    VyrmCommandLine::printLine(stderr,
+                                               QLatin1String("vyrmavs: missing value after '") +
+                                                   name + QLatin1String("' (see --help)"));
                     return false;
                 }
                 options.*option.value = args.at(i + 1);
@@ -136,15 +137,14 @@ void reportUnwritableLog()
     if (VyrmOwnFile::openForAppending(probe, path))
         return;
     if (info.st_uid != ::geteuid())
-        std::fprintf(stderr,
-                     "vyrmavs: the log file %s belongs to another user and cannot be written; "
-                     "nothing is logged (give --log-dir DIR)\n",
-                     qUtf8Printable(path));
+        VyrmCommandLine::printLine(stderr, QLatin1String("vyrmavs: the log file ") + path +
+                                               QLatin1String(" belongs to another user and cannot "
+                                                             "be written; nothing is logged (give "
+                                                             "--log-dir DIR)"));
     else
-        std::fprintf(stderr,
-                     "vyrmavs: the log file %s cannot be written; nothing is logged (give "
-                     "--log-dir DIR)\n",
-                     qUtf8Printable(path));
+        VyrmCommandLine::printLine(stderr, QLatin1String("vyrmavs: the log file ") + path +
+                                               QLatin1String(" cannot be written; nothing is "
+                                                             "logged (give --log-dir DIR)"));
 }
 } // namespace
 
@@ -220,8 +220,8 @@ int main(int argc, char **argv)
     if (!takeCommonOptions(args, options))
         return Command::BadUsage;
     if (!options.logDir.isEmpty() && !QFileInfo(options.logDir).isDir()) {
-        std::fprintf(stderr, "vyrmavs: --log-dir is not a folder: %s\n",
-                     qUtf8Printable(options.logDir));
+        VyrmCommandLine::printLine(stderr, QLatin1String("vyrmavs: --log-dir is not a folder: ") +
+                                               options.logDir);
         return Command::BadUsage;
     }
     if (options.patternDir.isEmpty())

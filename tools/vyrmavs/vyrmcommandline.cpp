@@ -113,7 +113,8 @@ QString VyrmCommandLine::escaped(const QString &text)
 
 void VyrmCommandLine::printLine(FILE *to, const QString &line)
 {
-    std::fprintf(to, "%s\n", escaped(line).toLocal8Bit().constData());
+    // UTF-8 whatever the locale, like everything else this program writes.
+    std::fprintf(to, "%s\n", escaped(line).toUtf8().constData());
 }
 
 bool VyrmCommandLine::isSameFile(const QString &a, const QString &b)

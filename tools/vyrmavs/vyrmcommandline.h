@@ -63,8 +63,9 @@ public:
     // The log that the library writes for this program.
     static QString logFilePath();
 
-    // Writes one line: control characters (a line feed or a terminal code
-    // in a file name) are shown escaped, never sent raw.
+    // Writes one line in UTF-8: control characters (a line feed or a
+    // terminal code in a file name) are shown escaped, never sent raw. Every
+    // message of the program goes through this.
     static void printLine(FILE *to, const QString &line);
     static QString escaped(const QString &text);
 

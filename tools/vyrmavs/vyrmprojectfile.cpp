@@ -219,14 +219,9 @@ bool VyrmProjectFile::loadJson(const QByteArray &json)
 
 bool VyrmProjectFile::read(const QByteArray &text)
 {
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(text, &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
-        error = QStringLiteral("not JSON at offset %1: %2")
-                    .arg(parseError.offset)
-                    .arg(parseError.errorString());
+    QJsonDocument document;
+    if (!VyrJsonReader::parseDocument(text, &document, &error))
         return false;
-    }
     Reader r;
     VyrJsonReader &json = r.json;
     QString duplicate;

@@ -55,7 +55,7 @@ QStringList indexFiles(const QStringList &files, int timeoutMs)
     //    without a run is never reported: leave them out.
     QStringList pending;
     for (const QString &file : files) {
-        if (index->indexFileState(file) == 3)
+        if (index->indexFileState(file) == VyrmASFfmSIndex::StateFinished)
             std::printf("%s: already indexed\n", qUtf8Printable(file));
         else if (!pending.contains(file)) // a second equal entry is never reported
             pending.append(file);
@@ -68,7 +68,7 @@ QStringList indexFiles(const QStringList &files, int timeoutMs)
         //    source or tool): it will not be reported either.
         QStringList waited;
         for (const QString &file : std::as_const(pending)) {
-            if (index->indexFileState(file) == 5)
+            if (index->indexFileState(file) == VyrmASFfmSIndex::StateUnknown)
                 std::printf("%s: dropped (missing file or indexing tool)\n", qUtf8Printable(file));
             else
                 waited.append(file);
