@@ -173,6 +173,15 @@ public:
     void writeDirectVideoSource(const MediaInfo &item);
     void writeDirectImageSource(const MediaInfo &item);
     QString audioEffectScriptText(const MediaInfo &item, const VyrEffectItemData &effect);
+    // Its two parts: the source with its picture and trim, then the effect's
+    // filter lines (none for an unknown effect, which is logged).
+    QString audioEffectSourceText(const MediaInfo &item, const VyrEffectItemData &effect);
+    static QString audioEffectFilterText(const MediaInfo &item, const VyrEffectItemData &effect);
+    // The low-, high- or band-pass line (none, logged, for another type).
+    static QString bandPassText(const VyrEffectItemData &effect, const QString &width);
+    // The SoX line of Audio_Echo, Audio_Flanger or Audio_Chorus.
+    static QString soxEffectText(const QString &name, const VyrEffectItemData &effect,
+                                 const QString &width);
     // SoX speed ratio of an "audio_speed_factor" percentage.
     static double soxSpeed(int factor);
 

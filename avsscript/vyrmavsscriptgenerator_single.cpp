@@ -209,16 +209,18 @@ bool VyrmAVSScriptGeneratorPrivate::generateScript(MediaInfo &item, VyrEffectMod
 QString VyrmAVSScriptGeneratorPrivate::audioEffectScriptText(const MediaInfo &item,
                                                              const VyrEffectItemData &effect)
 {
+    return audioEffectSourceText(item, effect) + audioEffectFilterText(item, effect) +
+           QLatin1String("return clip");
+}
+
+QString VyrmAVSScriptGeneratorPrivate::audioEffectSourceText(const MediaInfo &item,
+                                                             const VyrEffectItemData &effect)
+{
     const QMap<QString, QVariant> &props = item.properties;
     const auto prop = [&props](const char *key) { return props.value(QLatin1String(key)); };
     const auto has = [&props](const char *key) { return props.contains(QLatin1String(key)); };
     const QString clip = QStringLiteral("clip = ");
-    const QString to32 = QStringLiteral("clip = clip.ConvertAudioTo32Bit()\n");
     const QString killVideo = QStringLiteral("clip = clip.KillVideo()\n");
-    // The filters work on 32-bit samples; the sound goes back to its own width.
-    const QString width = prop("sample_fmt").toString().startsWith(QLatin1String("s32"))
-                              ? QStringLiteral("32")
-                              : QStringLiteral("16");
     const QString &name = effect.effectName;
 
     QString text;
@@ -245,6 +247,23 @@ QString VyrmAVSScriptGeneratorPrivate::audioEffectScriptText(const MediaInfo &it
     }
     text += killVideo;
 
+    return text;
+}
+
+QString VyrmAVSScriptGeneratorPrivate::audioEffectFilterText(const MediaInfo &item,
+                                                             const VyrEffectItemData &effect)
+{
+    const QMap<QString, QVariant> &props = item.properties;
+    const auto prop = [&props](const char *key) { return props.value(QLatin1String(key)); };
+    const QString clip = QStringLiteral("clip = ");
+    const QString to32 = QStringLiteral("clip = clip.ConvertAudioTo32Bit()\n");
+    // The filters work on 32-bit samples; the sound goes back to its own width.
+    const QString width = prop("sample_fmt").toString().startsWith(QLatin1String("s32"))
+                              ? QStringLiteral("32")
+                              : QStringLiteral("16");
+    const QString &name = effect.effectName;
+
+    QString text;
     if (name == QLatin1String("Audio_Normalize")) {
         // its line came before the picture was added
     } else if (name == QLatin1String("Audio_Speed")) {
@@ -271,64 +290,79 @@ QString VyrmAVSScriptGeneratorPrivate::audioEffectScriptText(const MediaInfo &it
                            {VyrmScriptText::truncated(length * (out / 100) * kAudioEffectFps)});
     } else if (name == QLatin1String("Audio_BandPass")) {
         text += to32;
-        // "audio_bandpass_requency" (sic) is the host's key.
-        const int frequency = intParam(&effect, "audio_bandpass_requency");
-        switch (intParam(&effect, "audio_bandpass_type")) {
-        case 0:
-            text += clip +
-                    VyrmScriptText::line("clip.SoxFilter(\"lowpass %1\").ConvertAudioTo%2Bit()\n",
-                                         {frequency, Arg::raw(width)});
-            break;
-        case 1:
-            text += clip +
-                    VyrmScriptText::line("clip.SoxFilter(\"highpass %1\").ConvertAudioTo%2Bit()\n",
-                                         {frequency, Arg::raw(width)});
-            break;
-        case 2:
-            text += clip + VyrmScriptText::line(
-                               "clip.SoxFilter(\"bandpass %1 %2\").ConvertAudioTo%3Bit()\n",
-                               {frequency, intParam(&effect, "audio_bandpass_steepness"),
-                                Arg::raw(width)});
-            break;
-        default:
-            logFailure(logUnit, kLogUnknownBandPass, "generateScript");
-            break;
-        }
-    } else if (name == QLatin1String("Audio_Echo")) {
+        text += bandPassText(effect, width);
+    } else if (name == QLatin1String("Audio_Echo") || name == QLatin1String("Audio_Flanger") ||
+               name == QLatin1String("Audio_Chorus")) {
         text += to32;
-        text += clip + VyrmScriptText::line(
-                           "clip.SoxFilter(\"echo %1 %2 %3 %4\").ConvertAudioTo%5Bit()\n",
-                           {Arg::raw(hundredths(&effect, "audio_echo_gainin")),
-                            Arg::raw(hundredths(&effect, "audio_echo_gainout")),
-                            Arg::raw(VyrmScriptText::fixed1(intParam(&effect, "audio_echo_delay"))),
-                            Arg::raw(hundredths(&effect, "audio_echo_decay")), Arg::raw(width)});
-    } else if (name == QLatin1String("Audio_Flanger")) {
-        text += to32;
-        const int delay = intParam(&effect, "audio_flanger_delay");
-        const int speed = qMax(intParam(&effect, "audio_flanger_speed"), 10);
-        text += clip +
-                VyrmScriptText::line(
-                    "clip.SoxFilter(\"flanger %1 %2 %3 %4 %5 -t\").ConvertAudioTo%6Bit()\n",
-                    {Arg::raw(hundredths(&effect, "audio_flanger_gainin")),
-                     Arg::raw(hundredths(&effect, "audio_flanger_gainout")),
-                     Arg::raw(delay <= 0 ? QStringLiteral("0.1") : VyrmScriptText::fixed1(delay)),
-                     Arg::raw(hundredths(&effect, "audio_flanger_decay")),
-                     Arg::raw(VyrmScriptText::fixed2(speed / 100.0)), Arg::raw(width)});
-    } else if (name == QLatin1String("Audio_Chorus")) {
-        text += to32;
-        text +=
-            clip + VyrmScriptText::line(
-                       "clip.SoxFilter(\"chorus %1 %2 %3 %4 0.25 2.0 -t 60.0 0.32 0.4 2.3 -t "
-                       "40.0 0.3 0.3 1.3 -s\").ConvertAudioTo%5Bit()\n",
-                       {Arg::raw(hundredths(&effect, "audio_chorus_gainin")),
-                        Arg::raw(hundredths(&effect, "audio_chorus_gainout")),
-                        Arg::raw(VyrmScriptText::fixed1(intParam(&effect, "audio_chorus_delay"))),
-                        Arg::raw(hundredths(&effect, "audio_chorus_decay")), Arg::raw(width)});
+        text += soxEffectText(name, effect, width);
     } else {
         logFailure(logUnit, kLogUnknownAudioEffect, "generateScript");
     }
-    text += QLatin1String("return clip");
     return text;
+}
+
+QString VyrmAVSScriptGeneratorPrivate::bandPassText(const VyrEffectItemData &effect,
+                                                    const QString &width)
+{
+    const QString clip = QStringLiteral("clip = ");
+    QString text;
+    // "audio_bandpass_requency" (sic) is the host's key.
+    const int frequency = intParam(&effect, "audio_bandpass_requency");
+    switch (intParam(&effect, "audio_bandpass_type")) {
+    case 0:
+        text +=
+            clip + VyrmScriptText::line("clip.SoxFilter(\"lowpass %1\").ConvertAudioTo%2Bit()\n",
+                                        {frequency, Arg::raw(width)});
+        break;
+    case 1:
+        text +=
+            clip + VyrmScriptText::line("clip.SoxFilter(\"highpass %1\").ConvertAudioTo%2Bit()\n",
+                                        {frequency, Arg::raw(width)});
+        break;
+    case 2:
+        text +=
+            clip + VyrmScriptText::line(
+                       "clip.SoxFilter(\"bandpass %1 %2\").ConvertAudioTo%3Bit()\n",
+                       {frequency, intParam(&effect, "audio_bandpass_steepness"), Arg::raw(width)});
+        break;
+    default:
+        logFailure(logUnit, kLogUnknownBandPass, "generateScript");
+        break;
+    }
+    return text;
+}
+
+QString VyrmAVSScriptGeneratorPrivate::soxEffectText(const QString &name,
+                                                     const VyrEffectItemData &effect,
+                                                     const QString &width)
+{
+    const QString clip = QStringLiteral("clip = ");
+    if (name == QLatin1String("Audio_Echo"))
+        return clip + VyrmScriptText::line(
+                          "clip.SoxFilter(\"echo %1 %2 %3 %4\").ConvertAudioTo%5Bit()\n",
+                          {Arg::raw(hundredths(&effect, "audio_echo_gainin")),
+                           Arg::raw(hundredths(&effect, "audio_echo_gainout")),
+                           Arg::raw(VyrmScriptText::fixed1(intParam(&effect, "audio_echo_delay"))),
+                           Arg::raw(hundredths(&effect, "audio_echo_decay")), Arg::raw(width)});
+    if (name == QLatin1String("Audio_Flanger")) {
+        const int delay = intParam(&effect, "audio_flanger_delay");
+        const int speed = qMax(intParam(&effect, "audio_flanger_speed"), 10);
+        return clip +
+               VyrmScriptText::line(
+                   "clip.SoxFilter(\"flanger %1 %2 %3 %4 %5 -t\").ConvertAudioTo%6Bit()\n",
+                   {Arg::raw(hundredths(&effect, "audio_flanger_gainin")),
+                    Arg::raw(hundredths(&effect, "audio_flanger_gainout")),
+                    Arg::raw(delay <= 0 ? QStringLiteral("0.1") : VyrmScriptText::fixed1(delay)),
+                    Arg::raw(hundredths(&effect, "audio_flanger_decay")),
+                    Arg::raw(VyrmScriptText::fixed2(speed / 100.0)), Arg::raw(width)});
+    }
+    return clip + VyrmScriptText::line(
+                      "clip.SoxFilter(\"chorus %1 %2 %3 %4 0.25 2.0 -t 60.0 0.32 0.4 2.3 -t "
+                      "40.0 0.3 0.3 1.3 -s\").ConvertAudioTo%5Bit()\n",
+                      {Arg::raw(hundredths(&effect, "audio_chorus_gainin")),
+                       Arg::raw(hundredths(&effect, "audio_chorus_gainout")),
+                       Arg::raw(VyrmScriptText::fixed1(intParam(&effect, "audio_chorus_delay"))),
+                       Arg::raw(hundredths(&effect, "audio_chorus_decay")), Arg::raw(width)});
 }
 
 double VyrmAVSScriptGeneratorPrivate::soxSpeed(int factor)

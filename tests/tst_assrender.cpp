@@ -142,18 +142,20 @@ struct Score
 {
     double iou = 1;
     double alphaDifference = 0;
+    double covered = 0; // pixels the original covers, over all frames
 };
 
 // A pixel is covered from half opacity on.
 Score compare(Renderer &renderer, ASS_Track *original, ASS_Track *copy, QSize frame,
               QSize sourceVideo, QRect picture)
 {
-    double intersection = 0, unite = 0, difference = 0, touched = 0;
+    double intersection = 0, unite = 0, difference = 0, touched = 0, covered = 0;
     for (const long long ms : sampleTimes(original)) {
         const Coverage a = renderer.render(original, ms, frame, sourceVideo, picture);
         const Coverage b = renderer.render(copy, ms, frame, frame, QRect(QPoint(0, 0), frame));
         for (size_t i = 0; i < a.size(); ++i) {
             const bool ca = a[i] >= 0.5f, cb = b[i] >= 0.5f;
+            covered += ca;
             intersection += ca && cb;
             unite += ca || cb;
             if (a[i] > 0 || b[i] > 0) {
@@ -162,7 +164,8 @@ Score compare(Renderer &renderer, ASS_Track *original, ASS_Track *copy, QSize fr
             }
         }
     }
-    return Score{unite > 0 ? intersection / unite : 1, touched > 0 ? difference / touched : 0};
+    return Score{unite > 0 ? intersection / unite : 1, touched > 0 ? difference / touched : 0,
+                 covered};
 }
 
 struct Script
@@ -236,6 +239,9 @@ private:
 
 void TestAssRender::initTestCase()
 {
+    // Without the fonts nothing would be drawn, and nothing drawn compares equal.
+    QVERIFY2(QFileInfo::exists(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")),
+             "fonts-dejavu-core is missing (scripts/setup installs it)");
     m_renderer.reset(new Renderer(m_fonts.config()));
 }
 
@@ -247,6 +253,7 @@ void TestAssRender::identicalScriptScoresOne()
     QVERIFY(a && b);
     const Score score = compare(*m_renderer, a.get(), b.get(), QSize(1280, 720), QSize(1280, 720),
                                 QRect(0, 0, 1280, 720));
+    QVERIFY(score.covered > 1000);
     QCOMPARE(score.iou, 1.0);
     QCOMPARE(score.alphaDifference, 0.0);
 }
@@ -324,6 +331,7 @@ void TestAssRender::resample()
     m_explicit.sum += scores[1].iou;
     ++m_explicit.count;
 
+    QVERIFY2(scores[0].covered > 1000, "the original drew (almost) nothing");
     QVERIFY2(scores[0].iou >= 0.90, qPrintable(QString::number(scores[0].iou)));
     const double floor = explicitCannotMatch(file, sourceVideo, target, borders) ? 0.60 : 0.90;
     QVERIFY2(scores[1].iou >= floor, qPrintable(QString::number(scores[1].iou)));

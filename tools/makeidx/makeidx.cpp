@@ -437,10 +437,10 @@ struct SourceFile
     }
 };
 
-int run(const Options &o)
+// The source opened as a regular file and the index name checked (see
+// indexRefusal); 0, or the exit code of a refusal already reported.
+int checkPaths(const Options &o, SourceFile &source, struct stat &info)
 {
-    struct stat info;
-    SourceFile source;
     const char *why = nullptr;
     source.fd = openSource(o.source, info, &why);
     if (source.fd < 0)
@@ -454,11 +454,13 @@ int run(const Options &o)
         return fail(o.index, "path too long");
     if (access(dir, W_OK) != 0)
         return fail(o.index, std::strerror(errno));
+    return 0;
+}
 
-    Result res;
-    res.sourceSize = int64_t(info.st_size);
-    res.sourceTime = int64_t(info.st_mtime);
-
+// The demuxer on the source's own descriptor, its stream layout read; 0 or
+// an exit code. *fmt is the caller's to close, also after a failure.
+int openDemuxer(const Options &o, SourceFile &source, AVFormatContext **fmt)
+{
     auto *buffer = static_cast<unsigned char *>(av_malloc(kReadBuffer));
     if (buffer)
         source.io =
@@ -474,10 +476,10 @@ int run(const Options &o)
     if (refusedDemuxer(format->name))
         return fail(o.source, "a playlist or list of other files, which is not indexed");
 
-    AVFormatContext *fmt = avformat_alloc_context();
-    if (!fmt)
+    *fmt = avformat_alloc_context();
+    if (!*fmt)
         return fail(o.source, "out of memory");
-    fmt->pb = source.io;
+    (*fmt)->pb = source.io;
     // No protocol at all for anything a demuxer would open by name (the
     // other half of a subtitle pair, a reference in a movie): only the named
     // file is read. The image reader takes the name as one file, not as a
@@ -485,64 +487,78 @@ int run(const Options &o)
     AVDictionary *openOptions = nullptr;
     av_dict_set(&openOptions, "protocol_whitelist", "none", 0);
     av_dict_set(&openOptions, "pattern_type", "none", 0);
-    err = avformat_open_input(&fmt, o.source, format, &openOptions);
+    err = avformat_open_input(fmt, o.source, format, &openOptions);
     av_dict_free(&openOptions);
     if (err < 0)
         return failAv(o.source, err == AVERROR_INVALIDDATA ? "not a media file" : "cannot open",
                       err);
 
-    struct Closer
-    {
-        AVFormatContext *&f;
-        ~Closer() { avformat_close_input(&f); }
-    } closer{fmt};
-
-    err = avformat_find_stream_info(fmt, nullptr);
-    if (err < 0 && (o.errorMode != SkipLenient || fmt->nb_streams == 0))
+    err = avformat_find_stream_info(*fmt, nullptr);
+    if (err < 0 && (o.errorMode != SkipLenient || (*fmt)->nb_streams == 0))
         return failAv(o.source, "cannot read the stream layout", err);
-    if (fmt->nb_streams == 0)
+    if ((*fmt)->nb_streams == 0)
         return fail(o.source, "not a media file (no streams)");
+    return 0;
+}
 
-    const unsigned n = fmt->nb_streams;
-    Growing<Record> *records = new (std::nothrow) Growing<Record>[n];
-    bool *indexed = new (std::nothrow) bool[n];
-    struct Arrays
+// One packet table per stream of the layout, and which of them are indexed.
+struct StreamTables
+{
+    unsigned count = 0;
+    Growing<Record> *records = nullptr;
+    bool *indexed = nullptr;
+    ~StreamTables()
     {
-        Growing<Record> *r;
-        bool *i;
-        ~Arrays()
-        {
-            delete[] r;
-            delete[] i;
-        }
-    } arrays{records, indexed};
-    if (!records || !indexed)
-        return fail(o.source, "out of memory");
+        delete[] records;
+        delete[] indexed;
+    }
+};
 
+// Chooses the indexed streams (the others are dropped inside the demuxer
+// where it can) and the video stream whose times judge the frame rate.
+void chooseStreams(AVFormatContext *fmt, const Options &o, StreamTables &t, Result &res)
+{
     int audioOrdinal = 0;
-    for (unsigned s = 0; s < n; ++s) {
+    for (unsigned s = 0; s < t.count; ++s) {
         AVStream *st = fmt->streams[s];
         const bool audio = st->codecpar->codec_type == AVMEDIA_TYPE_AUDIO;
-        indexed[s] = isIndexed(st, audioOrdinal, o);
+        t.indexed[s] = isIndexed(st, audioOrdinal, o);
         if (audio)
             ++audioOrdinal;
-        // Unindexed streams are dropped inside the demuxer where it can.
-        st->discard = indexed[s] ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+        st->discard = t.indexed[s] ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
         if (res.videoStream < 0 && st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
             !(st->disposition & AV_DISPOSITION_ATTACHED_PIC))
             res.videoStream = int(s);
     }
+}
 
+// "progress:N" whenever the read position passes another percent.
+void reportProgress(const AVPacket *pkt, int64_t total, int *lastPercent)
+{
+    if (pkt->pos <= 0)
+        return;
+    const int percent = int(std::min<int64_t>(100, pkt->pos * 100 / total));
+    if (percent > *lastPercent) {
+        *lastPercent = percent;
+        std::printf("progress:%d\n", percent);
+        std::fflush(stdout);
+    }
+}
+
+// Reads every packet into its stream's table, handling demux errors as the
+// error mode says; 0 or an exit code.
+int readPackets(AVFormatContext *fmt, const Options &o, StreamTables &t, Result &res,
+                int *lastPercent)
+{
     AVPacket *pkt = av_packet_alloc();
     if (!pkt)
         return fail(o.source, "out of memory");
     Growing<int64_t> videoTimes;
     const int64_t total = res.sourceSize > 0 ? res.sourceSize : 1;
-    int lastPercent = -1;
     int consecutive = 0;
     bool ok = true;
     for (;;) {
-        err = av_read_frame(fmt, pkt);
+        const int err = av_read_frame(fmt, pkt);
         if (err < 0) {
             if (err == AVERROR_EOF || (fmt->pb && avio_feof(fmt->pb)))
                 break;
@@ -559,22 +575,15 @@ int run(const Options &o)
         }
         consecutive = 0;
         const int s = pkt->stream_index;
-        if (s >= 0 && unsigned(s) < n && indexed[s]) {
+        if (s >= 0 && unsigned(s) < t.count && t.indexed[s]) {
             const uint32_t flags = ((pkt->flags & AV_PKT_FLAG_KEY) ? RecordKey : 0u) |
                                    ((pkt->flags & AV_PKT_FLAG_CORRUPT) ? RecordCorrupt : 0u);
-            ok = records[s].append({pkt->pts, pkt->dts, pkt->pos, pkt->size, flags});
-            const int64_t t = pkt->pts != AV_NOPTS_VALUE ? pkt->pts : pkt->dts;
-            if (ok && s == res.videoStream && t != AV_NOPTS_VALUE)
-                ok = videoTimes.append(t);
+            ok = t.records[s].append({pkt->pts, pkt->dts, pkt->pos, pkt->size, flags});
+            const int64_t time = pkt->pts != AV_NOPTS_VALUE ? pkt->pts : pkt->dts;
+            if (ok && s == res.videoStream && time != AV_NOPTS_VALUE)
+                ok = videoTimes.append(time);
         }
-        if (pkt->pos > 0) {
-            const int percent = int(std::min<int64_t>(100, pkt->pos * 100 / total));
-            if (percent > lastPercent) {
-                lastPercent = percent;
-                std::printf("progress:%d\n", percent);
-                std::fflush(stdout);
-            }
-        }
+        reportProgress(pkt, total, lastPercent);
         av_packet_unref(pkt);
         if (!ok)
             break;
@@ -583,9 +592,14 @@ int run(const Options &o)
     if (!ok)
         return fail(o.source, "out of memory");
     res.frameRateType = res.videoStream >= 0 ? judgeFrameRate(videoTimes) : UnknownRate;
+    return 0;
+}
 
-    // Written under a temporary name and renamed at the end, so an index
-    // file that exists is always complete.
+// Written under a temporary name and renamed at the end, so an index file
+// that exists is always complete; 0 or an exit code.
+int writeIndexFile(const Options &o, const struct stat &source, const AVFormatContext *fmt,
+                   const StreamTables &t, const Result &res)
+{
     std::snprintf(gTempPath, sizeof gTempPath, "%s.XXXXXX", o.index);
     const int fd = mkstemp(gTempPath);
     if (fd < 0)
@@ -602,11 +616,11 @@ int run(const Options &o)
         return fail(o.index, std::strerror(errno));
     }
     setvbuf(out, nullptr, _IOFBF, kWriteBuffer);
-    bool written = writeIndex(out, fmt, n, o, res, records, indexed);
+    bool written = writeIndex(out, fmt, t.count, o, res, t.records, t.indexed);
     const int writeErrno = errno;
     written = (std::fclose(out) == 0) && written;
     // Checked again: something may have taken the index name meanwhile.
-    const char *late = written ? indexRefusal(o.index, info) : nullptr;
+    const char *late = written ? indexRefusal(o.index, source) : nullptr;
     if (late) {
         unlink(gTempPath);
         gTempActive = 0;
@@ -619,11 +633,45 @@ int run(const Options &o)
         return fail(o.index, std::strerror(e ? e : EIO));
     }
     gTempActive = 0;
+    return 0;
+}
+
+int run(const Options &o)
+{
+    struct stat info;
+    SourceFile source;
+    if (const int refused = checkPaths(o, source, info))
+        return refused;
+    Result res;
+    res.sourceSize = int64_t(info.st_size);
+    res.sourceTime = int64_t(info.st_mtime);
+
+    AVFormatContext *fmt = nullptr;
+    struct Closer
+    {
+        AVFormatContext *&f;
+        ~Closer() { avformat_close_input(&f); }
+    } closer{fmt};
+    if (const int failed = openDemuxer(o, source, &fmt))
+        return failed;
+
+    StreamTables tables;
+    tables.count = fmt->nb_streams;
+    tables.records = new (std::nothrow) Growing<Record>[tables.count];
+    tables.indexed = new (std::nothrow) bool[tables.count];
+    if (!tables.records || !tables.indexed)
+        return fail(o.source, "out of memory");
+    chooseStreams(fmt, o, tables, res);
+
+    int lastPercent = -1;
+    if (const int failed = readPackets(fmt, o, tables, res, &lastPercent))
+        return failed;
+    if (const int failed = writeIndexFile(o, info, fmt, tables, res))
+        return failed;
     if (lastPercent < 100)
         std::printf("progress:100\n");
     return 0;
 }
-
 } // namespace
 
 int main(int argc, char **argv)

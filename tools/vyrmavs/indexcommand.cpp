@@ -15,6 +15,7 @@
 #include <climits>
 #include <cstdio>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -69,26 +70,30 @@ bool priorityOf(const QString &text, VyrmASFfmSIndex::IndexTaskPriority &priorit
     return true;
 }
 
-int runIndex(const QStringList &args)
+struct IndexOptions
 {
-    VyrmIndexCommandLine cli("index", kHelp);
     int parallel = 2;
     int timeoutSeconds = -1;
-    auto priority = VyrmASFfmSIndex::LowPriority;
+    VyrmASFfmSIndex::IndexTaskPriority priority = VyrmASFfmSIndex::LowPriority;
+};
+
+// The command's own options; VyrmIndexCommandLine::Run, or the exit code.
+int parseIndexArgs(VyrmIndexCommandLine &cli, const QStringList &args, IndexOptions &o)
+{
     const int code = cli.parse(
         args,
         {QStringLiteral("--parallel"), QStringLiteral("--priority"), QStringLiteral("--timeout")},
         [&](const QString &option, const QString &value) {
             bool ok = false;
             if (option == QLatin1String("--parallel")) {
-                parallel = value.toInt(&ok);
+                o.parallel = value.toInt(&ok);
                 if (!ok)
                     return cli.usageError("--parallel needs an integer: ", value);
             } else if (option == QLatin1String("--timeout")) {
-                timeoutSeconds = value.toInt(&ok);
-                if (!ok || timeoutSeconds < 0 || timeoutSeconds > INT_MAX / 1000)
+                o.timeoutSeconds = value.toInt(&ok);
+                if (!ok || o.timeoutSeconds < 0 || o.timeoutSeconds > INT_MAX / 1000)
                     return cli.usageError("--timeout needs a number of seconds: ", value);
-            } else if (!priorityOf(value, priority)) {
+            } else if (!priorityOf(value, o.priority)) {
                 return cli.usageError("--priority must be low, normal or high: ", value);
             }
             return VyrmIndexCommandLine::Run;
@@ -96,22 +101,17 @@ int runIndex(const QStringList &args)
     if (code != VyrmIndexCommandLine::Run)
         return code;
     // Nothing but high priority would ever start: the command would wait forever.
-    if (parallel == 0 && priority != VyrmASFfmSIndex::HighPriority)
+    if (o.parallel == 0 && o.priority != VyrmASFfmSIndex::HighPriority)
         return cli.usageError("--parallel 0 starts only high-priority runs; add --priority high",
                               QString());
-    QStringList &files = cli.files;
-    files.removeDuplicates(); // a second equal entry would never be reported
+    return VyrmIndexCommandLine::Run;
+}
 
-    VyrmASFfmSIndexListener *listener = VyrmASFfmSIndexListener::instance();
-    VyrmASFfmSIndex *index = listener->indexObject();
-    index->setIndexFileDir(cli.dir);
-    if (index->toolVersion() <= 0)
-        return cli.failure(QLatin1String("the indexing tool did not report its version: ") +
-                           indexToolPath());
-    index->setMaxParallelTaskNum(parallel);
-    if (timeoutSeconds >= 0)
-        index->setRunTimeLimit(timeoutSeconds * 1000);
-
+// Requests every file and runs the event loop until none of them is queued
+// or running, with "indexed N of M" on a terminal.
+void indexAndWait(VyrmASFfmSIndexListener *listener, VyrmASFfmSIndex *index,
+                  const QStringList &files, VyrmASFfmSIndex::IndexTaskPriority priority)
+{
     QEventLoop loop;
     IndexWaiter waiter;
     waiter.loop = &loop;
@@ -124,7 +124,7 @@ int runIndex(const QStringList &args)
         const QStringList queued = index->queuedFiles();
         const QStringList running = index->runningFiles();
         int done = 0;
-        for (const QString &file : std::as_const(files))
+        for (const QString &file : files)
             done += !queued.contains(file) && !running.contains(file) ? 1 : 0;
         if (terminal && done != shown) {
             std::fprintf(stderr, "\rindexed %d of %d", done, total);
@@ -148,6 +148,28 @@ int runIndex(const QStringList &args)
     listener->remove(&waiter);
     if (terminal)
         std::fprintf(stderr, "\n");
+}
+
+int runIndex(const QStringList &args)
+{
+    VyrmIndexCommandLine cli("index", kHelp);
+    IndexOptions o;
+    const int code = parseIndexArgs(cli, args, o);
+    if (code != VyrmIndexCommandLine::Run)
+        return code;
+    QStringList &files = cli.files;
+    files.removeDuplicates(); // a second equal entry would never be reported
+
+    VyrmASFfmSIndexListener *listener = VyrmASFfmSIndexListener::instance();
+    VyrmASFfmSIndex *index = listener->indexObject();
+    index->setIndexFileDir(cli.dir);
+    if (index->toolVersion() <= 0)
+        return cli.failure(QLatin1String("the indexing tool did not report its version: ") +
+                           indexToolPath());
+    index->setMaxParallelTaskNum(o.parallel);
+    if (o.timeoutSeconds >= 0)
+        index->setRunTimeLimit(o.timeoutSeconds * 1000);
+    indexAndWait(listener, index, files, o.priority);
 
     int failed = 0;
     for (const QString &file : std::as_const(files)) {
@@ -166,5 +188,3 @@ const Command::Registration registration({"index", "index media files into an in
 } // namespace
 
 #include "indexcommand.moc"
-
-#include <utility>

@@ -151,14 +151,14 @@ int resample(const QString &source, const QString &output, QSize size, QSize sou
     return Command::JobFailed;
 }
 
-int runStyle(const QStringList &args)
+// What the options of one style command ask for.
+struct StyleRequest
 {
     QString source;
     QString output;
     QSize size;
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSize(12);
-    QColor colour(Qt::white);
+    QFont font{QStringLiteral("Arial"), 12};
+    QColor colour{Qt::white};
     int alpha = 255;
     int marginV = 0;
     bool weightGiven = false;
@@ -170,136 +170,175 @@ int runStyle(const QStringList &args)
     // Options of one job that the other job does not take.
     QString styleOption;
     QString resampleOption;
+};
+
+// parseStyleArgs's result when the job is to run.
+constexpr int kRunJob = -1;
+
+// The options that take no value; false when arg is none of them.
+bool takeFlag(const QString &arg, StyleRequest &r)
+{
+    if (arg == QLatin1String("--bold")) {
+        r.boldGiven = true;
+        r.font.setWeight(QFont::Bold);
+    } else if (arg == QLatin1String("--italic")) {
+        r.font.setItalic(true);
+    } else if (arg == QLatin1String("--underline")) {
+        r.font.setUnderline(true);
+    } else if (arg == QLatin1String("--strikeout")) {
+        r.font.setStrikeOut(true);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// One option with its value; kRunJob when taken, else the usage error's code.
+int takeValue(const QString &arg, const QString &value, StyleRequest &r)
+{
+    const auto bad = [&](const char *expected) {
+        return usageError(
+            QStringLiteral("bad %1 '%2': expected %3").arg(arg, value, QLatin1String(expected)));
+    };
+    if (arg == QLatin1String("-o") || arg == QLatin1String("--output")) {
+        if (value.isEmpty())
+            return bad("a file path");
+        r.output = value;
+    } else if (arg == QLatin1String("--size")) {
+        if (!parseSize(value, 0, &r.size))
+            return bad("WxH, such as 1280x720");
+    } else if (arg == QLatin1String("--source-video")) {
+        if (!parseSize(value, 1, &r.sourceVideo))
+            return bad("WxH, such as 720x480");
+    } else if (arg == QLatin1String("--aspect")) {
+        if (value == QLatin1String("borders"))
+            r.aspect = VyrmASSResampler::AddBorders;
+        else if (value != QLatin1String("stretch"))
+            return bad("stretch or borders");
+    } else if (arg == QLatin1String("--font")) {
+        r.font.setFamily(value);
+    } else if (arg == QLatin1String("--point-size")) {
+        int points = 0;
+        if (!parseInt(value, 1, INT_MAX, &points))
+            return bad("a whole number of points, 1 or more");
+        r.font.setPointSize(points);
+    } else if (arg == QLatin1String("--weight")) {
+        int weight = 0;
+        if (!parseInt(value, 0, 99, &weight))
+            return bad("a font weight 0-99");
+        r.weightGiven = true;
+        VyrmFontWeight::set(r.font, weight);
+    } else if (arg == QLatin1String("--color")) {
+        static const QRegularExpression form(QStringLiteral("^#[0-9A-Fa-f]{6}$"));
+        if (!form.match(value).hasMatch())
+            return bad("#rrggbb");
+        r.colour = QColor(value);
+    } else if (arg == QLatin1String("--alpha")) {
+        if (!parseInt(value, 0, 255, &r.alpha))
+            return bad("an opacity 0-255");
+    } else if (!parseInt(value, INT_MIN, INT_MAX, &r.marginV)) {
+        return bad("a whole number of pixels");
+    }
+    return kRunJob;
+}
+
+// Remembers an option that belongs to one of the two jobs only.
+void noteJobOption(const QString &arg, StyleRequest &r)
+{
+    if (arg == QLatin1String("-o") || arg == QLatin1String("--output") ||
+        arg == QLatin1String("--size"))
+        return;
+    if (arg == QLatin1String("--source-video") || arg == QLatin1String("--aspect"))
+        r.resampleOption = arg;
+    else
+        r.styleOption = arg;
+}
+
+// Reads the arguments into r; kRunJob, or the exit code after --help or a
+// usage error.
+int parseStyleArgs(const QStringList &args, StyleRequest &r)
+{
+    static const QStringList withValue = {
+        QStringLiteral("-o"),           QStringLiteral("--output"),
+        QStringLiteral("--size"),       QStringLiteral("--font"),
+        QStringLiteral("--point-size"), QStringLiteral("--weight"),
+        QStringLiteral("--color"),      QStringLiteral("--alpha"),
+        QStringLiteral("--margin-v"),   QStringLiteral("--source-video"),
+        QStringLiteral("--aspect")};
     // After "--" every argument is a file name, also one that starts with "-".
     bool optionsEnded = false;
-
     for (int i = 0; i < args.size(); ++i) {
         const QString &arg = args.at(i);
         if (!optionsEnded && arg == QLatin1String("--")) {
             optionsEnded = true;
-            continue;
-        }
-        if (optionsEnded || !arg.startsWith(QLatin1Char('-'))) {
-            if (!source.isEmpty())
+        } else if (optionsEnded || !arg.startsWith(QLatin1Char('-'))) {
+            if (!r.source.isEmpty())
                 return usageError(QStringLiteral("unexpected argument '%1'").arg(arg));
-            source = arg;
-            continue;
-        }
-        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
+            r.source = arg;
+        } else if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
             std::fputs(kHelp, stdout);
             return Command::Ok;
-        }
-        if (arg == QLatin1String("--resample")) {
-            resampling = true;
-            continue;
-        }
-        if (arg == QLatin1String("--no-layout-res")) {
-            resampleOption = arg;
-            layoutRes = false;
-            continue;
-        }
-        if (arg != QLatin1String("-o") && arg != QLatin1String("--output") &&
-            arg != QLatin1String("--size")) {
-            if (arg == QLatin1String("--source-video") || arg == QLatin1String("--aspect"))
-                resampleOption = arg;
-            else
-                styleOption = arg;
-        }
-        if (arg == QLatin1String("--bold")) {
-            boldGiven = true;
-            font.setWeight(QFont::Bold);
-            continue;
-        }
-        if (arg == QLatin1String("--italic")) {
-            font.setItalic(true);
-            continue;
-        }
-        if (arg == QLatin1String("--underline")) {
-            font.setUnderline(true);
-            continue;
-        }
-        if (arg == QLatin1String("--strikeout")) {
-            font.setStrikeOut(true);
-            continue;
-        }
-        static const QStringList withValue = {
-            QStringLiteral("-o"),           QStringLiteral("--output"),
-            QStringLiteral("--size"),       QStringLiteral("--font"),
-            QStringLiteral("--point-size"), QStringLiteral("--weight"),
-            QStringLiteral("--color"),      QStringLiteral("--alpha"),
-            QStringLiteral("--margin-v"),   QStringLiteral("--source-video"),
-            QStringLiteral("--aspect")};
-        if (!withValue.contains(arg))
-            return usageError(QStringLiteral("unknown option '%1'").arg(arg));
-        if (i + 1 >= args.size())
-            return usageError(QStringLiteral("%1 needs a value").arg(arg));
-        const QString value = args.at(++i);
-        const auto bad = [&](const char *expected) {
-            return usageError(QStringLiteral("bad %1 '%2': expected %3")
-                                  .arg(arg, value, QLatin1String(expected)));
-        };
-        if (arg == QLatin1String("-o") || arg == QLatin1String("--output")) {
-            if (value.isEmpty())
-                return bad("a file path");
-            output = value;
-        } else if (arg == QLatin1String("--size")) {
-            if (!parseSize(value, 0, &size))
-                return bad("WxH, such as 1280x720");
-        } else if (arg == QLatin1String("--source-video")) {
-            if (!parseSize(value, 1, &sourceVideo))
-                return bad("WxH, such as 720x480");
-        } else if (arg == QLatin1String("--aspect")) {
-            if (value == QLatin1String("borders"))
-                aspect = VyrmASSResampler::AddBorders;
-            else if (value != QLatin1String("stretch"))
-                return bad("stretch or borders");
-        } else if (arg == QLatin1String("--font")) {
-            font.setFamily(value);
-        } else if (arg == QLatin1String("--point-size")) {
-            int points = 0;
-            if (!parseInt(value, 1, INT_MAX, &points))
-                return bad("a whole number of points, 1 or more");
-            font.setPointSize(points);
-        } else if (arg == QLatin1String("--weight")) {
-            int weight = 0;
-            if (!parseInt(value, 0, 99, &weight))
-                return bad("a font weight 0-99");
-            weightGiven = true;
-            VyrmFontWeight::set(font, weight);
-        } else if (arg == QLatin1String("--color")) {
-            static const QRegularExpression form(QStringLiteral("^#[0-9A-Fa-f]{6}$"));
-            if (!form.match(value).hasMatch())
-                return bad("#rrggbb");
-            colour = QColor(value);
-        } else if (arg == QLatin1String("--alpha")) {
-            if (!parseInt(value, 0, 255, &alpha))
-                return bad("an opacity 0-255");
-        } else if (!parseInt(value, INT_MIN, INT_MAX, &marginV)) {
-            return bad("a whole number of pixels");
+        } else if (arg == QLatin1String("--resample")) {
+            r.resampling = true;
+        } else if (arg == QLatin1String("--no-layout-res")) {
+            r.resampleOption = arg;
+            r.layoutRes = false;
+        } else {
+            noteJobOption(arg, r);
+            if (takeFlag(arg, r))
+                continue;
+            if (!withValue.contains(arg))
+                return usageError(QStringLiteral("unknown option '%1'").arg(arg));
+            if (i + 1 >= args.size())
+                return usageError(QStringLiteral("%1 needs a value").arg(arg));
+            const int taken = takeValue(arg, args.at(++i), r);
+            if (taken != kRunJob)
+                return taken;
         }
     }
-    if (weightGiven && boldGiven)
-        return usageError(QStringLiteral("--weight and --bold exclude each other"));
-    if (source.isEmpty())
-        return usageError(QStringLiteral("missing the subtitle file (see --help)"));
-    if (output.isEmpty())
-        return usageError(QStringLiteral("-o OUT is required (see --help)"));
-    if (!resampling && !resampleOption.isEmpty())
-        return usageError(QStringLiteral("%1 needs --resample").arg(resampleOption));
-    if (resampling && !styleOption.isEmpty())
-        return usageError(QStringLiteral("--resample takes no %1").arg(styleOption));
-    if (resampling && size.isEmpty())
-        return usageError(QStringLiteral("--resample needs --size WxH of 1x1 or more"));
-    if (resampling)
-        return resample(source, output, size, sourceVideo, aspect, layoutRes);
+    return kRunJob;
+}
 
+// The usage errors of the options taken together; kRunJob when there are none.
+int checkRequest(const StyleRequest &r)
+{
+    if (r.weightGiven && r.boldGiven)
+        return usageError(QStringLiteral("--weight and --bold exclude each other"));
+    if (r.source.isEmpty())
+        return usageError(QStringLiteral("missing the subtitle file (see --help)"));
+    if (r.output.isEmpty())
+        return usageError(QStringLiteral("-o OUT is required (see --help)"));
+    if (!r.resampling && !r.resampleOption.isEmpty())
+        return usageError(QStringLiteral("%1 needs --resample").arg(r.resampleOption));
+    if (r.resampling && !r.styleOption.isEmpty())
+        return usageError(QStringLiteral("--resample takes no %1").arg(r.styleOption));
+    if (r.resampling && r.size.isEmpty())
+        return usageError(QStringLiteral("--resample needs --size WxH of 1x1 or more"));
+    return kRunJob;
+}
+
+int restyle(const StyleRequest &r)
+{
     VyrmASSGenerator generator;
-    if (generator.generateScript(source, output, size, font, colour, alpha, marginV))
+    if (generator.generateScript(r.source, r.output, r.size, r.font, r.colour, r.alpha, r.marginV))
         return Command::Ok;
     VyrmCommandLine::printLine(
-        stderr, QLatin1String("vyrmavs style: ") + failureCause(source, output) +
+        stderr, QLatin1String("vyrmavs style: ") + failureCause(r.source, r.output) +
                     QLatin1String("; see the log ") + VyrmCommandLine::logFilePath());
     return Command::JobFailed;
+}
+
+int runStyle(const QStringList &args)
+{
+    StyleRequest r;
+    int done = parseStyleArgs(args, r);
+    if (done == kRunJob)
+        done = checkRequest(r);
+    if (done != kRunJob)
+        return done;
+    if (r.resampling)
+        return resample(r.source, r.output, r.size, r.sourceVideo, r.aspect, r.layoutRes);
+    return restyle(r);
 }
 
 // QFont and QColor only hold values here, which needs no GUI application.

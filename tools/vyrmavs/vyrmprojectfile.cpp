@@ -107,75 +107,63 @@ QString duplicateKeyPath(const QByteArray &text, QString *key)
     return QString();
 }
 
-class Reader
+bool readScalarMap(VyrJsonReader &json, const QJsonValue &value, const QString &path,
+                   QMap<QString, QVariant> *out)
 {
-public:
-    VyrJsonReader json;
-
-    bool scalarMap(const QJsonValue &value, const QString &path, QMap<QString, QVariant> *out)
-    {
-        QJsonObject object;
-        if (!json.object(value, path, &object))
+    QJsonObject object;
+    if (!json.object(value, path, &object))
+        return false;
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+        QVariant v;
+        if (!json.toScalar(it.value(), VyrJsonReader::member(path, it.key()), &v))
             return false;
-        for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
-            QVariant v;
-            if (!json.toScalar(it.value(), VyrJsonReader::member(path, it.key()), &v))
-                return false;
-            out->insert(it.key(), v);
-        }
-        return true;
+        out->insert(it.key(), v);
     }
+    return true;
+}
 
-    bool model(const QJsonValue &value, const QString &path, VyrEffectModel &out)
-    {
-        return VyrEffectModelJson::read(value, path, out, json);
-    }
-
-    bool output(const QJsonValue &value, VideoAudioInfo &info)
-    {
-        const QString path = QStringLiteral("output");
-        QJsonObject o;
-        if (!json.object(value, path, &o) ||
-            !json.onlyKeys(o, path, {"width",       "height",           "frameRate",
-                                     "channels",    "samplesPerSec",    "bitsPerSample",
-                                     "audioOnly",   "waterMarkSeconds", "extraInt1",
-                                     "extraInt2",   "scrollWaterMark",  "extraText1",
-                                     "extraFlag",   "extraText2",       "markFile1",
-                                     "markFile2",   "halveTransitions", "headImage",
-                                     "headSeconds", "tailImage",        "tailSeconds"}))
-            return false;
-        const auto at = [&](const char *key) {
-            return VyrJsonReader::member(path, QLatin1String(key));
-        };
-        const auto number = [&](const char *key, int *field) {
-            return !o.contains(QLatin1String(key)) ||
-                   json.toInt(o.value(QLatin1String(key)), at(key), field);
-        };
-        const auto flag = [&](const char *key, bool *field) {
-            return !o.contains(QLatin1String(key)) ||
-                   json.toBool(o.value(QLatin1String(key)), at(key), field);
-        };
-        const auto text = [&](const char *key, QString *field) {
-            return !o.contains(QLatin1String(key)) ||
-                   json.toString(o.value(QLatin1String(key)), at(key), field);
-        };
-        return number("width", &info.width) && number("height", &info.height) &&
-               (!o.contains(QLatin1String("frameRate")) ||
-                json.toDouble(o.value(QLatin1String("frameRate")), at("frameRate"),
-                              &info.frameRate)) &&
-               number("channels", &info.channels) && number("samplesPerSec", &info.samplesPerSec) &&
-               number("bitsPerSample", &info.bitsPerSample) && flag("audioOnly", &info.audioOnly) &&
-               number("waterMarkSeconds", &info.waterMarkSeconds) &&
-               number("extraInt1", &info.extraInt1) && number("extraInt2", &info.extraInt2) &&
-               flag("scrollWaterMark", &info.scrollWaterMark) &&
-               text("extraText1", &info.extraText1) && flag("extraFlag", &info.extraFlag) &&
-               text("extraText2", &info.extraText2) && text("markFile1", &info.markFile1) &&
-               text("markFile2", &info.markFile2) &&
-               flag("halveTransitions", &info.halveTransitions) &&
-               text("headImage", &info.headImage) && number("headSeconds", &info.headSeconds) &&
-               text("tailImage", &info.tailImage) && number("tailSeconds", &info.tailSeconds);
-    }
-};
+bool readOutput(VyrJsonReader &json, const QJsonValue &value, VideoAudioInfo &info)
+{
+    const QString path = QStringLiteral("output");
+    QJsonObject o;
+    if (!json.object(value, path, &o) ||
+        !json.onlyKeys(o, path, {"width",       "height",           "frameRate",
+                                 "channels",    "samplesPerSec",    "bitsPerSample",
+                                 "audioOnly",   "waterMarkSeconds", "extraInt1",
+                                 "extraInt2",   "scrollWaterMark",  "extraText1",
+                                 "extraFlag",   "extraText2",       "markFile1",
+                                 "markFile2",   "halveTransitions", "headImage",
+                                 "headSeconds", "tailImage",        "tailSeconds"}))
+        return false;
+    const auto at = [&](const char *key) {
+        return VyrJsonReader::member(path, QLatin1String(key));
+    };
+    const auto number = [&](const char *key, int *field) {
+        return !o.contains(QLatin1String(key)) ||
+               json.toInt(o.value(QLatin1String(key)), at(key), field);
+    };
+    const auto flag = [&](const char *key, bool *field) {
+        return !o.contains(QLatin1String(key)) ||
+               json.toBool(o.value(QLatin1String(key)), at(key), field);
+    };
+    const auto text = [&](const char *key, QString *field) {
+        return !o.contains(QLatin1String(key)) ||
+               json.toString(o.value(QLatin1String(key)), at(key), field);
+    };
+    return number("width", &info.width) && number("height", &info.height) &&
+           (!o.contains(QLatin1String("frameRate")) ||
+            json.toDouble(o.value(QLatin1String("frameRate")), at("frameRate"), &info.frameRate)) &&
+           number("channels", &info.channels) && number("samplesPerSec", &info.samplesPerSec) &&
+           number("bitsPerSample", &info.bitsPerSample) && flag("audioOnly", &info.audioOnly) &&
+           number("waterMarkSeconds", &info.waterMarkSeconds) &&
+           number("extraInt1", &info.extraInt1) && number("extraInt2", &info.extraInt2) &&
+           flag("scrollWaterMark", &info.scrollWaterMark) && text("extraText1", &info.extraText1) &&
+           flag("extraFlag", &info.extraFlag) && text("extraText2", &info.extraText2) &&
+           text("markFile1", &info.markFile1) && text("markFile2", &info.markFile2) &&
+           flag("halveTransitions", &info.halveTransitions) && text("headImage", &info.headImage) &&
+           number("headSeconds", &info.headSeconds) && text("tailImage", &info.tailImage) &&
+           number("tailSeconds", &info.tailSeconds);
+}
 } // namespace
 
 bool VyrmProjectFile::load(const QString &path)
@@ -222,144 +210,158 @@ bool VyrmProjectFile::read(const QByteArray &text)
     QJsonDocument document;
     if (!VyrJsonReader::parseDocument(text, &document, &error))
         return false;
-    Reader r;
-    VyrJsonReader &json = r.json;
+    VyrJsonReader json;
     QString duplicate;
     const QString duplicatePath = duplicateKeyPath(text, &duplicate);
-    if (!duplicatePath.isEmpty()) {
+    if (!duplicatePath.isEmpty())
         json.fail(duplicatePath, QStringLiteral("duplicate key"));
-        error = json.error();
-        return false;
-    }
-    const auto fail = [&] {
-        error = json.error();
-        return false;
-    };
-    const auto failAt = [&](const QString &path, const QString &message) {
-        json.fail(path, message);
-        return fail();
-    };
     QJsonObject top;
-    if (!json.object(document.isObject() ? QJsonValue(document.object())
-                                         : QJsonValue(document.array()),
-                     QString(), &top) ||
-        !json.onlyKeys(top, QString(),
-                       {"output", "items", "joints", "final", "transitions", "preferences"}))
-        return fail();
-
-    if (top.contains(QLatin1String("output")) &&
-        !r.output(top.value(QLatin1String("output")), settings))
-        return fail();
-
-    const auto newModel = [this] {
-        models.push_back(std::make_unique<VyrEffectModel>());
-        return models.back().get();
-    };
-
-    if (top.contains(QLatin1String("items"))) {
-        const QJsonValue value = top.value(QLatin1String("items"));
-        if (!value.isArray())
-            return failAt(QStringLiteral("items"), QStringLiteral("expected an array"));
-        const QJsonArray array = value.toArray();
-        for (int i = 0; i < array.size(); ++i) {
-            const QString path = VyrJsonReader::element(QStringLiteral("items"), i);
-            QJsonObject object;
-            if (!json.object(array.at(i), path, &object) ||
-                !json.onlyKeys(object, path, {"properties", "dvdParams", "effects"}))
-                return fail();
-            MediaInfo item;
-            if (object.contains(QLatin1String("properties")) &&
-                !r.scalarMap(object.value(QLatin1String("properties")),
-                             VyrJsonReader::member(path, QStringLiteral("properties")),
-                             &item.properties))
-                return fail();
-            if (object.contains(QLatin1String("dvdParams")) &&
-                !r.scalarMap(object.value(QLatin1String("dvdParams")),
-                             VyrJsonReader::member(path, QStringLiteral("dvdParams")),
-                             &item.dvdParams))
-                return fail();
-            if (object.contains(QLatin1String("effects")) &&
-                !object.value(QLatin1String("effects")).isNull()) {
-                item.effectModel = newModel();
-                if (!r.model(object.value(QLatin1String("effects")),
-                             VyrJsonReader::member(path, QStringLiteral("effects")),
-                             *item.effectModel))
-                    return fail();
-            }
-            mediaItems.append(item);
-        }
+    QMap<QString, QVariant> preferences;
+    const bool read =
+        !json.failed() &&
+        json.object(document.isObject() ? QJsonValue(document.object())
+                                        : QJsonValue(document.array()),
+                    QString(), &top) &&
+        json.onlyKeys(top, QString(),
+                      {"output", "items", "joints", "final", "transitions", "preferences"}) &&
+        (!top.contains(QLatin1String("output")) ||
+         readOutput(json, top.value(QLatin1String("output")), settings)) &&
+        readItems(json, top) && readJoints(json, top) && readFinal(json, top) &&
+        readTransitions(json, top) && readPreferences(json, top, &preferences);
+    if (!read) {
+        error = json.error();
+        return false;
     }
+    for (auto it = preferences.constBegin(); it != preferences.constEnd(); ++it)
+        VyrPref::setValue(it.key(), it.value());
+    collectTexts(top, &allTexts);
+    return true;
+}
 
+VyrEffectModel *VyrmProjectFile::newModel()
+{
+    models.push_back(std::make_unique<VyrEffectModel>());
+    return models.back().get();
+}
+
+bool VyrmProjectFile::readItems(VyrJsonReader &json, const QJsonObject &top)
+{
+    if (!top.contains(QLatin1String("items")))
+        return true;
+    const QJsonValue value = top.value(QLatin1String("items"));
+    if (!value.isArray())
+        return json.fail(QStringLiteral("items"), QStringLiteral("expected an array"));
+    const QJsonArray array = value.toArray();
+    for (int i = 0; i < array.size(); ++i) {
+        const QString path = VyrJsonReader::element(QStringLiteral("items"), i);
+        QJsonObject object;
+        if (!json.object(array.at(i), path, &object) ||
+            !json.onlyKeys(object, path, {"properties", "dvdParams", "effects"}))
+            return false;
+        MediaInfo item;
+        if (object.contains(QLatin1String("properties")) &&
+            !readScalarMap(json, object.value(QLatin1String("properties")),
+                           VyrJsonReader::member(path, QStringLiteral("properties")),
+                           &item.properties))
+            return false;
+        if (object.contains(QLatin1String("dvdParams")) &&
+            !readScalarMap(json, object.value(QLatin1String("dvdParams")),
+                           VyrJsonReader::member(path, QStringLiteral("dvdParams")),
+                           &item.dvdParams))
+            return false;
+        if (object.contains(QLatin1String("effects")) &&
+            !object.value(QLatin1String("effects")).isNull()) {
+            item.effectModel = newModel();
+            if (!VyrEffectModelJson::read(object.value(QLatin1String("effects")),
+                                          VyrJsonReader::member(path, QStringLiteral("effects")),
+                                          *item.effectModel, json))
+                return false;
+        }
+        mediaItems.append(item);
+    }
+    return true;
+}
+
+bool VyrmProjectFile::readJoints(VyrJsonReader &json, const QJsonObject &top)
+{
     const int gaps = qMax(0, mediaItems.size() - 1);
     if (top.contains(QLatin1String("joints"))) {
         const QJsonValue value = top.value(QLatin1String("joints"));
         if (!value.isArray())
-            return failAt(QStringLiteral("joints"), QStringLiteral("expected an array"));
+            return json.fail(QStringLiteral("joints"), QStringLiteral("expected an array"));
         const QJsonArray array = value.toArray();
         if (array.size() > gaps)
-            return failAt(QStringLiteral("joints"),
-                          QStringLiteral("%1 joints for %2 items (at most one between two "
-                                         "neighbouring items)")
-                              .arg(array.size())
-                              .arg(mediaItems.size()));
+            return json.fail(QStringLiteral("joints"),
+                             QStringLiteral("%1 joints for %2 items (at most one between two "
+                                            "neighbouring items)")
+                                 .arg(array.size())
+                                 .arg(mediaItems.size()));
         for (int i = 0; i < array.size(); ++i) {
             if (array.at(i).isNull()) {
                 jointModels.append(nullptr);
                 continue;
             }
             VyrEffectModel *joint = newModel();
-            if (!r.model(array.at(i), VyrJsonReader::element(QStringLiteral("joints"), i), *joint))
-                return fail();
+            if (!VyrEffectModelJson::read(
+                    array.at(i), VyrJsonReader::element(QStringLiteral("joints"), i), *joint, json))
+                return false;
             jointModels.append(joint);
         }
     }
     while (jointModels.size() < gaps)
         jointModels.append(nullptr);
+    return true;
+}
 
-    if (top.contains(QLatin1String("final")) && !top.value(QLatin1String("final")).isNull()) {
-        finalEffects = newModel();
-        if (!r.model(top.value(QLatin1String("final")), QStringLiteral("final"), *finalEffects))
-            return fail();
+bool VyrmProjectFile::readFinal(VyrJsonReader &json, const QJsonObject &top)
+{
+    if (!top.contains(QLatin1String("final")) || top.value(QLatin1String("final")).isNull())
+        return true;
+    finalEffects = newModel();
+    return VyrEffectModelJson::read(top.value(QLatin1String("final")), QStringLiteral("final"),
+                                    *finalEffects, json);
+}
+
+bool VyrmProjectFile::readTransitions(VyrJsonReader &json, const QJsonObject &top)
+{
+    if (!top.contains(QLatin1String("transitions")))
+        return true;
+    const QString path = QStringLiteral("transitions");
+    QJsonObject table;
+    if (!json.object(top.value(QLatin1String("transitions")), path, &table))
+        return false;
+    for (auto it = table.constBegin(); it != table.constEnd(); ++it) {
+        const QString at = VyrJsonReader::member(path, it.key());
+        QString file;
+        if (!json.toString(it.value(), at, &file))
+            return false;
+        // A pattern file lies in the pattern folder; a path would let a
+        // project import any file into the script.
+        if (file.contains(QLatin1Char('/')) || file.contains(QLatin1Char('\\')) ||
+            file == QLatin1String(".") || file == QLatin1String(".."))
+            return json.fail(at, QStringLiteral("expected a file name in the pattern folder"));
+        parser->setPatternFile(it.key(), file);
     }
+    return true;
+}
 
-    if (top.contains(QLatin1String("transitions"))) {
-        const QString path = QStringLiteral("transitions");
-        QJsonObject table;
-        if (!json.object(top.value(QLatin1String("transitions")), path, &table))
-            return fail();
-        for (auto it = table.constBegin(); it != table.constEnd(); ++it) {
-            const QString at = VyrJsonReader::member(path, it.key());
-            QString file;
-            if (!json.toString(it.value(), at, &file))
-                return fail();
-            // A pattern file lies in the pattern folder; a path would let a
-            // project import any file into the script.
-            if (file.contains(QLatin1Char('/')) || file.contains(QLatin1Char('\\')) ||
-                file == QLatin1String(".") || file == QLatin1String(".."))
-                return failAt(at, QStringLiteral("expected a file name in the pattern folder"));
-            parser->setPatternFile(it.key(), file);
-        }
-    }
-
-    QMap<QString, QVariant> preferences;
-    if (top.contains(QLatin1String("preferences"))) {
-        const QString path = QStringLiteral("preferences");
-        QJsonObject object;
+bool VyrmProjectFile::readPreferences(VyrJsonReader &json, const QJsonObject &top,
+                                      QMap<QString, QVariant> *preferences)
+{
+    if (!top.contains(QLatin1String("preferences")))
+        return true;
+    const QString path = QStringLiteral("preferences");
+    QJsonObject object;
+    if (!json.object(top.value(QLatin1String("preferences")), path, &object) ||
+        !json.onlyKeys(object, path, {"effect_compare"}))
+        return false;
+    if (object.contains(QLatin1String("effect_compare"))) {
         bool compare = false;
-        if (!json.object(top.value(QLatin1String("preferences")), path, &object) ||
-            !json.onlyKeys(object, path, {"effect_compare"}))
-            return fail();
-        if (object.contains(QLatin1String("effect_compare"))) {
-            if (!json.toBool(object.value(QLatin1String("effect_compare")),
-                             VyrJsonReader::member(path, QStringLiteral("effect_compare")),
-                             &compare))
-                return fail();
-            preferences.insert(QStringLiteral("effect_compare"), compare);
-        }
+        if (!json.toBool(object.value(QLatin1String("effect_compare")),
+                         VyrJsonReader::member(path, QStringLiteral("effect_compare")), &compare))
+            return false;
+        preferences->insert(QStringLiteral("effect_compare"), compare);
     }
-    for (auto it = preferences.constBegin(); it != preferences.constEnd(); ++it)
-        VyrPref::setValue(it.key(), it.value());
-    collectTexts(top, &allTexts);
     return true;
 }
 

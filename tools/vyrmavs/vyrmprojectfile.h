@@ -5,12 +5,16 @@
 #include "vyreffectmodel.h"
 #include "vyrmtransparser.h"
 
+#include <QJsonObject>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
 #include <memory>
 #include <vector>
+
+class VyrJsonReader;
 
 // A project file of the command-line tool: the timeline's items, the joints
 // between them, the whole-timeline model, the output settings, the
@@ -54,7 +58,15 @@ public:
     bool itemIndex(const QString &text, int *index, QString *message) const;
 
 private:
+    // The steps of loadJson; on false the fault is in json (or error).
     bool read(const QByteArray &json);
+    VyrEffectModel *newModel();
+    bool readItems(VyrJsonReader &json, const QJsonObject &top);
+    bool readJoints(VyrJsonReader &json, const QJsonObject &top);
+    bool readFinal(VyrJsonReader &json, const QJsonObject &top);
+    bool readTransitions(VyrJsonReader &json, const QJsonObject &top);
+    bool readPreferences(VyrJsonReader &json, const QJsonObject &top,
+                         QMap<QString, QVariant> *preferences);
 
     QString error;
     QStringList allTexts;
