@@ -1,4 +1,4 @@
-#include "tst_support_ass.h"
+#include "testsupport.h"
 #include "vyrmassresampler.h"
 
 #include <QDir>
@@ -18,7 +18,7 @@ const QString kData = QStringLiteral(VYRM_TEST_DATA "/assresample");
 // One failure entry of the given line, or nothing when line is 0.
 void checkLog(int line)
 {
-    const QByteArray log = takeLog();
+    const QByteArray log = TestTmpDir::takeLog();
     if (line == 0) {
         QCOMPARE(log, QByteArray());
         return;
@@ -99,7 +99,7 @@ class TestAssResample : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { takeLog(); }
+    void init() { TestTmpDir::takeLog(); }
 
     void golden_data();
     void golden();
@@ -158,8 +158,8 @@ void TestAssResample::golden()
     const QString input = kData + QLatin1String("/golden/") + file;
     const QString output = dir.filePath(file);
     QVERIFY(resample(input, output, Request{target, QSize(), borders, layoutRes}));
-    compareLines(readFile(output),
-                 readFile(input + QLatin1Char('.') + variant + QLatin1String(".expected")));
+    COMPARE_LINES(readFile(output),
+                  readFile(input + QLatin1Char('.') + variant + QLatin1String(".expected")));
     checkLog(0);
 }
 
@@ -184,7 +184,7 @@ void TestAssResample::ownSizeChangesNothing()
     for (const bool layoutRes : {true, false}) {
         for (const bool borders : {true, false}) {
             QVERIFY(resample(source, output, Request{size, QSize(), borders, layoutRes}));
-            compareLines(readFile(output), script);
+            COMPARE_LINES(readFile(output), script);
         }
     }
 }
@@ -223,7 +223,9 @@ void TestAssResample::thereAndBack()
         splitNumbers(want.at(i), &a, &wa);
         splitNumbers(got.at(i), &c, &wc);
         QVERIFY2(wa == wc && a.size() == c.size(),
-                 qPrintable(QStringLiteral("line %1: %2").arg(i + 1).arg(visible(got.at(i)))));
+                 qPrintable(QStringLiteral("line %1: %2")
+                                .arg(i + 1)
+                                .arg(TestLines::visible(QString::fromUtf8(got.at(i))))));
         for (int k = 0; k < a.size(); ++k)
             QVERIFY2(std::abs(a.at(k) - c.at(k)) <= 1.0 + 0.002 * std::abs(a.at(k)),
                      qPrintable(QStringLiteral("line %1: %2 came back as %3")
@@ -291,7 +293,7 @@ void TestAssResample::encodings()
     QVERIFY(resample(source, dir.filePath(QStringLiteral("got.ass")), request));
     const QByteArray got = readFile(dir.filePath(QStringLiteral("got.ass")));
     QVERIFY(got.startsWith("\xef\xbb\xbf"));
-    compareLines(got.mid(3), readFile(dir.filePath(QStringLiteral("want.ass"))));
+    COMPARE_LINES(got.mid(3), readFile(dir.filePath(QStringLiteral("want.ass"))));
     QVERIFY(got.contains("\\pos(480,360)}日本語の字幕"));
 }
 
@@ -533,21 +535,20 @@ void TestAssResample::command()
     QTemporaryDir dir;
     QVERIFY(QFile::copy(kData + QLatin1String("/golden/tags.ass"),
                         dir.filePath(QStringLiteral("tags.ass"))));
-    QProcess vyrmavs;
-    vyrmavs.setWorkingDirectory(dir.path());
-    vyrmavs.start(QStringLiteral(VYRM_BIN_DIR "/vyrmavs"),
-                  QStringList{QStringLiteral("style"), QStringLiteral("tags.ass"),
-                              QStringLiteral("-o"), QStringLiteral("out.ass")} +
-                      options);
-    QVERIFY(vyrmavs.waitForFinished(30000));
-    QCOMPARE(vyrmavs.exitCode(), exitCode);
-    QCOMPARE(vyrmavs.readAllStandardError().count('\n'), exitCode == 0 ? 0 : 1);
+    const ProgramRun run =
+        runProgram(vyrmavsPath(),
+                   QStringList{QStringLiteral("style"), QStringLiteral("tags.ass"),
+                               QStringLiteral("-o"), QStringLiteral("out.ass")} +
+                       options,
+                   dir.path());
+    QCOMPARE(run.exitCode, exitCode);
+    QCOMPARE(run.err.count('\n'), exitCode == 0 ? 0 : 1);
     if (golden.isEmpty()) {
         QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("out.ass"))));
         return;
     }
-    compareLines(readFile(dir.filePath(QStringLiteral("out.ass"))),
-                 readFile(kData + QLatin1String("/golden/") + golden));
+    COMPARE_LINES(readFile(dir.filePath(QStringLiteral("out.ass"))),
+                  readFile(kData + QLatin1String("/golden/") + golden));
 }
 
 // Every golden case of the restyle, through the command without --resample.
@@ -564,14 +565,13 @@ void TestAssResample::commandWithoutResampleIsTheRestyle()
             continue;
         QTemporaryDir dir;
         QVERIFY(QFile::copy(restyle.filePath(file), dir.filePath(file)));
-        QProcess vyrmavs;
-        vyrmavs.setWorkingDirectory(dir.path());
-        vyrmavs.start(QStringLiteral(VYRM_BIN_DIR "/vyrmavs"),
-                      {QStringLiteral("style"), file, QStringLiteral("-o"),
-                       QStringLiteral("out.") + file.section(QLatin1Char('.'), -1),
-                       QStringLiteral("--size"), QStringLiteral("1280x720")});
-        QVERIFY(vyrmavs.waitForFinished(30000));
-        QCOMPARE(vyrmavs.exitCode(), file == QLatin1String("no-styles-section.ass") ? 1 : 0);
+        const ProgramRun run =
+            runProgram(vyrmavsPath(),
+                       {QStringLiteral("style"), file, QStringLiteral("-o"),
+                        QStringLiteral("out.") + file.section(QLatin1Char('.'), -1),
+                        QStringLiteral("--size"), QStringLiteral("1280x720")},
+                       dir.path());
+        QCOMPARE(run.exitCode, file == QLatin1String("no-styles-section.ass") ? 1 : 0);
         QVERIFY2(
             readFile(dir.filePath(QStringLiteral("out.") + file.section(QLatin1Char('.'), -1))) ==
                 readFile(restyle.filePath(file + QLatin1String(".expected"))),
@@ -579,14 +579,6 @@ void TestAssResample::commandWithoutResampleIsTheRestyle()
     }
 }
 
-int main(int argc, char **argv)
-{
-    // Keep the diagnostic log of this run apart: it goes to TMPDIR.
-    QTemporaryDir logDir;
-    qputenv("TMPDIR", QFile::encodeName(logDir.path()));
-    QCoreApplication app(argc, argv);
-    TestAssResample test;
-    return QTest::qExec(&test, argc, argv);
-}
+VYRM_TEST_MAIN(QCoreApplication, TestAssResample)
 
 #include "tst_assresample.moc"

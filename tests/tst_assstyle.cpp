@@ -1,4 +1,4 @@
-#include "tst_support_ass.h"
+#include "testsupport.h"
 #include "vyrmassgenerator.h"
 #include "vyrmfontweight.h"
 
@@ -21,7 +21,7 @@ const QString kData = QStringLiteral(VYRM_TEST_DATA "/assstyle");
 // One failure entry of the given line and function, or nothing when line is 0.
 void checkLog(int line, const QString &function)
 {
-    const QByteArray log = takeLog();
+    const QByteArray log = TestTmpDir::takeLog();
     if (line == 0) {
         QCOMPARE(log, QByteArray());
         return;
@@ -37,7 +37,7 @@ void checkLog(int line, const QString &function)
 // The written file against its golden file; nothing may have been logged.
 void compareWithGolden(const QString &written, const QString &golden)
 {
-    compareLines(readFile(written), readFile(golden));
+    COMPARE_LINES(readFile(written), readFile(golden));
     if (!QTest::currentTestFailed())
         checkLog(0, QString());
 }
@@ -127,7 +127,7 @@ class TestAssStyle : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { takeLog(); }
+    void init() { TestTmpDir::takeLog(); }
 
     void colorText_data();
     void colorText();
@@ -892,14 +892,10 @@ void TestAssStyle::command()
     QFETCH(QByteArray, styleLine);
 
     QTemporaryDir dir;
-    QProcess vyrmavs;
-    vyrmavs.setWorkingDirectory(dir.path());
-    vyrmavs.start(QStringLiteral(VYRM_BIN_DIR "/vyrmavs"),
-                  QStringList{QStringLiteral("style")} + args);
-    QVERIFY(vyrmavs.waitForFinished(30000));
-    QCOMPARE(vyrmavs.exitCode(), exitCode);
-    const QByteArray errors = vyrmavs.readAllStandardError();
-    QCOMPARE(errors.count('\n'), exitCode == 0 ? 0 : 1);
+    const ProgramRun run =
+        runProgram(vyrmavsPath(), QStringList{QStringLiteral("style")} + args, dir.path());
+    QCOMPARE(run.exitCode, exitCode);
+    QCOMPARE(run.err.count('\n'), exitCode == 0 ? 0 : 1);
     if (exitCode != 0)
         return;
     if (styleLine.isEmpty()) {
@@ -916,26 +912,16 @@ void TestAssStyle::commandRestyles()
     QTemporaryDir dir;
     const QString golden = kData + QLatin1String("/restyle/rescale-1920-to-1280.ass");
     QVERIFY(QFile::copy(golden, dir.filePath(QStringLiteral("a.ass"))));
-    QProcess vyrmavs;
-    vyrmavs.setWorkingDirectory(dir.path());
-    vyrmavs.start(QStringLiteral(VYRM_BIN_DIR "/vyrmavs"),
-                  {QStringLiteral("style"), QStringLiteral("a.ass"), QStringLiteral("-o"),
-                   QStringLiteral("out.ass"), QStringLiteral("--size"),
-                   QStringLiteral("1280x720")});
-    QVERIFY(vyrmavs.waitForFinished(30000));
-    QCOMPARE(vyrmavs.exitCode(), 0);
-    compareLines(readFile(dir.filePath(QStringLiteral("out.ass"))),
-                 readFile(golden + QLatin1String(".expected")));
+    const ProgramRun run = runProgram(vyrmavsPath(),
+                                      {QStringLiteral("style"), QStringLiteral("a.ass"),
+                                       QStringLiteral("-o"), QStringLiteral("out.ass"),
+                                       QStringLiteral("--size"), QStringLiteral("1280x720")},
+                                      dir.path());
+    QCOMPARE(run.exitCode, 0);
+    COMPARE_LINES(readFile(dir.filePath(QStringLiteral("out.ass"))),
+                  readFile(golden + QLatin1String(".expected")));
 }
 
-int main(int argc, char **argv)
-{
-    // Keep the diagnostic log of this run apart: it goes to TMPDIR.
-    QTemporaryDir logDir;
-    qputenv("TMPDIR", QFile::encodeName(logDir.path()));
-    QCoreApplication app(argc, argv);
-    TestAssStyle test;
-    return QTest::qExec(&test, argc, argv);
-}
+VYRM_TEST_MAIN(QCoreApplication, TestAssStyle)
 
 #include "tst_assstyle.moc"

@@ -1,7 +1,6 @@
 // What every vyrmavs command shares: --help with an example and the exit
 // codes, and usage errors as one line on stderr naming the bad argument.
-#include "tst_support_process.h"
-#include "tst_support_tmpdir.h"
+#include "testsupport.h"
 
 #include <QDir>
 #include <QProcess>
@@ -15,41 +14,20 @@ using Run = ProgramRun;
 
 Run vyrmavs(const QStringList &args, const QString &workDir = QString())
 {
-    return runProgram(QStringLiteral(VYRM_BIN_DIR "/vyrmavs"), args, workDir);
-}
-
-bool writeFile(const QString &path, const QByteArray &data)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return runProgram(vyrmavsPath(), args, workDir);
 }
 
 // Runs vyrmavs through the shell with arguments given as raw bytes, in the
 // locale given.
 Run vyrmavsBytes(const QByteArray &args, const QByteArray &locale, const QString &workDir)
 {
-    QProcess p;
-    p.setWorkingDirectory(workDir);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(locale));
     env.insert(QStringLiteral("LANG"), QString::fromLatin1(locale));
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral("/bin/sh"),
-            {QStringLiteral("-c"), QStringLiteral("exec \"$0\" ") + QString::fromLatin1(args),
-             QStringLiteral(VYRM_BIN_DIR "/vyrmavs")});
-    Run r;
-    if (!p.waitForFinished(30000))
-        p.kill();
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
+    return runProgram(QStringLiteral("/bin/sh"),
+                      {QStringLiteral("-c"),
+                       QStringLiteral("exec \"$0\" ") + QString::fromLatin1(args), vyrmavsPath()},
+                      workDir, 30000, env);
 }
 
 const QStringList kCommands = {QStringLiteral("timeline"), QStringLiteral("segment"),
@@ -355,5 +333,5 @@ void TestCli::styleFailureNamesItsCause()
     QVERIFY2(r.err.contains(cause), r.err.constData());
 }
 
-VYRM_TEST_MAIN_WITH_TMPDIR(QCoreApplication, TestCli, (void)0)
+VYRM_TEST_MAIN(QCoreApplication, TestCli)
 #include "tst_cli.moc"

@@ -9,7 +9,7 @@
 #include "vyrmscripttext.h"
 #include "vyrpref.h"
 
-#include "tst_support_tmpdir.h"
+#include "testsupport.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -656,15 +656,13 @@ void TestEffects::watermarkImageFifoDoesNotBlock()
                    .arg(fifo)
                    .toUtf8());
     file.close();
-    QProcess cli;
-    cli.start(QStringLiteral(VYRM_BIN_DIR "/vyrmavs"),
-              {QStringLiteral("timeline"), project, QStringLiteral("-o"),
-               dir.filePath(QStringLiteral("s.avs")), QStringLiteral("--cache-dir"), dir.path()});
-    const bool ended = cli.waitForFinished(20000);
-    if (!ended)
-        cli.kill();
-    QVERIFY2(ended, "the timeline command blocked on the FIFO");
-    QCOMPARE(cli.exitCode(), 0);
+    const ProgramRun run = runProgram(vyrmavsPath(),
+                                      {QStringLiteral("timeline"), project, QStringLiteral("-o"),
+                                       dir.filePath(QStringLiteral("s.avs")),
+                                       QStringLiteral("--cache-dir"), dir.path()},
+                                      QString(), 20000);
+    QVERIFY2(!run.crashed, "the timeline command blocked on the FIFO");
+    QCOMPARE(run.exitCode, 0);
 }
 
 void TestEffects::protocolLikeNamesStayFiles_data()
@@ -1100,11 +1098,8 @@ void TestEffects::goldenScripts()
         args << QString::fromUtf8(argsFile.readAll()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     for (QString &a : args)
         a = a.trimmed();
-    QProcess run;
-    run.start(QStringLiteral(VYRM_BIN_DIR "/vyrmavs"), args);
-    QVERIFY(run.waitForFinished(60000));
-    QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0,
-             run.readAllStandardError().constData());
+    const ProgramRun run = runProgram(vyrmavsPath(), args, QString(), 60000);
+    QVERIFY2(run.exitCode == 0, run.err.constData());
 
     QFile actualFile(script);
     QVERIFY(actualFile.open(QIODevice::ReadOnly));
@@ -1130,6 +1125,6 @@ void TestEffects::goldenScripts()
                                 .arg(lines.value(i), wanted.value(i))));
 }
 
-VYRM_TEST_MAIN_WITH_TMPDIR(QGuiApplication, TestEffects, (void)0)
+VYRM_TEST_MAIN(QGuiApplication, TestEffects)
 
 #include "tst_effects.moc"

@@ -30,7 +30,7 @@ public Q_SLOTS:
     void endWaiting() { ++calls; }
 };
 
-class TstFfmsIndex : public QObject
+class TestFfmsIndex : public QObject
 {
     Q_OBJECT
 
@@ -117,7 +117,7 @@ private:
     QString logPath;
 };
 
-void TstFfmsIndex::init()
+void TestFfmsIndex::init()
 {
     tmp = std::make_unique<QTemporaryDir>();
     QVERIFY(tmp->isValid());
@@ -134,13 +134,13 @@ void TstFfmsIndex::init()
     Vyr::setDiscResolver({});
 }
 
-void TstFfmsIndex::cleanup()
+void TestFfmsIndex::cleanup()
 {
     Vyr::setDiscResolver({});
     tmp.reset();
 }
 
-QString TstFfmsIndex::sourceFile(const QString &name, const QByteArray &behaviour)
+QString TestFfmsIndex::sourceFile(const QString &name, const QByteArray &behaviour)
 {
     const QString path = srcDir + QLatin1Char('/') + name;
     QDir().mkpath(QFileInfo(path).path());
@@ -149,14 +149,14 @@ QString TstFfmsIndex::sourceFile(const QString &name, const QByteArray &behaviou
     return path;
 }
 
-std::unique_ptr<VyrmASFfmSIndex> TstFfmsIndex::indexIn(const QString &dir)
+std::unique_ptr<VyrmASFfmSIndex> TestFfmsIndex::indexIn(const QString &dir)
 {
     auto index = std::make_unique<VyrmASFfmSIndex>();
     index->setIndexFileDir(dir);
     return index;
 }
 
-QList<QStringList> TstFfmsIndex::toolCalls() const
+QList<QStringList> TestFfmsIndex::toolCalls() const
 {
     QList<QStringList> calls;
     const QList<QByteArray> lines = readFile(logPath).split('\n');
@@ -170,7 +170,7 @@ QList<QStringList> TstFfmsIndex::toolCalls() const
     return calls;
 }
 
-int TstFfmsIndex::indexRuns() const
+int TestFfmsIndex::indexRuns() const
 {
     int runs = 0;
     for (const QStringList &call : toolCalls())
@@ -180,12 +180,12 @@ int TstFfmsIndex::indexRuns() const
 
 // ---------------------------------------------------------------------------
 
-void TstFfmsIndex::toolPathIsTheBundles()
+void TestFfmsIndex::toolPathIsTheBundles()
 {
     QCOMPARE(indexToolPath(), QCoreApplication::applicationDirPath() + QLatin1String("/makeidx"));
 }
 
-void TstFfmsIndex::directoryGetsSeparator_data()
+void TestFfmsIndex::directoryGetsSeparator_data()
 {
     QTest::addColumn<QString>("suffix");
     QTest::addColumn<QString>("stored");
@@ -195,7 +195,7 @@ void TstFfmsIndex::directoryGetsSeparator_data()
                                     << "/idx/";
 }
 
-void TstFfmsIndex::directoryGetsSeparator()
+void TestFfmsIndex::directoryGetsSeparator()
 {
     QFETCH(QString, suffix);
     QFETCH(QString, stored);
@@ -203,7 +203,7 @@ void TstFfmsIndex::directoryGetsSeparator()
     QCOMPARE(index->indexFileDir(), tmp->path() + stored);
 }
 
-void TstFfmsIndex::indexFileName_data()
+void TestFfmsIndex::indexFileName_data()
 {
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("digits");
@@ -215,7 +215,7 @@ void TstFfmsIndex::indexFileName_data()
                                            << "1";
 }
 
-void TstFfmsIndex::indexFileName()
+void TestFfmsIndex::indexFileName()
 {
     QFETCH(QString, source);
     QFETCH(QString, digits);
@@ -224,7 +224,7 @@ void TstFfmsIndex::indexFileName()
              idxDir + QLatin1Char('/') + digits + QLatin1String(".ffindex"));
 }
 
-void TstFfmsIndex::versionFileReading_data()
+void TestFfmsIndex::versionFileReading_data()
 {
     QTest::addColumn<bool>("present");
     QTest::addColumn<QByteArray>("content");
@@ -240,7 +240,7 @@ void TstFfmsIndex::versionFileReading_data()
     QTest::newRow("missing") << false << QByteArray() << 0;
 }
 
-void TstFfmsIndex::versionFileReading()
+void TestFfmsIndex::versionFileReading()
 {
     QFETCH(bool, present);
     QFETCH(QByteArray, content);
@@ -254,7 +254,7 @@ void TstFfmsIndex::versionFileReading()
     QCOMPARE(index->readCurrIdxVer(), version);
 }
 
-void TstFfmsIndex::versionQueryScan_data()
+void TestFfmsIndex::versionQueryScan_data()
 {
     QTest::addColumn<QByteArray>("output");
     QTest::addColumn<int>("version");
@@ -269,7 +269,7 @@ void TstFfmsIndex::versionQueryScan_data()
         << QByteArray(100000, 'x') + QByteArray("\\nversion:8\\n") << 8;
 }
 
-void TstFfmsIndex::versionQueryScan()
+void TestFfmsIndex::versionQueryScan()
 {
     QFETCH(QByteArray, output);
     QFETCH(int, version);
@@ -279,7 +279,7 @@ void TstFfmsIndex::versionQueryScan()
     QCOMPARE(index.toolVersion(), version);
 }
 
-void TstFfmsIndex::versionQueryRetriesAfterFailure_data()
+void TestFfmsIndex::versionQueryRetriesAfterFailure_data()
 {
     QTest::addColumn<QByteArray>("exitCode");
     QTest::addColumn<QByteArray>("mode");
@@ -290,7 +290,7 @@ void TstFfmsIndex::versionQueryRetriesAfterFailure_data()
     QTest::newRow("crash is tried three times") << QByteArray() << QByteArray("crash") << 3 << 0;
 }
 
-void TstFfmsIndex::versionQueryRetriesAfterFailure()
+void TestFfmsIndex::versionQueryRetriesAfterFailure()
 {
     QFETCH(QByteArray, exitCode);
     QFETCH(QByteArray, mode);
@@ -305,7 +305,7 @@ void TstFfmsIndex::versionQueryRetriesAfterFailure()
 }
 
 // The one slow test: the first call hangs for the whole wait of 3000 ms.
-void TstFfmsIndex::versionQueryTerminatesHangingTool()
+void TestFfmsIndex::versionQueryTerminatesHangingTool()
 {
     qputenv("FAKEIDX_VERSION_HANG_ONCE", QFile::encodeName(tmp->filePath(QStringLiteral("hung"))));
     VyrmASFfmSIndex index;
@@ -317,7 +317,7 @@ void TstFfmsIndex::versionQueryTerminatesHangingTool()
     QCOMPARE(toolCalls().size(), 2);
 }
 
-void TstFfmsIndex::versionCheck_data()
+void TestFfmsIndex::versionCheck_data()
 {
     QTest::addColumn<QByteArray>("output");
     QTest::addColumn<bool>("deleted");
@@ -328,7 +328,7 @@ void TstFfmsIndex::versionCheck_data()
     QTest::newRow("stored 5 silent tool") << QByteArray("") << true << 5;
 }
 
-void TstFfmsIndex::versionCheck()
+void TestFfmsIndex::versionCheck()
 {
     QFETCH(QByteArray, output);
     QFETCH(bool, deleted);
@@ -350,7 +350,7 @@ void TstFfmsIndex::versionCheck()
              QByteArray("current_idx_version=") + QByteArray::number(stored) + '\n');
 }
 
-void TstFfmsIndex::missingVersionFileIsCreated()
+void TestFfmsIndex::missingVersionFileIsCreated()
 {
     QVERIFY(writeFile(idxDir + QLatin1String("/1.ffindex"), "x"));
     auto index = indexIn(idxDir);
@@ -360,7 +360,7 @@ void TstFfmsIndex::missingVersionFileIsCreated()
     QCOMPARE(index->toolVersion(), 4);
 }
 
-void TstFfmsIndex::headerFields_data()
+void TestFfmsIndex::headerFields_data()
 {
     QTest::addColumn<int>("size");
     QTest::addColumn<int>("version");
@@ -371,7 +371,7 @@ void TstFfmsIndex::headerFields_data()
     QTest::newRow("missing") << 0 << -1 << -1;
 }
 
-void TstFfmsIndex::headerFields()
+void TestFfmsIndex::headerFields()
 {
     QFETCH(int, size);
     QFETCH(int, version);
@@ -386,7 +386,7 @@ void TstFfmsIndex::headerFields()
     QCOMPARE(index->IndexHeaderInfo(source, static_cast<VyrmASFfmSIndex::indexHeaderType>(7)), -1);
 }
 
-void TstFfmsIndex::finishedNeedsToolVersion_data()
+void TestFfmsIndex::finishedNeedsToolVersion_data()
 {
     QTest::addColumn<QByteArray>("toolOutput");
     QTest::addColumn<int>("headerVersion");
@@ -397,7 +397,7 @@ void TstFfmsIndex::finishedNeedsToolVersion_data()
     QTest::newRow("version 0 against a silent tool") << QByteArray() << 0 << false;
 }
 
-void TstFfmsIndex::finishedNeedsToolVersion()
+void TestFfmsIndex::finishedNeedsToolVersion()
 {
     QFETCH(QByteArray, toolOutput);
     QFETCH(int, headerVersion);
@@ -413,7 +413,7 @@ void TstFfmsIndex::finishedNeedsToolVersion()
 
 // Before the host names a directory the names are relative to the working
 // directory; an empty name stands for "/". Neither may lose or gain files.
-void TstFfmsIndex::unnamedDirectoryIsNeverTouched()
+void TestFfmsIndex::unnamedDirectoryIsNeverTouched()
 {
     struct RestoreCurrent
     {
@@ -439,7 +439,7 @@ void TstFfmsIndex::unnamedDirectoryIsNeverTouched()
 
 // The empty directory text is kept as "/". Only run where "/" cannot be
 // written, so that the test cannot touch it should the rule break.
-void TstFfmsIndex::emptyDirectoryIsRoot()
+void TestFfmsIndex::emptyDirectoryIsRoot()
 {
     if (QFileInfo(QStringLiteral("/")).isWritable())
         QSKIP("the root directory is writable here");
@@ -450,7 +450,7 @@ void TstFfmsIndex::emptyDirectoryIsRoot()
     QVERIFY(!index.removeIndexFile(QStringLiteral("abc")));
 }
 
-void TstFfmsIndex::failedAndQueuedReportsFailed()
+void TestFfmsIndex::failedAndQueuedReportsFailed()
 {
     auto index = indexIn(idxDir);
     const QString source = sourceFile(QStringLiteral("a"), "fail");
@@ -466,7 +466,7 @@ void TstFfmsIndex::failedAndQueuedReportsFailed()
 
 // ---------------------------------------------------------------------------
 
-void TstFfmsIndex::queueOrder()
+void TestFfmsIndex::queueOrder()
 {
     auto index = indexIn(idxDir);
     index->setMaxParallelTaskNum(0);
@@ -481,7 +481,7 @@ void TstFfmsIndex::queueOrder()
     QCOMPARE(index->indexFileState(QStringLiteral("a")), 1);
 }
 
-void TstFfmsIndex::requeueSamePriorityKeepsPlace()
+void TestFfmsIndex::requeueSamePriorityKeepsPlace()
 {
     auto index = indexIn(idxDir);
     index->setMaxParallelTaskNum(0);
@@ -499,7 +499,7 @@ void TstFfmsIndex::requeueSamePriorityKeepsPlace()
              (QStringList{QStringLiteral("-x"), a, index->createUniqueOutputFileName(a)}));
 }
 
-void TstFfmsIndex::requeueOtherPriorityMovesOnce()
+void TestFfmsIndex::requeueOtherPriorityMovesOnce()
 {
     auto index = indexIn(idxDir);
     index->setMaxParallelTaskNum(0);
@@ -510,7 +510,7 @@ void TstFfmsIndex::requeueOtherPriorityMovesOnce()
     QCOMPARE(index->queuedFiles(), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
 }
 
-void TstFfmsIndex::highPriorityPassesLimit()
+void TestFfmsIndex::highPriorityPassesLimit()
 {
     auto index = indexIn(idxDir);
     index->setMaxParallelTaskNum(2);
@@ -529,7 +529,7 @@ void TstFfmsIndex::highPriorityPassesLimit()
     QCOMPARE(index->indexFileState(c), 1);
 }
 
-void TstFfmsIndex::limitZeroAndNegative()
+void TestFfmsIndex::limitZeroAndNegative()
 {
     auto index = indexIn(idxDir);
     const QString a = sourceFile(QStringLiteral("a"), "hang");
@@ -553,7 +553,7 @@ void TstFfmsIndex::limitZeroAndNegative()
     QCOMPARE(index->runningFiles(), (QStringList{a, c, d}));
 }
 
-void TstFfmsIndex::discRule_data()
+void TestFfmsIndex::discRule_data()
 {
     QTest::addColumn<QString>("next");
     QTest::addColumn<bool>("starts");
@@ -562,7 +562,7 @@ void TstFfmsIndex::discRule_data()
     QTest::newRow("next on the same disc") << "discA/z" << false;
 }
 
-void TstFfmsIndex::discRule()
+void TestFfmsIndex::discRule()
 {
     QFETCH(QString, next);
     QFETCH(bool, starts);
@@ -590,7 +590,7 @@ void TstFfmsIndex::discRule()
     QCOMPARE(index->queuedFiles().first(), sameDisc);
 }
 
-void TstFfmsIndex::listFormStartsTwoQueuesThird()
+void TestFfmsIndex::listFormStartsTwoQueuesThird()
 {
     auto index = indexIn(idxDir);
     const QString a = sourceFile(QStringLiteral("a"), "hang");
@@ -601,7 +601,7 @@ void TstFfmsIndex::listFormStartsTwoQueuesThird()
     QCOMPARE(index->queuedFiles(), QStringList(c));
 }
 
-void TstFfmsIndex::invalidPriority()
+void TestFfmsIndex::invalidPriority()
 {
     auto index = indexIn(idxDir);
     index->setMaxParallelTaskNum(0);
@@ -613,7 +613,7 @@ void TstFfmsIndex::invalidPriority()
     QVERIFY(index->queuedFiles().isEmpty());
 }
 
-void TstFfmsIndex::changeTaskPriorityResults()
+void TestFfmsIndex::changeTaskPriorityResults()
 {
     auto index = indexIn(idxDir);
     index->setMaxParallelTaskNum(1);
@@ -630,7 +630,7 @@ void TstFfmsIndex::changeTaskPriorityResults()
     QCOMPARE(index->queuedFiles(), (QStringList{QStringLiteral("b"), QStringLiteral("c")}));
 }
 
-void TstFfmsIndex::removeRunningKillsAndStartsNext()
+void TestFfmsIndex::removeRunningKillsAndStartsNext()
 {
     auto index = indexIn(idxDir);
     index->setMaxParallelTaskNum(1);
@@ -654,7 +654,7 @@ void TstFfmsIndex::removeRunningKillsAndStartsNext()
     QCOMPARE(index->indexFileState(b), 3);
 }
 
-void TstFfmsIndex::removeQueued()
+void TestFfmsIndex::removeQueued()
 {
     auto index = indexIn(idxDir);
     index->setMaxParallelTaskNum(0);
@@ -667,7 +667,7 @@ void TstFfmsIndex::removeQueued()
     QCOMPARE(index->remove(QStringLiteral("a")), 0);
 }
 
-void TstFfmsIndex::toolArguments_data()
+void TestFfmsIndex::toolArguments_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QStringList>("options");
@@ -677,7 +677,7 @@ void TstFfmsIndex::toolArguments_data()
     QTest::newRow("-x") << QStringList(QStringLiteral("-x")) << QStringList(QStringLiteral("-x"));
 }
 
-void TstFfmsIndex::toolArguments()
+void TestFfmsIndex::toolArguments()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QStringList, options);
@@ -690,7 +690,7 @@ void TstFfmsIndex::toolArguments()
     QCOMPARE(toolCalls().last(), expected);
 }
 
-void TstFfmsIndex::runOutcome_data()
+void TestFfmsIndex::runOutcome_data()
 {
     QTest::addColumn<QByteArray>("behaviour");
     QTest::addColumn<int>("state");
@@ -703,7 +703,7 @@ void TstFfmsIndex::runOutcome_data()
     QTest::newRow("endless progress output") << QByteArray("progress") << 3;
 }
 
-void TstFfmsIndex::runOutcome()
+void TestFfmsIndex::runOutcome()
 {
     QFETCH(QByteArray, behaviour);
     QFETCH(int, state);
@@ -729,7 +729,7 @@ void TstFfmsIndex::runOutcome()
         QCOMPARE(index->framRateType(a), behaviour == "good 1" ? 1 : 0);
 }
 
-void TstFfmsIndex::crashedRunIsFailedWithoutSignal()
+void TestFfmsIndex::crashedRunIsFailedWithoutSignal()
 {
     auto index = indexIn(idxDir);
     const QString a = sourceFile(QStringLiteral("a"), "crash");
@@ -746,7 +746,7 @@ void TstFfmsIndex::crashedRunIsFailedWithoutSignal()
     QCOMPARE(index->failedFiles(), QStringList(a));
 }
 
-void TstFfmsIndex::missingSourceVanishes()
+void TestFfmsIndex::missingSourceVanishes()
 {
     auto index = indexIn(idxDir);
     QSignalSpy finished(index.get(), &VyrmASFfmSIndex::processFinished);
@@ -762,7 +762,7 @@ void TstFfmsIndex::missingSourceVanishes()
 
 // With one run at a time, a queued file that vanished before its turn must
 // not leave the files behind it waiting for a report that never comes.
-void TstFfmsIndex::droppedTaskStartsTheNext()
+void TestFfmsIndex::droppedTaskStartsTheNext()
 {
     auto index = indexIn(idxDir);
     index->setMaxParallelTaskNum(1);
@@ -781,7 +781,7 @@ void TstFfmsIndex::droppedTaskStartsTheNext()
     QVERIFY(index->queuedFiles().isEmpty());
 }
 
-void TstFfmsIndex::runTimeIsBounded()
+void TestFfmsIndex::runTimeIsBounded()
 {
     auto index = indexIn(idxDir);
     QCOMPARE(index->runTimeLimit(), 2 * 60 * 60 * 1000);
@@ -800,7 +800,7 @@ void TstFfmsIndex::runTimeIsBounded()
     QVERIFY(!QFile::exists(index->createUniqueOutputFileName(a)) || !index->isFinished(a));
 }
 
-void TstFfmsIndex::dashNamesReachToolAsPaths_data()
+void TestFfmsIndex::dashNamesReachToolAsPaths_data()
 {
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("dir");
@@ -817,7 +817,7 @@ void TstFfmsIndex::dashNamesReachToolAsPaths_data()
 }
 
 // A name beginning with "-" must reach the tool as a path, never as an option.
-void TstFfmsIndex::dashNamesReachToolAsPaths()
+void TestFfmsIndex::dashNamesReachToolAsPaths()
 {
     QFETCH(QString, source);
     QFETCH(QString, dir);
@@ -845,7 +845,7 @@ void TstFfmsIndex::dashNamesReachToolAsPaths()
     }
 }
 
-void TstFfmsIndex::versionFileIsOurs_data()
+void TestFfmsIndex::versionFileIsOurs_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<int>("stored");
@@ -857,7 +857,7 @@ void TstFfmsIndex::versionFileIsOurs_data()
 
 // The version check neither writes through a link nor blocks on a FIFO; a
 // link is replaced by the folder's own version file.
-void TstFfmsIndex::versionFileIsOurs()
+void TestFfmsIndex::versionFileIsOurs()
 {
     QFETCH(QString, kind);
     QFETCH(int, stored);
@@ -888,14 +888,14 @@ void TstFfmsIndex::versionFileIsOurs()
              QStringList(QStringLiteral("indexversion.dat")));
 }
 
-void TstFfmsIndex::indexFileIsOurs_data()
+void TestFfmsIndex::indexFileIsOurs_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::newRow("FIFO") << "fifo";
     QTest::newRow("link to a valid index elsewhere") << "link";
 }
 
-void TstFfmsIndex::indexFileIsOurs()
+void TestFfmsIndex::indexFileIsOurs()
 {
     QFETCH(QString, kind);
     auto index = indexIn(idxDir);
@@ -917,7 +917,7 @@ void TstFfmsIndex::indexFileIsOurs()
     QVERIFY(clock.elapsed() < 3000);
 }
 
-void TstFfmsIndex::runningOrIndexedIsNotQueued()
+void TestFfmsIndex::runningOrIndexedIsNotQueued()
 {
     auto index = indexIn(idxDir);
     const QString a = sourceFile(QStringLiteral("a"), "hang");
@@ -930,7 +930,7 @@ void TstFfmsIndex::runningOrIndexedIsNotQueued()
     QCOMPARE(index->runningFiles(), QStringList(a));
 }
 
-void TstFfmsIndex::unhandledFiles()
+void TestFfmsIndex::unhandledFiles()
 {
     auto index = indexIn(idxDir);
     QVERIFY(
@@ -941,7 +941,7 @@ void TstFfmsIndex::unhandledFiles()
              (QStringList{QStringLiteral("a"), QStringLiteral("c"), QStringLiteral("a")}));
 }
 
-void TstFfmsIndex::clearAllTasks()
+void TestFfmsIndex::clearAllTasks()
 {
     auto index = indexIn(idxDir);
     const QString a = sourceFile(QStringLiteral("a"), "hang");
@@ -964,7 +964,7 @@ void TstFfmsIndex::clearAllTasks()
     QVERIFY(QFile::exists(index->createUniqueOutputFileName(a)));
 }
 
-void TstFfmsIndex::destructorKillsRuns()
+void TestFfmsIndex::destructorKillsRuns()
 {
     auto index = indexIn(idxDir);
     const QString a = sourceFile(QStringLiteral("a"), "hang");
@@ -980,7 +980,7 @@ void TstFfmsIndex::destructorKillsRuns()
 
 // ---------------------------------------------------------------------------
 
-void TstFfmsIndex::listenerCallsAfterLastReport()
+void TestFfmsIndex::listenerCallsAfterLastReport()
 {
     VyrmASFfmSIndexListener listener;
     listener.indexObject()->setIndexFileDir(idxDir);
@@ -997,7 +997,7 @@ void TstFfmsIndex::listenerCallsAfterLastReport()
     QCOMPARE(w.calls, 1);
 }
 
-void TstFfmsIndex::listenerTwoWaiters()
+void TestFfmsIndex::listenerTwoWaiters()
 {
     VyrmASFfmSIndexListener listener;
     listener.indexObject()->setIndexFileDir(idxDir);
@@ -1012,7 +1012,7 @@ void TstFfmsIndex::listenerTwoWaiters()
     QCOMPARE(listener.item(&second)->fileList(), QStringList(QStringLiteral("b")));
 }
 
-void TstFfmsIndex::listenerIndexedFileNeverCalls()
+void TestFfmsIndex::listenerIndexedFileNeverCalls()
 {
     VyrmASFfmSIndexListener listener;
     listener.indexObject()->setIndexFileDir(idxDir);
@@ -1028,7 +1028,7 @@ void TstFfmsIndex::listenerIndexedFileNeverCalls()
     QCOMPARE(indexRuns(), 0);
 }
 
-void TstFfmsIndex::listenerDuplicateFile()
+void TestFfmsIndex::listenerDuplicateFile()
 {
     VyrmASFfmSIndexListener listener;
     listener.indexObject()->setIndexFileDir(idxDir);
@@ -1044,7 +1044,7 @@ void TstFfmsIndex::listenerDuplicateFile()
     QCOMPARE(w.calls, 0);
 }
 
-void TstFfmsIndex::listenerUnknownReport()
+void TestFfmsIndex::listenerUnknownReport()
 {
     VyrmASFfmSIndexListener listener;
     listener.indexObject()->setIndexFileDir(idxDir);
@@ -1057,7 +1057,7 @@ void TstFfmsIndex::listenerUnknownReport()
     QCOMPARE(w.calls, 0);
 }
 
-void TstFfmsIndex::listenerChangeTaskPriority()
+void TestFfmsIndex::listenerChangeTaskPriority()
 {
     VyrmASFfmSIndexListener listener;
     VyrmASFfmSIndex *index = listener.indexObject();
@@ -1077,7 +1077,7 @@ void TstFfmsIndex::listenerChangeTaskPriority()
     listener.remove(&stranger);
 }
 
-void TstFfmsIndex::listenerForgetsDestroyedWaiter()
+void TestFfmsIndex::listenerForgetsDestroyedWaiter()
 {
     VyrmASFfmSIndexListener listener;
     listener.indexObject()->setIndexFileDir(idxDir);
@@ -1101,7 +1101,7 @@ void TstFfmsIndex::listenerForgetsDestroyedWaiter()
     QCOMPARE(listener.findChildren<VyrmASFfmSIndexListenerItem *>().size(), 0);
 }
 
-void TstFfmsIndex::listenerRealRun()
+void TestFfmsIndex::listenerRealRun()
 {
     VyrmASFfmSIndexListener listener;
     listener.indexObject()->setIndexFileDir(idxDir);
@@ -1114,7 +1114,7 @@ void TstFfmsIndex::listenerRealRun()
     QCOMPARE(listener.indexObject()->indexFileState(b), 4);
 }
 
-void TstFfmsIndex::listenerSingleton()
+void TestFfmsIndex::listenerSingleton()
 {
     VyrmASFfmSIndexListener *listener = VyrmASFfmSIndexListener::instance();
     QVERIFY(listener);
@@ -1123,5 +1123,5 @@ void TstFfmsIndex::listenerSingleton()
     QVERIFY(!listener->parent());
 }
 
-VYRM_ISOLATED_TEST_MAIN(TstFfmsIndex)
+VYRM_TEST_MAIN(QCoreApplication, TestFfmsIndex)
 #include "tst_ffmsindex.moc"

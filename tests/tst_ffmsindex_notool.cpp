@@ -8,7 +8,7 @@
 
 using namespace ffmsindextest;
 
-class TstFfmsIndexNoTool : public QObject
+class TestFfmsIndexNoTool : public QObject
 {
     Q_OBJECT
 
@@ -18,13 +18,13 @@ private Q_SLOTS:
     void requestVanishes();
 };
 
-void TstFfmsIndexNoTool::toolIsLookedForInTheBundle()
+void TestFfmsIndexNoTool::toolIsLookedForInTheBundle()
 {
     QCOMPARE(indexToolPath(), QCoreApplication::applicationDirPath() + QLatin1String("/makeidx"));
     QVERIFY(!QFile::exists(indexToolPath()));
 }
 
-void TstFfmsIndexNoTool::everyCheckEmptiesTheDirectory()
+void TestFfmsIndexNoTool::everyCheckEmptiesTheDirectory()
 {
     QTemporaryDir dir;
     const QString versionFile = dir.filePath(QStringLiteral("indexversion.dat"));
@@ -39,7 +39,7 @@ void TstFfmsIndexNoTool::everyCheckEmptiesTheDirectory()
     }
 }
 
-void TstFfmsIndexNoTool::requestVanishes()
+void TestFfmsIndexNoTool::requestVanishes()
 {
     QTemporaryDir dir;
     const QString source = dir.filePath(QStringLiteral("a.mp4"));
@@ -56,5 +56,5 @@ void TstFfmsIndexNoTool::requestVanishes()
     QCOMPARE(finished.size(), 0);
 }
 
-VYRM_ISOLATED_TEST_MAIN(TstFfmsIndexNoTool)
+VYRM_TEST_MAIN(QCoreApplication, TestFfmsIndexNoTool)
 #include "tst_ffmsindex_notool.moc"

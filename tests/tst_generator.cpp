@@ -1,6 +1,5 @@
 // Timeline scripts written in process: header, endings, item blocks, joints.
-#include "tst_support_lines.h"
-#include "tst_support_tmpdir.h"
+#include "testsupport.h"
 
 #include "vyreffectitemdata.h"
 #include "vyreffectmodel.h"
@@ -884,6 +883,6 @@ void TestGenerator::dvdParameterNameMustBeAName()
     QVERIFY(TestTmpDir::readLog().startsWith("vyrmavsscriptgenerator(229): in processMediaItem"));
 }
 
-VYRM_TEST_MAIN_WITH_TMPDIR(QGuiApplication, TestGenerator, (void)0)
+VYRM_TEST_MAIN(QGuiApplication, TestGenerator)
 
 #include "tst_generator.moc"

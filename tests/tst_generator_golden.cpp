@@ -6,7 +6,7 @@
 // .args line starts with the command (segment, direct or audio-effect).
 // In expected scripts @PATTERNS@ stands for the pattern directory and
 // @THREADS@ for the processor count.
-#include "tst_support_lines.h"
+#include "testsupport.h"
 #include "vyrmavsscriptgenerator.h"
 #include "vyrmavsscriptutils.h"
 
@@ -20,15 +20,6 @@ namespace {
 QString dataDir(const QString &area)
 {
     return QStringLiteral(VYRM_TEST_DATA "/") + area;
-}
-
-QByteArray readFile(const QString &path, bool *found = nullptr)
-{
-    QFile file(path);
-    const bool open = file.open(QIODevice::ReadOnly);
-    if (found)
-        *found = open;
-    return open ? file.readAll() : QByteArray();
 }
 
 QStringList lines(const QByteArray &text)
@@ -97,12 +88,8 @@ void TestGeneratorGolden::timeline()
     QTemporaryDir tmp;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("TMPDIR"), tmp.path());
-    QProcess cli;
-    cli.setProcessEnvironment(env);
-    cli.start(QStringLiteral(VYRM_BIN_DIR "/vyrmavs"), args);
-    QVERIFY(cli.waitForFinished(30000));
-    QVERIFY2(cli.exitStatus() == QProcess::NormalExit && cli.exitCode() == 0,
-             cli.readAllStandardError().constData());
+    const ProgramRun cli = runProgram(vyrmavsPath(), args, QString(), 30000, env);
+    QVERIFY2(cli.exitCode == 0, cli.err.constData());
 
     QString expected = QString::fromUtf8(expectedText);
     expected.replace(QLatin1String("@PATTERNS@"),

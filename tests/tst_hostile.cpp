@@ -4,8 +4,7 @@
 // the statements that a plain name gives, its literals must carry the names
 // unchanged, and each filter graph must give the names back through
 // libavfilter. Bad project files give one error line and exit 2.
-#include "tst_support_process.h"
-#include "tst_support_tmpdir.h"
+#include "testsupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,18 +27,6 @@ namespace {
 
 // The plain name that every hostile one replaces.
 const QString kPlain = QStringLiteral("QplainQ");
-
-bool writeFile(const QString &path, const QByteArray &data)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // One script line with its literal expressions ("a" + Chr(34) + "b") taken
 // out: the skeleton keeps a "$" for each, values holds what each one means.
@@ -140,7 +127,7 @@ using Run = ProgramRun;
 
 Run vyrmavs(const QStringList &args, const QString &workDir = QString())
 {
-    return runProgram(QStringLiteral(VYRM_BIN_DIR "/vyrmavs"), args, workDir, 60000);
+    return runProgram(vyrmavsPath(), args, workDir, 60000);
 }
 
 } // namespace
@@ -176,11 +163,12 @@ void TestHostile::initTestCase()
     const QString work = root.filePath(QStringLiteral("gen"));
     QVERIFY(QDir().mkpath(work));
     const auto ffmpeg = [&](const QStringList &args, const QString &out) {
-        QProcess p;
-        p.start(QStringLiteral("ffmpeg"),
-                QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")} +
-                    args + QStringList{QDir(work).filePath(out)});
-        return p.waitForFinished(60000) && p.exitCode() == 0;
+        return runProgram(QStringLiteral("ffmpeg"),
+                          QStringList{QStringLiteral("-v"), QStringLiteral("error"),
+                                      QStringLiteral("-y")} +
+                              args + QStringList{QDir(work).filePath(out)},
+                          QString(), 60000)
+                   .exitCode == 0;
     };
     QVERIFY(ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                     QStringLiteral("testsrc2=size=64x48:rate=10"), QStringLiteral("-f"),
@@ -534,5 +522,5 @@ void TestHostile::badProjects()
     }
 }
 
-VYRM_TEST_MAIN_WITH_TMPDIR(QCoreApplication, TestHostile, )
+VYRM_TEST_MAIN(QCoreApplication, TestHostile)
 #include "tst_hostile.moc"

@@ -198,7 +198,7 @@ public:
 
 Q_DECLARE_METATYPE(const QMetaObject *)
 
-class TstHostInterface : public QObject
+class TestHostInterface : public QObject
 {
     Q_OBJECT
 
@@ -210,7 +210,7 @@ private Q_SLOTS:
     void recordOrder();
 };
 
-void TstHostInterface::metaObjects_data()
+void TestHostInterface::metaObjects_data()
 {
     QTest::addColumn<const QMetaObject *>("meta");
     QTest::addColumn<QStringList>("methods");
@@ -230,7 +230,7 @@ void TstHostInterface::metaObjects_data()
 // Signals and slots in their order, compared by the names that a host's
 // string-based connect normalises to, all public; nothing else is added to
 // the meta-objects.
-void TstHostInterface::metaObjects()
+void TestHostInterface::metaObjects()
 {
     QFETCH(const QMetaObject *, meta);
     QFETCH(QStringList, methods);
@@ -256,7 +256,7 @@ void TstHostInterface::metaObjects()
 // vtable, where the host's parser has it. Itanium C++ ABI: a pointer to a
 // virtual member holds the slot's byte offset in the vtable, plus 1 (on ARM
 // the offset itself, with the low bit of the adjustment set).
-void TstHostInterface::patternFileIsTheFirstVirtual()
+void TestHostInterface::patternFileIsTheFirstVirtual()
 {
     const auto member = &VyrmTransParser::patternFile;
     struct
@@ -285,7 +285,7 @@ void TstHostInterface::patternFileIsTheFirstVirtual()
     QCOMPARE(parser.calls, 1);
 }
 
-void TstHostInterface::recordDefaults()
+void TestHostInterface::recordDefaults()
 {
     const MediaInfo item;
     QVERIFY(item.properties.isEmpty());
@@ -318,7 +318,7 @@ void TstHostInterface::recordDefaults()
 
 // The members lie in the documented order: a host that builds the records
 // with aggregate initialisation depends on it.
-void TstHostInterface::recordOrder()
+void TestHostInterface::recordOrder()
 {
     const auto at = [](const auto &member) { return reinterpret_cast<const char *>(&member); };
     const MediaInfo item;
@@ -338,5 +338,5 @@ void TstHostInterface::recordOrder()
     QCOMPARE(std::adjacent_find(fields.begin(), fields.end()), fields.end());
 }
 
-QTEST_GUILESS_MAIN(TstHostInterface)
+QTEST_GUILESS_MAIN(TestHostInterface)
 #include "tst_hostinterface.moc"

@@ -334,7 +334,7 @@ void TestIndexStress::faultsUnderLoad()
     checkNoChildren("after the memory rounds");
 }
 
-VYRM_ISOLATED_TEST_MAIN(TestIndexStress)
+VYRM_TEST_MAIN(QCoreApplication, TestIndexStress)
 #include "tst_indexstress.moc"
 
 #include <utility>

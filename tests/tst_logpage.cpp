@@ -1,6 +1,8 @@
 // docs/log.md lists every log entry the library can write: every
 // logFailure() call of the library's sources, read from the code, has its
 // row there, and every row has its call.
+#include "testsupport.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -195,12 +197,6 @@ QSet<QString> rows(const QString &page, QStringList *bare)
     return found;
 }
 
-QString readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
 QStringList sorted(const QSet<QString> &set)
 {
     QStringList list(set.cbegin(), set.cend());
@@ -228,13 +224,13 @@ private Q_SLOTS:
                             QDirIterator::Subdirectories);
             while (it.hasNext()) {
                 const QString path = it.next();
-                library.sources.append({path, readAll(path)});
+                library.sources.append({path, QString::fromUtf8(readFile(path))});
             }
         }
         QVERIFY(!library.sources.isEmpty());
         librarySites = library.sites();
         QVERIFY2(library.problems.isEmpty(), qPrintable(library.problems.join(u'\n')));
-        page = readAll(QStringLiteral(VYRM_SOURCE_DIR "/docs/log.md"));
+        page = QString::fromUtf8(readFile(QStringLiteral(VYRM_SOURCE_DIR "/docs/log.md")));
         QVERIFY(!page.isEmpty());
     }
 

@@ -1,7 +1,7 @@
 // The real indexing tool on media made with ffmpeg, alone, under the index
 // manager, and behind the index and state commands.
+#include "testsupport.h"
 #include "tst_ffmsindex_common.h"
-#include "tst_support_process.h"
 
 #include "vyrmasffmsindex.h"
 #include "vyrmavsscriptgenerator.h"
@@ -114,7 +114,7 @@ struct IndexFile
 
 } // namespace
 
-class TstMakeidx : public QObject
+class TestMakeidx : public QObject
 {
     Q_OBJECT
 
@@ -155,7 +155,7 @@ private:
     std::unique_ptr<QTemporaryDir> mediaDir;
 };
 
-void TstMakeidx::initTestCase()
+void TestMakeidx::initTestCase()
 {
     mediaDir = std::make_unique<QTemporaryDir>();
     QVERIFY(mediaDir->isValid());
@@ -188,7 +188,7 @@ void TstMakeidx::initTestCase()
                  ffmpeg->readAllStandardError().constData());
 }
 
-QList<qint64> TstMakeidx::probePackets(const QString &file, int streams)
+QList<qint64> TestMakeidx::probePackets(const QString &file, int streams)
 {
     QList<qint64> counts;
     for (int s = 0; s < streams; ++s)
@@ -206,14 +206,14 @@ QList<qint64> TstMakeidx::probePackets(const QString &file, int streams)
     return counts;
 }
 
-void TstMakeidx::versionQuery_data()
+void TestMakeidx::versionQuery_data()
 {
     QTest::addColumn<QString>("option");
     QTest::newRow("--verion") << "--verion";
     QTest::newRow("--version") << "--version";
 }
 
-void TstMakeidx::versionQuery()
+void TestMakeidx::versionQuery()
 {
     QFETCH(QString, option);
     const ToolRun r = makeidx(L(option));
@@ -221,7 +221,7 @@ void TstMakeidx::versionQuery()
     QCOMPARE(r.out, QByteArray("version:1\n"));
 }
 
-void TstMakeidx::frameRateTypeThroughIndexManager_data()
+void TestMakeidx::frameRateTypeThroughIndexManager_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<int>("type");
@@ -230,7 +230,7 @@ void TstMakeidx::frameRateTypeThroughIndexManager_data()
     QTest::newRow("no video") << "audio.wav" << 2;
 }
 
-void TstMakeidx::frameRateTypeThroughIndexManager()
+void TestMakeidx::frameRateTypeThroughIndexManager()
 {
     QFETCH(QString, file);
     QFETCH(int, type);
@@ -249,7 +249,7 @@ void TstMakeidx::frameRateTypeThroughIndexManager()
     QCOMPARE(index.start(source), 3);
 }
 
-void TstMakeidx::fileLayout_data()
+void TestMakeidx::fileLayout_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QStringList>("options");
@@ -265,7 +265,7 @@ void TstMakeidx::fileLayout_data()
         << "tracks.mkv" << L("-x") << QList<bool>{true, true, true, true};
 }
 
-void TstMakeidx::fileLayout()
+void TestMakeidx::fileLayout()
 {
     QFETCH(QString, file);
     QFETCH(QStringList, options);
@@ -302,7 +302,7 @@ void TstMakeidx::fileLayout()
              QStringList(QStringLiteral("1.ffindex")));
 }
 
-void TstMakeidx::progressLines()
+void TestMakeidx::progressLines()
 {
     QTemporaryDir out;
     const ToolRun r =
@@ -319,7 +319,7 @@ void TstMakeidx::progressLines()
 // An MPEG-TS whose demuxer adds a stream after the layout was read (found by
 // fuzzing): the tables are made for the streams known then, and the late
 // stream is not indexed, instead of being read past the tables' end.
-void TstMakeidx::streamsAddedWhileReading()
+void TestMakeidx::streamsAddedWhileReading()
 {
     QFile encoded(QStringLiteral(VYRM_TEST_DATA "/makeidx/late-streams.ts.b64"));
     QVERIFY(encoded.open(QIODevice::ReadOnly));
@@ -341,7 +341,7 @@ void TstMakeidx::streamsAddedWhileReading()
     QVERIFY(data.size() >= 128 + qint64(streams) * 48);
 }
 
-void TstMakeidx::failures_data()
+void TestMakeidx::failures_data()
 {
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("indexName");
@@ -360,7 +360,7 @@ void TstMakeidx::failures_data()
                                              << "no/1.ffindex";
 }
 
-void TstMakeidx::failures()
+void TestMakeidx::failures()
 {
     QFETCH(QString, source);
     QFETCH(QString, indexName);
@@ -378,7 +378,7 @@ void TstMakeidx::failures()
                 .isEmpty());
 }
 
-void TstMakeidx::badUsage_data()
+void TestMakeidx::badUsage_data()
 {
     QTest::addColumn<QStringList>("args");
     QTest::newRow("nothing") << QStringList();
@@ -389,7 +389,7 @@ void TstMakeidx::badUsage_data()
     QTest::newRow("unknown option") << L("-q", "a", "b");
 }
 
-void TstMakeidx::badUsage()
+void TestMakeidx::badUsage()
 {
     QFETCH(QStringList, args);
     const ToolRun r = makeidx(args);
@@ -398,7 +398,7 @@ void TstMakeidx::badUsage()
     QVERIFY(r.out.isEmpty());
 }
 
-void TstMakeidx::refusedIndexNames_data()
+void TestMakeidx::refusedIndexNames_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::newRow("the source itself") << "source";
@@ -412,7 +412,7 @@ void TstMakeidx::refusedIndexNames_data()
 
 // The result is renamed over the index name only when that name is free or
 // an ordinary writable file other than the source.
-void TstMakeidx::refusedIndexNames()
+void TestMakeidx::refusedIndexNames()
 {
     QFETCH(QString, kind);
     QTemporaryDir dir;
@@ -450,7 +450,7 @@ void TstMakeidx::refusedIndexNames()
     QCOMPARE(entries(dir.path()), before);
 }
 
-void TstMakeidx::readsOnlyTheNamedFile_data()
+void TestMakeidx::readsOnlyTheNamedFile_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("content");
@@ -470,7 +470,7 @@ void TstMakeidx::readsOnlyTheNamedFile_data()
 
 // Whatever the name or the content, the tool reads the named file and
 // nothing else, and every run ends.
-void TstMakeidx::readsOnlyTheNamedFile()
+void TestMakeidx::readsOnlyTheNamedFile()
 {
     QFETCH(QString, name);
     QFETCH(QByteArray, content);
@@ -511,7 +511,7 @@ void TstMakeidx::readsOnlyTheNamedFile()
     }
 }
 
-void TstMakeidx::indexCommand()
+void TestMakeidx::indexCommand()
 {
     QTemporaryDir idx;
     const QStringList files = {media(QStringLiteral("cfr.mp4")), media(QStringLiteral("vfr.mkv"))};
@@ -530,7 +530,7 @@ void TstMakeidx::indexCommand()
     QCOMPARE(state.out, expected);
 }
 
-void TstMakeidx::indexCommandReportsFailures()
+void TestMakeidx::indexCommandReportsFailures()
 {
     QTemporaryDir idx;
     const QString good = media(QStringLiteral("cfr.mp4"));
@@ -548,7 +548,7 @@ void TstMakeidx::indexCommandReportsFailures()
     QVERIFY(state.out.contains("\n5 "));
 }
 
-void TstMakeidx::commandUsage_data()
+void TestMakeidx::commandUsage_data()
 {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<int>("exitCode");
@@ -566,7 +566,7 @@ void TstMakeidx::commandUsage_data()
     QTest::newRow("state unknown option") << L("state", "a.mp4", "--dri", ".") << 2;
 }
 
-void TstMakeidx::commandUsage()
+void TestMakeidx::commandUsage()
 {
     QFETCH(QStringList, args);
     QFETCH(int, exitCode);
@@ -583,7 +583,7 @@ void TstMakeidx::commandUsage()
 
 // One run at a time and a file that is gone: the files after it still run
 // and the command ends.
-void TstMakeidx::droppedFileDoesNotStopTheCommand()
+void TestMakeidx::droppedFileDoesNotStopTheCommand()
 {
     QTemporaryDir idx;
     const QString a = media(QStringLiteral("cfr.mp4"));
@@ -601,7 +601,7 @@ void TstMakeidx::droppedFileDoesNotStopTheCommand()
 
 // A tool that does not answer empties the folder (the rule is kept) and
 // the command says so, as index does.
-void TstMakeidx::stateReportsSilentTool()
+void TestMakeidx::stateReportsSilentTool()
 {
     QTemporaryDir bundle;
     const QString bin = bundle.filePath(QStringLiteral("bin"));
@@ -620,7 +620,7 @@ void TstMakeidx::stateReportsSilentTool()
     QCOMPARE(r.err.count('\n'), 1);
 }
 
-void TstMakeidx::oddInputsEnd_data()
+void TestMakeidx::oddInputsEnd_data()
 {
     QTest::addColumn<QString>("input");
     QTest::addColumn<QStringList>("options");
@@ -639,7 +639,7 @@ void TstMakeidx::oddInputsEnd_data()
 
 // The stress case: every index and state invocation on an odd input, next
 // to a good file, ends within a bound.
-void TstMakeidx::oddInputsEnd()
+void TestMakeidx::oddInputsEnd()
 {
     QFETCH(QString, input);
     QFETCH(QStringList, options);
@@ -693,5 +693,5 @@ void TstMakeidx::oddInputsEnd()
     }
 }
 
-VYRM_ISOLATED_TEST_MAIN(TstMakeidx)
+VYRM_TEST_MAIN(QCoreApplication, TestMakeidx)
 #include "tst_makeidx.moc"

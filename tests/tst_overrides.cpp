@@ -2,8 +2,7 @@
 // vyrmavs's options) instead of the bundle's places. This program runs from
 // a folder with neither patterns nor a tool, so only the overrides can find
 // them; with nothing set, the bundle rules hold.
-#include "tst_support_process.h"
-#include "tst_support_tmpdir.h"
+#include "testsupport.h"
 
 #include "vyreffectmodel.h"
 #include "vyrmasffmsindex.h"
@@ -27,15 +26,9 @@
 namespace {
 const QString kPatterns = QStringLiteral(VYRM_PATTERN_SOURCE);
 const QString kFakeTool = QStringLiteral(VYRM_FAKE_TOOL);
-const QString kCli = QStringLiteral(VYRM_BIN_DIR "/vyrmavs");
+const QString kCli = vyrmavsPath();
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
+void writeOrFail(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -241,7 +234,7 @@ private Q_SLOTS:
         const QString shared = work.filePath(QStringLiteral("shared"));
         QVERIFY(QDir().mkpath(shared));
         const QString log = shared + QStringLiteral("/vyrmavs.1.log");
-        writeFile(log, QByteArray());
+        writeOrFail(log, QByteArray());
         QString program = kCli;
         QStringList prefix;
         QByteArray expected;
@@ -280,5 +273,5 @@ private Q_SLOTS:
     }
 };
 
-VYRM_TEST_MAIN_WITH_TMPDIR(QGuiApplication, TestOverrides, (void)0)
+VYRM_TEST_MAIN(QGuiApplication, TestOverrides)
 #include "tst_overrides.moc"

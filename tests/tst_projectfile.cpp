@@ -1,3 +1,5 @@
+#include "testsupport.h"
+
 #include "vyreffectmodel.h"
 #include "vyreffectmodeljson.h"
 #include "vyrmprojectfile.h"
@@ -17,11 +19,6 @@ QByteArray nestedItems(int depth)
     return "{\"final\": {\"groups\": {\"Audio\": " + json + "}}}";
 }
 
-bool writeFile(const QString &path, const QByteArray &data)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
 } // namespace
 
 class TestProjectFile : public QObject
@@ -502,35 +499,29 @@ void TestProjectFile::timelineCommand()
     for (QString &arg : args)
         arg = arg.replace(QLatin1String("%1"), empty).replace(QLatin1String("%2"), dir.path());
 
-    QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     // Keeps the log inside the test's folder; without a runtime folder Qt
     // makes one there too, and its notice must not reach stderr.
     env.insert(QStringLiteral("TMPDIR"), dir.path());
     env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
-    process.setProcessEnvironment(env);
-    process.setWorkingDirectory(dir.path());
-    process.start(QStringLiteral(VYRM_BIN_DIR "/vyrmavs"),
-                  QStringList(QStringLiteral("timeline")) + args);
-    QVERIFY(process.waitForFinished(30000));
-    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    const QString err = QString::fromUtf8(process.readAllStandardError());
+    const ProgramRun run = runProgram(vyrmavsPath(), QStringList(QStringLiteral("timeline")) + args,
+                                      dir.path(), 30000, env);
+    QVERIFY(!run.crashed);
+    const QString err = QString::fromUtf8(run.err);
     QCOMPARE(
         err,
         stderrLine.replace(QLatin1String("%1"), empty).replace(QLatin1String("%2"), dir.path()) +
             QLatin1Char('\n'));
-    QCOMPARE(process.exitCode(), exitCode);
-    QVERIFY(process.readAllStandardOutput().isEmpty());
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY(run.out.isEmpty());
 }
 
 void TestProjectFile::timelineHelp()
 {
-    QProcess process;
-    process.start(QStringLiteral(VYRM_BIN_DIR "/vyrmavs"),
-                  {QStringLiteral("timeline"), QStringLiteral("--help")});
-    QVERIFY(process.waitForFinished(30000));
-    QCOMPARE(process.exitCode(), 0);
-    const QString help = QString::fromUtf8(process.readAllStandardOutput());
+    const ProgramRun run =
+        runProgram(vyrmavsPath(), {QStringLiteral("timeline"), QStringLiteral("--help")});
+    QCOMPARE(run.exitCode, 0);
+    const QString help = QString::fromUtf8(run.out);
     QVERIFY(help.startsWith(QLatin1String("usage: vyrmavs timeline PROJECT -o OUT.avs")));
     QVERIFY(help.contains(QLatin1String("example:\n  vyrmavs timeline ")));
 }

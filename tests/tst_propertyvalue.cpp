@@ -3,8 +3,7 @@
 // every property the scripts read as an int or a switch.
 #include "vyrmpropertyvalue.h"
 
-#include "tst_support_process.h"
-#include "tst_support_tmpdir.h"
+#include "testsupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -68,7 +67,7 @@ QString scriptWith(const QString &command, int item, const QStringList &values)
     if (command != QLatin1String("timeline"))
         args << QStringLiteral("--item") << QString::number(item);
     // The project's relative names are the examples' own.
-    const ProgramRun run = runProgram(QStringLiteral(VYRM_BIN_DIR "/vyrmavs"), args, kExamples);
+    const ProgramRun run = runProgram(vyrmavsPath(), args, kExamples);
     QFile written(script);
     if (run.exitCode != 0 || !written.open(QIODevice::ReadOnly))
         return QStringLiteral("%1 failed (%2): %3")
@@ -285,6 +284,6 @@ void TestPropertyValue::scriptProperties()
                  "Qt 6's reading writes the same script: the row shows nothing");
 }
 
-VYRM_TEST_MAIN_WITH_TMPDIR(QGuiApplication, TestPropertyValue, (void)0)
+VYRM_TEST_MAIN(QGuiApplication, TestPropertyValue)
 
 #include "tst_propertyvalue.moc"

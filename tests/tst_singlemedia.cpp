@@ -1,6 +1,5 @@
 // Single-media scripts: the segment, direct media and audio effect scripts.
-#include "tst_support_lines.h"
-#include "tst_support_tmpdir.h"
+#include "testsupport.h"
 #include "vyreffectitemdata.h"
 #include "vyreffectmodel.h"
 #include "vyrmavsscriptgenerator.h"
@@ -15,12 +14,9 @@
 #include <QtTest>
 
 namespace {
-QString readFile(const QString &path)
+QString readText(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    return QString::fromUtf8(file.readAll());
+    return QString::fromUtf8(readFile(path));
 }
 
 int logEntries()
@@ -122,7 +118,7 @@ QString TestSingleMedia::audioEffectScript(const QVariantMap &properties, const 
     const bool written = generator.generateScript(item, &model, path, kCacheDir);
     if (ok)
         *ok = written;
-    return readFile(path);
+    return readText(path);
 }
 
 void TestSingleMedia::audioEffectLines_data()
@@ -477,25 +473,23 @@ void TestSingleMedia::audioEffectSoxAcceptsCommand()
 
     const QString tone = dir.filePath(QStringLiteral("tone.wav"));
     if (!QFile::exists(tone)) {
-        QCOMPARE(QProcess::execute(
+        QCOMPARE(runProgram(
                      sox, {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("48000"),
                            QStringLiteral("-c"), QStringLiteral("2"), tone, QStringLiteral("synth"),
-                           QStringLiteral("1"), QStringLiteral("sine"), QStringLiteral("440")}),
+                           QStringLiteral("1"), QStringLiteral("sine"), QStringLiteral("440")})
+                     .exitCode,
                  0);
     }
-    QProcess run;
-    run.start(sox,
-              QStringList{QStringLiteral("-q"), tone, dir.filePath(QStringLiteral("out.wav"))} +
-                  command.split(QLatin1Char(' ')));
-    QVERIFY(run.waitForFinished(30000));
-    const QByteArray errors = run.readAllStandardError();
+    const ProgramRun run = runProgram(
+        sox, QStringList{QStringLiteral("-q"), tone, dir.filePath(QStringLiteral("out.wav"))} +
+                 command.split(QLatin1Char(' ')));
+    const QByteArray &errors = run.err;
     if (effectName == QLatin1String("Audio_Flanger"))
         QEXPECT_FAIL("",
                      "the flanger command keeps the script host's own SoX syntax (gain-in "
                      "gain-out delay decay speed -t), which SoX 14 replaced",
                      Continue);
-    QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0,
-             errors.left(200).constData());
+    QVERIFY2(run.exitCode == 0, errors.left(200).constData());
 }
 
 // Segment scripts.
@@ -512,7 +506,7 @@ QString TestSingleMedia::segmentScript(const QVariantMap &properties, double hea
         item, headMs, tailMs, settings, VyrmAVSScriptGenerator::GEN_TYPE(type), path, kCacheDir);
     if (ok)
         *ok = written;
-    return readFile(path);
+    return readText(path);
 }
 
 void TestSingleMedia::segmentTrim_data()
@@ -731,7 +725,7 @@ void TestSingleMedia::segmentKeepsSourceNumbers()
         generator.generateScript(items, joints, nullptr, info, VyrmAVSScriptGenerator::GEN_PLAIN,
                                  path, kCacheDir);
         static const QRegularExpression prefix(QStringLiteral("varprefix = \"ffms([0-9]+)\""));
-        return prefix.match(readFile(path)).captured(1).toInt();
+        return prefix.match(readText(path)).captured(1).toInt();
     };
     const int before = timelinePrefix();
     QVERIFY(before > 0);
@@ -768,7 +762,7 @@ QString TestSingleMedia::directScript(MediaInfo &item, bool *ok)
     const bool written = generator.generateScript(item, path, kCacheDir);
     if (ok)
         *ok = written;
-    return readFile(path);
+    return readText(path);
 }
 
 void TestSingleMedia::directScript_data()
@@ -1092,18 +1086,15 @@ void TestSingleMedia::commands()
     for (QString &arg : args)
         arg = fill(arg);
 
-    QProcess cli;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("TMPDIR"), tmp.path()); // the tool's log stays in here
-    cli.setProcessEnvironment(env);
-    cli.start(QStringLiteral(VYRM_BIN_DIR "/vyrmavs"), args);
-    QVERIFY(cli.waitForFinished(30000));
-    QCOMPARE(QString::fromUtf8(cli.readAllStandardError()), fill(stderrText));
-    QCOMPARE(cli.exitCode(), exitCode);
+    const ProgramRun cli = runProgram(vyrmavsPath(), args, QString(), 30000, env);
+    QCOMPARE(QString::fromUtf8(cli.err), fill(stderrText));
+    QCOMPARE(cli.exitCode, exitCode);
     if (exitCode == 0)
-        QVERIFY(readFile(tmp.filePath(QStringLiteral("x.avs")))
+        QVERIFY(readText(tmp.filePath(QStringLiteral("x.avs")))
                     .endsWith(QLatin1String("return clip")) ||
-                readFile(tmp.filePath(QStringLiteral("x.avs")))
+                readText(tmp.filePath(QStringLiteral("x.avs")))
                     .endsWith(QLatin1String("return final\n")));
     else if (exitCode == 2)
         QVERIFY(!QFile::exists(tmp.filePath(QStringLiteral("x.avs"))));
@@ -1120,16 +1111,14 @@ void TestSingleMedia::commandHelp_data()
 void TestSingleMedia::commandHelp()
 {
     QFETCH(QString, command);
-    QProcess cli;
-    cli.start(QStringLiteral(VYRM_BIN_DIR "/vyrmavs"), {command, QStringLiteral("--help")});
-    QVERIFY(cli.waitForFinished(30000));
-    QCOMPARE(cli.exitCode(), 0);
-    const QString help = QString::fromUtf8(cli.readAllStandardOutput());
+    const ProgramRun cli = runProgram(vyrmavsPath(), {command, QStringLiteral("--help")});
+    QCOMPARE(cli.exitCode, 0);
+    const QString help = QString::fromUtf8(cli.out);
     QVERIFY(
         help.startsWith(QLatin1String("usage: vyrmavs ") + command + QLatin1String(" PROJECT")));
     QVERIFY(help.contains(QLatin1String("example:\n  vyrmavs ") + command + QLatin1Char(' ')));
 }
 
-VYRM_TEST_MAIN_WITH_TMPDIR(QCoreApplication, TestSingleMedia, )
+VYRM_TEST_MAIN(QCoreApplication, TestSingleMedia)
 
 #include "tst_singlemedia.moc"

@@ -1,5 +1,5 @@
 // Diagnostic log, index and temporary file names, script text helpers.
-#include "tst_support_tmpdir.h"
+#include "testsupport.h"
 
 #include "vyreffectmodel.h"
 #include "vyrmavsscriptgenerator.h"
@@ -437,6 +437,6 @@ void TestSupport::numberForms()
     QCOMPARE(VyrmScriptText::truncated(std::nan("")), 0);
 }
 
-VYRM_TEST_MAIN_WITH_TMPDIR(QCoreApplication, TestSupport, logBeforeApp())
+VYRM_TEST_MAIN_WITH(QCoreApplication, TestSupport, logBeforeApp())
 
 #include "tst_support.moc"

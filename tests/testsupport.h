@@ -1,0 +1,211 @@
+#pragma once
+
+// What every test program shares: files, the isolated temporary directory
+// and its diagnostic log, child processes, and golden text compared line by
+// line. One header, so that there is one way to do each.
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QTest>
+
+#include <cstdlib>
+#include <string>
+
+// The whole file; empty when it cannot be read (*found says which).
+inline QByteArray readFile(const QString &path, bool *found = nullptr)
+{
+    QFile file(path);
+    const bool opened = file.open(QIODevice::ReadOnly);
+    if (found)
+        *found = opened;
+    return opened ? file.readAll() : QByteArray();
+}
+
+inline bool writeFile(const QString &path, const QByteArray &data)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return file.write(data) == data.size();
+}
+
+// A child process run to its end (killed after timeoutMs).
+struct ProgramRun
+{
+    int exitCode = -1; // -1 when the program crashed or did not finish
+    bool crashed = false;
+    QByteArray out;
+    QByteArray err;
+};
+
+// env empty: the test's own environment.
+inline ProgramRun runProgram(const QString &program, const QStringList &args,
+                             const QString &workDir = QString(), int timeoutMs = 30000,
+                             const QProcessEnvironment &env = QProcessEnvironment())
+{
+    QProcess p;
+    if (!workDir.isEmpty())
+        p.setWorkingDirectory(workDir);
+    if (!env.isEmpty())
+        p.setProcessEnvironment(env);
+    p.start(program, args);
+    ProgramRun r;
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+    }
+    r.crashed = p.exitStatus() != QProcess::NormalExit;
+    if (!r.crashed)
+        r.exitCode = p.exitCode();
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+// text in UTF-8, UTF-16 or UTF-32 (LE or BE), without a byte-order mark.
+inline QByteArray encoded(const QString &text, const QByteArray &encoding)
+{
+    if (encoding == "UTF-8")
+        return text.toUtf8();
+    const bool little = encoding.endsWith("LE");
+    const auto append = [&](QByteArray &bytes, uint unit, int size) {
+        for (int i = 0; i < size; ++i)
+            bytes.append(char(unit >> (8 * (little ? i : size - 1 - i))));
+    };
+    QByteArray bytes;
+    if (encoding.startsWith("UTF-32")) {
+        for (const uint c : text.toUcs4())
+            append(bytes, c, 4);
+    } else {
+        for (const QChar c : text)
+            append(bytes, c.unicode(), 2);
+    }
+    return bytes;
+}
+
+// The command-line tool of this build.
+inline QString vyrmavsPath()
+{
+    return QStringLiteral(VYRM_BIN_DIR "/vyrmavs");
+}
+
+// The diagnostic log of this program, in the temporary directory that
+// VYRM_TEST_MAIN gave it.
+namespace TestTmpDir {
+
+inline QString logPath(int number = 1)
+{
+    return QDir::tempPath() + QLatin1Char('/') +
+           QFileInfo(QCoreApplication::applicationFilePath()).fileName() +
+           QStringLiteral(".%1.log").arg(number);
+}
+
+inline QByteArray readLog(int number = 1)
+{
+    return readFile(logPath(number));
+}
+
+inline void clearLogs()
+{
+    QFile::remove(logPath(1));
+    QFile::remove(logPath(2));
+}
+
+// The log so far, which is then removed.
+inline QByteArray takeLog()
+{
+    const QByteArray log = readLog();
+    QFile::remove(logPath());
+    return log;
+}
+
+// Log entries whose first line names function.
+inline int entries(const char *function)
+{
+    return int(readLog().count(QByteArray(QByteArray(": in ") + function + " : ")));
+}
+
+} // namespace TestTmpDir
+
+namespace TestLines {
+
+inline QString visible(const QString &line)
+{
+    return QString(line).replace(QLatin1Char('\r'), QLatin1String("\\r"));
+}
+
+inline bool same(const QStringList &got, const QStringList &expected, QString *why)
+{
+    for (int i = 0; i < qMax(got.size(), expected.size()); ++i) {
+        const QString g = i < got.size() ? got.at(i) : QStringLiteral("<end>");
+        const QString e = i < expected.size() ? expected.at(i) : QStringLiteral("<end>");
+        if (g != e) {
+            *why = QStringLiteral("line %1 differs:\n  got      %2\n  expected %3")
+                       .arg(i + 1)
+                       .arg(visible(g), visible(e));
+            return false;
+        }
+    }
+    return true;
+}
+
+// Bytes split at line feeds and compared as bytes; a carriage return is
+// shown as \r in the message.
+inline bool same(const QByteArray &got, const QByteArray &expected, QString *why)
+{
+    const QList<QByteArray> g = got.split('\n');
+    const QList<QByteArray> e = expected.split('\n');
+    for (int i = 0; i < qMax(g.size(), e.size()); ++i) {
+        if (i < g.size() && i < e.size() && g.at(i) == e.at(i))
+            continue;
+        const QString gl = i < g.size() ? QString::fromUtf8(g.at(i)) : QStringLiteral("<end>");
+        const QString el = i < e.size() ? QString::fromUtf8(e.at(i)) : QStringLiteral("<end>");
+        *why = QStringLiteral("line %1 differs:\n  got      %2\n  expected %3")
+                   .arg(i + 1)
+                   .arg(visible(gl), visible(el));
+        return false;
+    }
+    return true;
+}
+
+} // namespace TestLines
+
+// Golden text: fails naming the first line that differs.
+#define COMPARE_LINES(got, expected)                                                               \
+    do {                                                                                           \
+        QString why_;                                                                              \
+        QVERIFY2(TestLines::same(got, expected, &why_), qPrintable(why_));                         \
+    } while (false)
+
+// A test main that gives the process a temporary directory of its own
+// before the application object (AppClass) exists, so the diagnostic log
+// lands there and nowhere else; beforeApp runs just before it. The folder
+// is removed at the end.
+#define VYRM_TEST_MAIN_WITH(AppClass, TestClass, beforeApp)                                        \
+    int main(int argc, char **argv)                                                                \
+    {                                                                                              \
+        std::string dir = (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");                \
+        dir += "/vyrm-test-XXXXXX";                                                                \
+        if (!mkdtemp(dir.data()))                                                                  \
+            return 3;                                                                              \
+        setenv("TMPDIR", dir.c_str(), 1);                                                          \
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);                                                 \
+        beforeApp;                                                                                 \
+        int rc = 0;                                                                                \
+        {                                                                                          \
+            AppClass app(argc, argv);                                                              \
+            TestClass test;                                                                        \
+            rc = QTest::qExec(&test, argc, argv);                                                  \
+        }                                                                                          \
+        QDir(QString::fromLocal8Bit(dir.c_str())).removeRecursively();                             \
+        return rc;                                                                                 \
+    }
+
+#define VYRM_TEST_MAIN(AppClass, TestClass) VYRM_TEST_MAIN_WITH(AppClass, TestClass, (void)0)
