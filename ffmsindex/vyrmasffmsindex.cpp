@@ -18,6 +18,8 @@
 
 namespace {
 const char kUnit[] = "vyrmasffmsindex";
+// The file of a run that remove() stopped, kept on its process object.
+const char kRemovedFile[] = "vyrmRemovedFile";
 // Fixed numbers of the log entries (docs/log.md): they name the place, so
 // they stay when the code moves.
 constexpr int kLogVersionFileNotWritten = 177;
@@ -532,6 +534,9 @@ int VyrmASFfmSIndex::remove(const QString &file)
         running.erase(it);
         retire(process);
         removeIndexFile(file);
+        // A kill lands a moment later: a run that was starting can still
+        // write its partial index; its last report removes that again.
+        process->setProperty(kRemovedFile, file);
         startNewTask();
         return 1;
     }
@@ -617,6 +622,9 @@ void VyrmASFfmSIndex::retire(QProcess *process)
 void VyrmASFfmSIndex::release(QProcess *process)
 {
     retired.removeAll(process);
+    const QString removed = process->property(kRemovedFile).toString();
+    if (!removed.isEmpty() && !running.contains(removed) && !isFinished(removed))
+        removeIndexFile(removed);
     process->deleteLater();
 }
 

@@ -1,6 +1,7 @@
 // Restyles arbitrary bytes as an ASS script. The first byte picks the
 // request: its low three bits the play width, bit 5 (set in lower case
 // letters) keeps the styles; the rest is the script.
+#include "fuzzprocess.h"
 #include "vyrmassgenerator.h"
 
 #include <QCoreApplication>
@@ -11,23 +12,11 @@
 #include <cstdlib>
 
 namespace {
-struct Setup
+struct Setup : FuzzProcess<QCoreApplication>
 {
-    Setup()
-    {
-        static int argc = 1;
-        static char name[] = "ass_fuzzer";
-        static char *argv[] = {name, nullptr};
-        // The log goes to the temporary directory; keep it inside ours.
-        qputenv("TMPDIR", dir.path().toLocal8Bit());
-        app = new QCoreApplication(argc, argv);
-        source = dir.filePath(QStringLiteral("in.ass"));
-        output = dir.filePath(QStringLiteral("out.ass"));
-    }
-    QTemporaryDir dir;
-    QCoreApplication *app = nullptr;
-    QString source;
-    QString output;
+    Setup() : FuzzProcess("ass_fuzzer") {}
+    const QString source = dir.filePath(QStringLiteral("in.ass"));
+    const QString output = dir.filePath(QStringLiteral("out.ass"));
 };
 
 const int kWidths[] = {1280, 1920, 640, 1, 0, -1, 2147483647, -2147483647 - 1};

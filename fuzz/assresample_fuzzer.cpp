@@ -1,6 +1,7 @@
 // Resamples arbitrary bytes as an ASS script. The first byte picks the
 // request: its low two bits the target, bit 2 the source video, bit 3 the
 // aspect mode, bit 4 LayoutRes mode; the rest is the script.
+#include "fuzzprocess.h"
 #include "vyrmassresampler.h"
 
 #include <QCoreApplication>
@@ -11,23 +12,11 @@
 #include <cstdlib>
 
 namespace {
-struct Setup
+struct Setup : FuzzProcess<QCoreApplication>
 {
-    Setup()
-    {
-        static int argc = 1;
-        static char name[] = "assresample_fuzzer";
-        static char *argv[] = {name, nullptr};
-        // The log goes to the temporary directory; keep it inside ours.
-        qputenv("TMPDIR", dir.path().toLocal8Bit());
-        app = new QCoreApplication(argc, argv);
-        source = dir.filePath(QStringLiteral("in.ass"));
-        output = dir.filePath(QStringLiteral("out.ass"));
-    }
-    QTemporaryDir dir;
-    QCoreApplication *app = nullptr;
-    QString source;
-    QString output;
+    Setup() : FuzzProcess("assresample_fuzzer") {}
+    const QString source = dir.filePath(QStringLiteral("in.ass"));
+    const QString output = dir.filePath(QStringLiteral("out.ass"));
 };
 
 const QSize kTargets[] = {QSize(1280, 720), QSize(960, 720), QSize(1, 1), QSize(2147483647, 3)};

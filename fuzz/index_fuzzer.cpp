@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the index manager's readers: the first byte picks
 // the version file, an index file's header or the tool's version output.
+#include "fuzzprocess.h"
 #include "vyrmasffmsindex.h"
 
 #include <QBuffer>
@@ -12,21 +13,14 @@
 #include <cstdlib>
 
 namespace {
-struct Setup
+struct Setup : FuzzProcess<QCoreApplication>
 {
-    Setup()
+    Setup() : FuzzProcess("index_fuzzer")
     {
-        static int argc = 1;
-        static char name[] = "index_fuzzer";
-        static char *argv[] = {name, nullptr};
-        qputenv("TMPDIR", dir.path().toLocal8Bit());
-        app = new QCoreApplication(argc, argv);
         // No tool beside the fuzzer: the version query fails at once.
         index = new VyrmASFfmSIndex;
         index->setIndexFileDir(dir.path());
     }
-    QTemporaryDir dir;
-    QCoreApplication *app = nullptr;
     VyrmASFfmSIndex *index = nullptr;
 };
 

@@ -1,6 +1,7 @@
 // Loads arbitrary bytes as a project file; a project that loads is then
 // scripted as a timeline and as single-item scripts. A refused file must give
 // one error line.
+#include "fuzzprocess.h"
 #include "vyrmavsscriptgenerator.h"
 #include "vyrmprojectfile.h"
 
@@ -12,24 +13,11 @@
 #include <cstdlib>
 
 namespace {
-struct Setup
+struct Setup : FuzzProcess<QGuiApplication>
 {
-    Setup()
-    {
-        static int argc = 1;
-        static char name[] = "project_fuzzer";
-        static char *argv[] = {name, nullptr};
-        qputenv("TMPDIR", dir.path().toLocal8Bit());
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        app = new QGuiApplication(argc, argv);
-        script = dir.filePath(QStringLiteral("out.avs"));
-        cache = dir.filePath(QStringLiteral("cache"));
-        QDir().mkpath(cache);
-    }
-    QTemporaryDir dir;
-    QGuiApplication *app = nullptr;
-    QString script;
-    QString cache;
+    Setup() : FuzzProcess("project_fuzzer") { QDir().mkpath(cache); }
+    const QString script = dir.filePath(QStringLiteral("out.avs"));
+    const QString cache = dir.filePath(QStringLiteral("cache"));
 };
 } // namespace
 

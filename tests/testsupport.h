@@ -4,11 +4,17 @@
 // and its diagnostic log, child processes, and golden text compared line by
 // line. One header, so that there is one way to do each.
 
+#include "vyreffectmodel.h"
+#include "vyreffectmodeljson.h"
+#include "vyrjsonreader.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -88,6 +94,18 @@ inline QByteArray encoded(const QString &text, const QByteArray &encoding)
             append(bytes, c.unicode(), 2);
     }
     return bytes;
+}
+
+// An effect model read from its project-file JSON ("groups", "audioEffect",
+// ...), so that a fixture obeys the rules a host's project does; false, with
+// the fault in *error, when the JSON is not a model.
+inline bool readModel(const QJsonObject &json, VyrEffectModel &model, QString *error = nullptr)
+{
+    VyrJsonReader reader;
+    const bool read = VyrEffectModelJson::read(json, QString(), model, reader);
+    if (error)
+        *error = reader.error();
+    return read;
 }
 
 // The command-line tool of this build.

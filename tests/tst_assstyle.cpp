@@ -530,16 +530,38 @@ void TestAssStyle::restyleLineEnds()
 void TestAssStyle::longLineTakesLinearTime()
 {
     QTemporaryDir dir;
-    const QString source = dir.filePath(QStringLiteral("in.ass"));
-    const QByteArray line = "Dialogue: " + QByteArray(96 << 20, 'x');
-    QVERIFY(writeFile(source, "[Script Info]\nPlayResX: 640\n[V4+ Styles]\n" + line + "\n"));
-    const QString output = dir.filePath(QStringLiteral("out.ass"));
-    QElapsedTimer clock;
-    clock.start();
-    VyrmASSGenerator generator;
-    QVERIFY(::restyle(generator, source, output, QSize(1280, 720)));
-    QVERIFY2(clock.elapsed() < 10000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
-    QCOMPARE(QFileInfo(output).size(), qint64(line.size() + 46));
+    const QByteArray header = "[Script Info]\nPlayResX: 640\n[V4+ Styles]\n";
+    const int size = 128 << 20;
+    // The same bytes as short lines and as one line: their times are alike
+    // (searching a line again for every block read took 6.5 s here, against
+    // 0.1 s for the short lines).
+    const auto restyleTime = [&](const QByteArray &body, qint64 *outputSize) {
+        const QString source = dir.filePath(QStringLiteral("in.ass"));
+        const QString output = dir.filePath(QStringLiteral("out.ass"));
+        if (!writeFile(source, header + body))
+            return qint64(-1);
+        QElapsedTimer clock;
+        clock.start();
+        VyrmASSGenerator generator;
+        if (!::restyle(generator, source, output, QSize(1280, 720)))
+            return qint64(-1);
+        const qint64 took = clock.elapsed();
+        *outputSize = QFileInfo(output).size();
+        return took;
+    };
+    QByteArray lines = QByteArray(1023, 'x') + '\n';
+    lines = lines.repeated(size / lines.size());
+    qint64 linesOut = 0;
+    const qint64 shortLines = restyleTime(lines, &linesOut);
+    lines.clear();
+    const QByteArray line = "Dialogue: " + QByteArray(size, 'x') + "\n";
+    qint64 lineOut = 0;
+    const qint64 oneLine = restyleTime(line, &lineOut);
+    QVERIFY(shortLines >= 0 && oneLine >= 0);
+    QCOMPARE(lineOut, qint64(line.size() + 45));
+    QVERIFY2(oneLine < 5 * shortLines + 4000,
+             qPrintable(
+                 QStringLiteral("one line %1 ms, short lines %2 ms").arg(oneLine).arg(shortLines)));
 }
 
 void TestAssStyle::restyleRefusesSource_data()

@@ -55,6 +55,8 @@ private Q_SLOTS:
     void namesInMessagesAreEscaped();
     void duplicateKeys_data();
     void duplicateKeys();
+    void missingCacheFolderIsAFailure_data();
+    void missingCacheFolderIsAFailure();
     void styleFailureNamesItsCause_data();
     void styleFailureNamesItsCause();
 };
@@ -285,6 +287,47 @@ void TestCli::duplicateKeys()
     QCOMPARE(r.err.count('\n'), 1);
     QVERIFY2(r.err.contains(QByteArray(path + ": duplicate key")), r.err.constData());
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("x.avs"))));
+}
+
+void TestCli::missingCacheFolderIsAFailure_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("exists");
+    // Only the timeline's effect pass draws watermarks.
+    for (const char *command : {"timeline"}) {
+        QTest::newRow(qPrintable(QLatin1String(command) + QLatin1String(" without the folder")))
+            << QString::fromLatin1(command) << false;
+        QTest::newRow(qPrintable(QLatin1String(command) + QLatin1String(" with the folder")))
+            << QString::fromLatin1(command) << true;
+    }
+}
+
+// The watermark pictures go into the cache folder: without it the script
+// lacks its watermark, which the command must not report as success.
+void TestCli::missingCacheFolderIsAFailure()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, exists);
+    QTemporaryDir dir;
+    const QString project = dir.filePath(QStringLiteral("p.json"));
+    QVERIFY(writeFile(project, R"({"items": [{"properties": {"url": "/m/a.mp4", "type": "video",
+        "rw": 320, "rh": 240}, "effects": {"groups": {"Watermark": {"checked": true, "items": [
+        {"checked": true, "data": {"kind": "text", "text": "Demo"}}]}}}}]})"));
+    const QString cache = dir.filePath(QStringLiteral("cache"));
+    if (exists)
+        QVERIFY(QDir().mkpath(cache));
+    QStringList args = {command,
+                        project,
+                        QStringLiteral("-o"),
+                        dir.filePath(QStringLiteral("s.avs")),
+                        QStringLiteral("--cache-dir"),
+                        cache};
+    if (command != QLatin1String("timeline"))
+        args << QStringLiteral("--item") << QStringLiteral("0");
+    const Run r = vyrmavs(args);
+    QCOMPARE(r.exitCode, exists ? 0 : 1);
+    if (!exists)
+        QVERIFY2(r.err.contains("reported a failure"), r.err.constData());
 }
 
 void TestCli::styleFailureNamesItsCause_data()

@@ -155,10 +155,14 @@ VyrEffectModel *transitionModel(std::vector<std::unique_ptr<VyrEffectModel>> &ow
                                 const QVariant &checkState, const QString &pattern, int lengthMs)
 {
     owner.push_back(std::make_unique<VyrEffectModel>());
-    VyrEffectItemData *t = owner.back()->group(QStringLiteral("Transition"));
-    t->setData(QStringLiteral("_checkstate"), checkState);
-    t->setData(QStringLiteral("trans_pattern"), pattern);
-    t->setData(QStringLiteral("trans_length"), lengthMs);
+    const QJsonObject data{{QStringLiteral("_checkstate"), QJsonValue::fromVariant(checkState)},
+                           {QStringLiteral("trans_pattern"), pattern},
+                           {QStringLiteral("trans_length"), lengthMs}};
+    const QJsonObject transition{{QStringLiteral("data"), data}};
+    if (!readModel(
+            {{QStringLiteral("groups"), QJsonObject{{QStringLiteral("Transition"), transition}}}},
+            *owner.back()))
+        return nullptr;
     return owner.back().get();
 }
 
@@ -184,18 +188,21 @@ struct Track
 
 void addTracks(VyrEffectModel &model, bool groupChecked, const QVector<Track> &tracks)
 {
-    VyrEffectItemData *group = model.group(QStringLiteral("Audio"));
-    group->checkState = groupChecked ? 2 : 0;
+    QJsonArray items;
     for (const Track &t : tracks) {
-        VyrEffectItemData *i = group->appendChild();
-        i->checkState = t.checked ? 2 : 0;
-        i->setData(QStringLiteral("fordub"), t.fordub);
-        i->setData(QStringLiteral("audio_url"), t.url);
-        i->setData(QStringLiteral("trackid"), t.trackId);
-        i->setData(QStringLiteral("hasvideo"), t.hasVideo);
-        i->setData(QStringLiteral("delay"), t.delay);
-        i->setData(QStringLiteral("play_loop"), t.loop);
+        const QJsonObject data{
+            {QStringLiteral("fordub"), t.fordub},   {QStringLiteral("audio_url"), t.url},
+            {QStringLiteral("trackid"), t.trackId}, {QStringLiteral("hasvideo"), t.hasVideo},
+            {QStringLiteral("delay"), t.delay},     {QStringLiteral("play_loop"), t.loop}};
+        items.append(
+            QJsonObject{{QStringLiteral("checked"), t.checked}, {QStringLiteral("data"), data}});
     }
+    const QJsonObject audio{{QStringLiteral("checked"), groupChecked},
+                            {QStringLiteral("items"), items}};
+    QString error;
+    QVERIFY2(readModel({{QStringLiteral("groups"), QJsonObject{{QStringLiteral("Audio"), audio}}}},
+                       model, &error),
+             qPrintable(error));
 }
 
 // Every string expression (literals and Chr() joined by +) becomes S, so two

@@ -41,10 +41,14 @@ QByteArray timelineWithDissolve(const QString &dir)
     VyrmTransParser parser;
     parser.setPatternFile(QStringLiteral("Dissolve"), QStringLiteral("Dissolve.pat"));
     VyrEffectModel dissolve;
-    VyrEffectItemData *t = dissolve.group(QStringLiteral("Transition"));
-    t->setData(QStringLiteral("_checkstate"), 2);
-    t->setData(QStringLiteral("trans_pattern"), QStringLiteral("Dissolve"));
-    t->setData(QStringLiteral("trans_length"), 1000);
+    const QJsonObject data{{QStringLiteral("_checkstate"), 2},
+                           {QStringLiteral("trans_pattern"), QStringLiteral("Dissolve")},
+                           {QStringLiteral("trans_length"), 1000}};
+    if (!readModel({{QStringLiteral("groups"),
+                     QJsonObject{{QStringLiteral("Transition"),
+                                  QJsonObject{{QStringLiteral("data"), data}}}}}},
+                   dissolve))
+        return QByteArray();
     MediaInfo item;
     item.properties.insert(QStringLiteral("url"), QStringLiteral("/m/a.mp4"));
     item.properties.insert(QStringLiteral("type"), QStringLiteral("video"));

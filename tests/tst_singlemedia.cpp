@@ -30,12 +30,6 @@ int logEntries()
     COMPARE_LINES(QString(actual).split(QLatin1Char('\n')),                                        \
                   QString(expected).split(QLatin1Char('\n')))
 
-void setParameters(VyrEffectItemData *item, const QVariantMap &parameters)
-{
-    for (auto it = parameters.cbegin(); it != parameters.cend(); ++it)
-        item->setData(it.key(), it.value());
-}
-
 MediaInfo mediaItem(const QVariantMap &properties)
 {
     MediaInfo item;
@@ -108,10 +102,12 @@ QString TestSingleMedia::audioEffectScript(const QVariantMap &properties, const 
     props.insert(QStringLiteral("url"), kAudioUrl);
     MediaInfo item = mediaItem(props);
     VyrEffectModel model;
-    VyrEffectItemData *effect = model.audioEffectItem();
-    effect->effectName = effectName;
-    effect->checkState = 2;
-    setParameters(effect, parameters);
+    const QJsonObject effect{{QStringLiteral("name"), effectName},
+                             {QStringLiteral("checked"), true},
+                             {QStringLiteral("data"), QJsonObject::fromVariantMap(parameters)}};
+    QString error;
+    if (!readModel({{QStringLiteral("audioEffect"), effect}}, model, &error))
+        qFatal("fixture: %s", qPrintable(error));
     const QString path = dir.filePath(QStringLiteral("audio.avs"));
     QFile::remove(path);
     VyrmAVSScriptGenerator generator(nullptr);
@@ -938,14 +934,21 @@ void TestSingleMedia::directScript()
     MediaInfo item = mediaItem(properties);
     VyrEffectModel model;
     if (!tracks.isEmpty()) {
-        VyrEffectItemData *group = model.group(QStringLiteral("Audio"));
-        group->checkState = 2;
+        QJsonArray items;
         for (const QVariant &t : tracks) {
             QVariantMap parameters = t.toMap();
-            VyrEffectItemData *child = group->appendChild();
-            child->checkState = parameters.take(QStringLiteral("checked")).toBool() ? 2 : 0;
-            setParameters(child, parameters);
+            const bool checked = parameters.take(QStringLiteral("checked")).toBool();
+            items.append(
+                QJsonObject{{QStringLiteral("checked"), checked},
+                            {QStringLiteral("data"), QJsonObject::fromVariantMap(parameters)}});
         }
+        const QJsonObject audio{{QStringLiteral("checked"), true},
+                                {QStringLiteral("items"), items}};
+        QString error;
+        QVERIFY2(
+            readModel({{QStringLiteral("groups"), QJsonObject{{QStringLiteral("Audio"), audio}}}},
+                      model, &error),
+            qPrintable(error));
         item.effectModel = &model;
     }
     bool ok = false;

@@ -169,22 +169,27 @@ QList<const Command *> Command::all()
     return list;
 }
 
-int main(int argc, char **argv)
+namespace {
+// The command that argv names, its arguments checked as text; null, with
+// *exitCode set and the reason printed, when there is none to run.
+const Command *chooseCommand(int argc, char **argv, int *exitCode)
 {
+    *exitCode = Command::BadUsage;
     if (argc < 2) {
         printUsage(stderr);
-        return Command::BadUsage;
+        return nullptr;
     }
     const QString name = QString::fromLocal8Bit(argv[1]);
     if (name == QLatin1String("--help") || name == QLatin1String("-h")) {
         printUsage(stdout);
-        return Command::Ok;
+        *exitCode = Command::Ok;
+        return nullptr;
     }
     const Command *command = Command::find(name);
     if (!command) {
         VyrmCommandLine::printLine(stderr, QLatin1String("vyrmavs: unknown command '") + name +
                                                QLatin1String("' (see vyrmavs --help)"));
-        return Command::BadUsage;
+        return nullptr;
     }
     // A name that the locale's encoding cannot hold would be read with
     // U+FFFD in it: another file, and two such names the same one.
@@ -197,32 +202,36 @@ int main(int argc, char **argv)
                                 .arg(name)
                                 .arg(i - 1) +
                             text);
-            return Command::BadUsage;
+            return nullptr;
         }
     }
+    return command;
+}
 
-    std::unique_ptr<QCoreApplication> app;
-    if (command->needsGui) {
-        // Pictures need a GUI application; without a display use offscreen.
-        if (qEnvironmentVariableIsEmpty("DISPLAY") &&
-            qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
-            qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        previousHandler = qInstallMessageHandler(quietRuntimeDirNotice);
-        app = std::make_unique<QGuiApplication>(argc, argv);
-        qInstallMessageHandler(previousHandler);
-    } else {
-        app = std::make_unique<QCoreApplication>(argc, argv);
-    }
-    QStringList args = QCoreApplication::arguments();
-    args.erase(args.begin(), args.begin() + 2);
-    CommonOptions options;
+std::unique_ptr<QCoreApplication> makeApplication(const Command &command, int &argc, char **argv)
+{
+    if (!command.needsGui)
+        return std::make_unique<QCoreApplication>(argc, argv);
+    // Pictures need a GUI application; without a display use offscreen.
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    previousHandler = qInstallMessageHandler(quietRuntimeDirNotice);
+    auto app = std::make_unique<QGuiApplication>(argc, argv);
+    qInstallMessageHandler(previousHandler);
+    return app;
+}
+
+// Takes the options every command has out of args and hands them to the
+// library; false after a usage error.
+bool applyCommonOptions(QStringList &args, CommonOptions &options)
+{
     if (!takeCommonOptions(args, options))
-        return Command::BadUsage;
+        return false;
     if (!options.logDir.isEmpty() && !QFileInfo(options.logDir).isDir()) {
         VyrmCommandLine::printLine(stderr, QLatin1String("vyrmavs: --log-dir is not a folder: ") +
                                                options.logDir);
-        return Command::BadUsage;
+        return false;
     }
     if (options.patternDir.isEmpty())
         options.patternDir = installedBeside(VYRM_FHS_PATTERN_DIR);
@@ -231,6 +240,22 @@ int main(int argc, char **argv)
     VyrmAvsScriptUtils::setLogDirectory(options.logDir);
     VyrmAVSScriptGenerator::setPatternDirectory(options.patternDir);
     VyrmASFfmSIndex::setToolPath(options.makeidx);
+    return true;
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    int exitCode = Command::BadUsage;
+    const Command *command = chooseCommand(argc, argv, &exitCode);
+    if (!command)
+        return exitCode;
+    const std::unique_ptr<QCoreApplication> app = makeApplication(*command, argc, argv);
+    QStringList args = QCoreApplication::arguments();
+    args.erase(args.begin(), args.begin() + 2);
+    CommonOptions options;
+    if (!applyCommonOptions(args, options))
+        return Command::BadUsage;
 
     if (!options.help)
         reportUnwritableLog();

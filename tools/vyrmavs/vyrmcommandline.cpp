@@ -1,5 +1,6 @@
 #include "vyrmcommandline.h"
 
+#include "assscriptfiles_p.h"
 #include "command.h"
 #include "vyrmavsscriptutils.h"
 #include "vyrmprojectfile.h"
@@ -7,7 +8,6 @@
 #include <QFile>
 
 #include <cstdio>
-#include <sys/stat.h>
 
 namespace {
 struct TypeName
@@ -119,12 +119,8 @@ void VyrmCommandLine::printLine(FILE *to, const QString &line)
 
 bool VyrmCommandLine::isSameFile(const QString &a, const QString &b)
 {
-    struct stat sa;
-    struct stat sb;
-    if (::stat(QFile::encodeName(a).constData(), &sa) != 0 ||
-        ::stat(QFile::encodeName(b).constData(), &sb) != 0)
-        return false;
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    // The restyler's own test, so that the tool refuses what the library would.
+    return ::isSameFile(a, b);
 }
 
 int VyrmCommandLine::jobFailed() const
