@@ -1,6 +1,8 @@
 #include "assscriptlines_p.h"
 
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
 #include <QTextCodec>
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -11,12 +13,21 @@ namespace {
 // becomes U+FFFD, except at the very end of the file, where it is dropped.
 QString decodeLine(const char *data, int size, bool ended)
 {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    // A stateless decoder turns each byte of a cut-off sequence into U+FFFD;
+    // the stateful one keeps them back for more input, which never comes.
+    QStringDecoder utf8(QStringConverter::Utf8, ended ? QStringConverter::Flag::ConvertInitialBom |
+                                                            QStringConverter::Flag::Stateless
+                                                      : QStringConverter::Flag::ConvertInitialBom);
+    return utf8.decode(QByteArrayView(data, size));
+#else
     static QTextCodec *const utf8 = QTextCodec::codecForName("UTF-8");
     QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
     QString text = utf8->toUnicode(data, size, &state);
     if (ended && state.remainingChars > 0)
         text += QString(state.remainingChars, QChar(QChar::ReplacementCharacter));
     return text;
+#endif
 }
 
 // True when data is well-formed UTF-8, so that decoding and encoding it again
@@ -91,7 +102,11 @@ AssScriptLines::AssScriptLines(QFile &file) : device(file)
     byteOrderMark = mark > 0;
     file.read(mark);
     if (codec)
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+        decoder = std::make_unique<Decoder>(codec, QStringConverter::Flag::ConvertInitialBom);
+#else
         decoder.reset(QTextCodec::codecForName(codec)->makeDecoder(QTextCodec::IgnoreHeader));
+#endif
 }
 
 AssScriptLines::~AssScriptLines() = default;
@@ -190,12 +205,16 @@ bool AssScriptLines::nextBytes(const char **data, int *size, bool *ended)
             return false;
         // A carriage return at the end of the buffer is looked at again.
         searched = left > 0 && begin[left - 1] == '\r' ? left - 1 : left;
-        buffer.remove(0, pos);
+        // The rest moves to the front and the next block is read in behind it,
+        // in the same buffer: Qt 6's remove() would leave the room at the
+        // front and the append allocate anew for every block.
+        std::memmove(buffer.data(), begin, size_t(left));
         pos = 0;
-        const QByteArray more = device.read(kReadChunk);
-        if (more.isEmpty())
+        buffer.resize(left + int(kReadChunk));
+        const qint64 got = device.read(buffer.data() + left, kReadChunk);
+        buffer.resize(left + int(qMax(got, qint64(0))));
+        if (got <= 0)
             atEnd = true;
-        buffer += more;
     }
 }
 
@@ -241,7 +260,11 @@ bool AssScriptLines::nextText(QString *line)
         const QByteArray more = device.read(kReadChunk);
         if (more.isEmpty())
             atEnd = true;
-        // An incomplete last code unit is dropped.
+            // An incomplete last code unit is dropped.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+        decodedText += decoder->decode(more);
+#else
         decodedText += decoder->toUnicode(more);
+#endif
     }
 }

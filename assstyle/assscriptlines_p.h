@@ -5,7 +5,12 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QtGlobal>
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+#include <QStringDecoder>
+#else
 #include <QTextDecoder>
+#endif
 
 #include <memory>
 
@@ -53,7 +58,12 @@ private:
 
     static constexpr qint64 kReadChunk = 1 << 16;
     QFile &device;
-    std::unique_ptr<QTextDecoder> decoder;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    using Decoder = QStringDecoder;
+#else
+    using Decoder = QTextDecoder;
+#endif
+    std::unique_ptr<Decoder> decoder;
     QByteArray buffer;
     int pos = 0;
     QString decodedText;

@@ -31,5 +31,5 @@ void AssScriptOutput::flush()
 {
     if (device.write(buffer) != buffer.size())
         allWritten = false;
-    buffer.clear();
+    buffer.resize(0);
 }

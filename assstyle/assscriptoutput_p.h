@@ -11,7 +11,10 @@
 class AssScriptOutput
 {
 public:
-    explicit AssScriptOutput(QFile &file) : device(file) {}
+    // One block kept for the whole copy: reserved, the buffer survives being
+    // emptied on both Qt versions, where growing it anew for each block
+    // costs Qt 6 a copy into fresh pages at every step.
+    explicit AssScriptOutput(QFile &file) : device(file) { buffer.reserve(2 * kBlock); }
 
     void line(const QString &text, const char *end = "\r\n");
     void bytes(const char *data, int size, const char *end = "\r\n");

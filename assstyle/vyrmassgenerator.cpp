@@ -3,8 +3,10 @@
 #include "assscriptfiles_p.h"
 #include "assscriptlines_p.h"
 #include "assscriptoutput_p.h"
+#include "vyrmfontweight.h"
 #include "vyrmlog.h"
 
+#include <QStringView>
 #include <QTextStream>
 
 namespace {
@@ -62,7 +64,7 @@ QString defaultStyleLine(bool v4Plus, const QFont &font, qint64 fontSize, const 
     const QString size = QString::number(fontSize);
     const QString colourText = colorToString(colour);
     // 58, not QFont::Bold (75): the host's threshold, so DemiBold (63) is bold.
-    const QString bold = flag(font.weight() >= 58);
+    const QString bold = flag(VyrmFontWeight::isBold(font));
     const QString italic = flag(font.style() != QFont::StyleNormal);
     const QString margin = QString::number(marginV);
     // One pass over the placeholders, so a "%1" inside the font name stays.
@@ -75,7 +77,7 @@ QString defaultStyleLine(bool v4Plus, const QFont &font, qint64 fontSize, const 
 
 // A decimal integer with white space around it; 0 when it is none or does
 // not fit in an int.
-int decimalOrZero(const QStringRef &text)
+int decimalOrZero(QStringView text)
 {
     bool ok = false;
     const int value = text.trimmed().toInt(&ok, 10);
@@ -100,7 +102,7 @@ bool startsWithKey(const QString &line, const char *key)
     int first = 0;
     while (first < line.size() && line.at(first).isSpace())
         ++first;
-    return line.midRef(first).startsWith(QLatin1String(key));
+    return QStringView(line).mid(first).startsWith(QLatin1String(key));
 }
 
 // Wraps around like the host's 32-bit int arithmetic instead of overflowing.
@@ -114,8 +116,31 @@ int scaledFontSize(int playWidth, int size, int sourceWidth)
 // UTF-8 without byte-order mark, whatever the locale.
 void writeUtf8(QTextStream &out)
 {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    out.setEncoding(QStringConverter::Utf8);
+#else
     out.setCodec("UTF-8");
+#endif
     out.setGenerateByteOrderMark(false);
+}
+
+// A font that names no family (or an empty one) is Arial, one without a size
+// 12 points: the platform's default font differs between systems and Qt
+// versions.
+QFont withStatedDefaults(QFont font)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    const uint given = font.resolveMask();
+    const uint family = QFont::FamilyResolved | QFont::FamiliesResolved;
+#else
+    const uint given = font.resolve();
+    const uint family = QFont::FamilyResolved;
+#endif
+    if (!(given & family) || font.family().isEmpty())
+        font.setFamily(QStringLiteral("Arial"));
+    if (!(given & QFont::SizeResolved))
+        font.setPointSize(12);
+    return font;
 }
 
 // Flushes and closes; false when any write to the file failed.
@@ -174,7 +199,7 @@ public:
             } else if (startsWithKey(line, "PlayResX")) {
                 const int colon = line.indexOf(QLatin1Char(':'));
                 if (colon >= 0)
-                    sourceWidth = decimalOrZero(line.midRef(colon + 1));
+                    sourceWidth = decimalOrZero(QStringView(line).mid(colon + 1));
                 write(QLatin1String("PlayResX:") + QString::number(resolution.width()));
             } else if (startsWithKey(line, "PlayResY")) {
                 write(QLatin1String("PlayResY:") + QString::number(resolution.height()));
@@ -212,7 +237,8 @@ private:
         forEachField(line, colon + 1, [&](int index, int start, int end) {
             // Trimmed equality is the same as equality after reducing inner
             // white space: "Fontsize" itself has none.
-            if (line.midRef(start, end - start)
+            if (QStringView(line)
+                    .mid(start, end - start)
                     .trimmed()
                     .compare(QLatin1String("Fontsize"), Qt::CaseInsensitive) != 0)
                 return false;
@@ -236,16 +262,19 @@ private:
                 });
             }
             const int size =
-                sizeStart < 0 ? 0 : decimalOrZero(line.midRef(sizeStart, sizeEnd - sizeStart));
+                sizeStart < 0
+                    ? 0
+                    : decimalOrZero(QStringView(line).mid(sizeStart, sizeEnd - sizeStart));
             if (size < 1 || size > 199) {
                 write(line);
                 return;
             }
             // The text after the colon keeps its own blanks, so "Style: X"
             // comes out with two blanks after "Style:".
-            write(QLatin1String("Style: ") + line.midRef(colon + 1, sizeStart - colon - 1) +
+            write(QLatin1String("Style: ") +
+                  QStringView(line).mid(colon + 1, sizeStart - colon - 1) +
                   QString::number(scaledFontSize(playWidth, size, sourceWidth)) +
-                  line.midRef(sizeEnd));
+                  QStringView(line).mid(sizeEnd));
         }
     }
 
@@ -298,7 +327,7 @@ bool VyrmASSGenerator::generateScript(QString source, QString output, QSize play
     sourcePath = source;
     outputPath = output;
     resolution = playResolution;
-    styleFont = font;
+    styleFont = withStatedDefaults(font);
     // Out of range Qt would make the colour invalid, and so black.
     styleColour = QColor(colour.red(), colour.green(), colour.blue(), qBound(0, alpha, 255));
     styleMarginV = marginV;

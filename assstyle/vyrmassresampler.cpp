@@ -13,6 +13,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace {
 const char kUnit[] = "vyrmassresampler";
@@ -985,7 +986,7 @@ private:
     void flushInfo()
     {
         section = Section::None;
-        for (const InfoLine &l : qAsConst(info))
+        for (const InfoLine &l : std::as_const(info))
             readInfo(Span{l.text.constData(), l.text.constData() + l.text.size()});
         decide();
         write(infoHeader, infoHeaderEnd);

@@ -8,6 +8,7 @@
 #include "vyrmavsscriptutils.h"
 #include "vyrmlog.h"
 #include "vyrmownfile.h"
+#include "vyrmpropertyvalue.h"
 #include "vyrmscripttext.h"
 #include "vyrpref.h"
 
@@ -131,10 +132,12 @@ void VyrmAVSScriptGeneratorPrivate::processMediaEffectItems(MediaInfo *item, Vyr
         return;
     const bool itemMode = item != nullptr;
     const QString variable = itemMode ? QStringLiteral("clip") : QStringLiteral("final");
-    const int width =
-        itemMode ? item->properties.value(QStringLiteral("rw")).toInt() : settings.width;
-    const int height =
-        itemMode ? item->properties.value(QStringLiteral("rh")).toInt() : settings.height;
+    const int width = itemMode
+                          ? VyrmPropertyValue::toInt(item->properties.value(QStringLiteral("rw")))
+                          : settings.width;
+    const int height = itemMode
+                           ? VyrmPropertyValue::toInt(item->properties.value(QStringLiteral("rh")))
+                           : settings.height;
     const int number = itemMode ? prefixNumber : 0;
 
     const bool cropChecked = isChecked(model->getDataItem(kCrop, -1));
@@ -190,14 +193,17 @@ void VyrmAVSScriptGeneratorPrivate::writeRotationAndFlip(const MediaInfo *item,
     if (item) {
         const auto &p = item->properties;
         // "rotationangel" (sic) is the key the host's items carry.
-        rotation = p.value(QStringLiteral("rotationangel")).toInt();
-        flipX = p.value(QStringLiteral("fliphorizontal")).toBool();
+        rotation = VyrmPropertyValue::toInt(p.value(QStringLiteral("rotationangel")));
+        flipX = VyrmPropertyValue::toBool(p.value(QStringLiteral("fliphorizontal")));
         // The host's key ends in a blank.
-        flipY = p.value(QStringLiteral("flipvertical ")).toBool();
+        flipY = VyrmPropertyValue::toBool(p.value(QStringLiteral("flipvertical ")));
     } else {
-        rotation = model->data(QStringLiteral("crop_rotation_now"), kCrop, -1).toInt();
-        flipX = model->data(QStringLiteral("crop_rotation_nowx"), kCrop, -1).toInt() == 180;
-        flipY = model->data(QStringLiteral("crop_rotation_nowy"), kCrop, -1).toInt() == 180;
+        rotation =
+            VyrmPropertyValue::toInt(model->data(QStringLiteral("crop_rotation_now"), kCrop, -1));
+        flipX = VyrmPropertyValue::toInt(
+                    model->data(QStringLiteral("crop_rotation_nowx"), kCrop, -1)) == 180;
+        flipY = VyrmPropertyValue::toInt(
+                    model->data(QStringLiteral("crop_rotation_nowy"), kCrop, -1)) == 180;
     }
 
     if (rotation == 270) {
@@ -232,17 +238,20 @@ void VyrmAVSScriptGeneratorPrivate::writeCropLine(const MediaInfo *item, VyrEffe
     if (cropHeight == kSourceVal)
         cropHeight = QString::number(height);
 
-    if (VyrPref::value(QStringLiteral("effect_compare"), QVariant()).toBool()) {
+    if (VyrmPropertyValue::toBool(VyrPref::value(QStringLiteral("effect_compare"), QVariant()))) {
         const QSize size(width, height);
-        const int rotation = model->data(QStringLiteral("crop_rotation_now"), kCrop, -1).toInt();
+        const int rotation =
+            VyrmPropertyValue::toInt(model->data(QStringLiteral("crop_rotation_now"), kCrop, -1));
         const QRect r = changeRotateCropArea(model, rotation, 360, size);
         left = QString::number(r.left());
         top = QString::number(r.top());
         cropWidth = QString::number(r.width());
         cropHeight = QString::number(r.height());
-        if (model->data(QStringLiteral("crop_rotation_nowx"), kCrop, -1).toInt() == 180)
+        if (VyrmPropertyValue::toInt(
+                model->data(QStringLiteral("crop_rotation_nowx"), kCrop, -1)) == 180)
             left = QString::number(changeRotateXCropArea(r, size));
-        if (model->data(QStringLiteral("crop_rotation_nowy"), kCrop, -1).toInt() == 180)
+        if (VyrmPropertyValue::toInt(
+                model->data(QStringLiteral("crop_rotation_nowy"), kCrop, -1)) == 180)
             top = QString::number(changeRotateYCropArea(r, size));
     }
 
@@ -254,8 +263,10 @@ void VyrmAVSScriptGeneratorPrivate::writeCropLine(const MediaInfo *item, VyrEffe
     if (item && item->properties.contains(QStringLiteral("dr"))) {
         // Horizontal values follow the display ratio that the clip already has.
         const double dr = item->properties.value(QStringLiteral("dr")).toDouble();
-        leftArg = roundedTo4(VyrmScriptText::truncated(left.toInt() * dr / width * height));
-        widthArg = roundedTo4(VyrmScriptText::truncated(cropWidth.toInt() * dr / width * height));
+        leftArg = roundedTo4(
+            VyrmScriptText::truncated(VyrmPropertyValue::toInt(left) * dr / width * height));
+        widthArg = roundedTo4(
+            VyrmScriptText::truncated(VyrmPropertyValue::toInt(cropWidth) * dr / width * height));
     }
     writeLine(
         VyrmScriptText::line("%1 = %1.Crop(%2, %3, %4, %5)\n",
@@ -273,10 +284,10 @@ QRect VyrmAVSScriptGeneratorPrivate::changeRotateCropArea(VyrEffectModel *model,
         return QRect();
     const int w = size.width();
     const int h = size.height();
-    const int L = model->data(QStringLiteral("crop_left"), kCrop, -1).toInt();
-    const int T = model->data(QStringLiteral("crop_top"), kCrop, -1).toInt();
-    int W = model->data(QStringLiteral("crop_width"), kCrop, -1).toInt();
-    int H = model->data(QStringLiteral("crop_height"), kCrop, -1).toInt();
+    const int L = VyrmPropertyValue::toInt(model->data(QStringLiteral("crop_left"), kCrop, -1));
+    const int T = VyrmPropertyValue::toInt(model->data(QStringLiteral("crop_top"), kCrop, -1));
+    int W = VyrmPropertyValue::toInt(model->data(QStringLiteral("crop_width"), kCrop, -1));
+    int H = VyrmPropertyValue::toInt(model->data(QStringLiteral("crop_height"), kCrop, -1));
     if (W == 0)
         W = w;
     if (H == 0)
@@ -351,7 +362,7 @@ QStringList VyrmAVSScriptGeneratorPrivate::processEffectAndBCS(QString, VyrEffec
     // Added, not or-ed: the same id twice carries into the next bit.
     quint32 mask = 0;
     for (const VyrEffectItemData *effect : checkedItems(model, QStringLiteral("Effect"))) {
-        const int id = effect->data(QStringLiteral("id")).toInt();
+        const int id = VyrmPropertyValue::toInt(effect->data(QStringLiteral("id")));
         mask += quint32(1) << ((unsigned(id) - 1u) & 31u);
     }
     if (mask != 0)
@@ -359,9 +370,9 @@ QStringList VyrmAVSScriptGeneratorPrivate::processEffectAndBCS(QString, VyrEffec
 
     const VyrEffectItemData *colour = model->getDataItem(QStringLiteral("Color"), -1);
     if (isChecked(colour)) {
-        const int b = colour->data(QStringLiteral("bcs_brightness")).toInt();
-        const int c = colour->data(QStringLiteral("bcs_contrast")).toInt();
-        const int s = colour->data(QStringLiteral("bcs_saturation")).toInt();
+        const int b = VyrmPropertyValue::toInt(colour->data(QStringLiteral("bcs_brightness")));
+        const int c = VyrmPropertyValue::toInt(colour->data(QStringLiteral("bcs_contrast")));
+        const int s = VyrmPropertyValue::toInt(colour->data(QStringLiteral("bcs_saturation")));
         QStringList eq;
         if (b != 0)
             eq << QLatin1String("brightness=") + VyrmScriptText::general(b / 50.0);
@@ -411,12 +422,14 @@ QStringList VyrmAVSScriptGeneratorPrivate::subtitleEntries(VyrEffectModel *model
 {
     QStringList entries;
     for (const VyrEffectItemData *sub : checkedItems(model, QStringLiteral("Subtitle"))) {
-        const int transparency = sub->data(QStringLiteral("sub_transparency")).toInt();
-        if (transparency > 99 || !sub->data(QStringLiteral("sub_fromfile")).toBool())
+        const int transparency =
+            VyrmPropertyValue::toInt(sub->data(QStringLiteral("sub_transparency")));
+        if (transparency > 99 ||
+            !VyrmPropertyValue::toBool(sub->data(QStringLiteral("sub_fromfile"))))
             continue;
 
-        int vmargin =
-            heldToInt(qint64(height) - sub->data(QStringLiteral("sub_vposition")).toInt());
+        int vmargin = heldToInt(
+            qint64(height) - VyrmPropertyValue::toInt(sub->data(QStringLiteral("sub_vposition"))));
         const double factor = sub->data(QStringLiteral("sub_vposfactor")).toDouble();
         if (factor > 0 && factor < 1)
             vmargin = VyrmScriptText::truncated((1 - factor) * height);
@@ -424,7 +437,7 @@ QStringList VyrmAVSScriptGeneratorPrivate::subtitleEntries(VyrEffectModel *model
         QString entry =
             QLatin1String("subtitles=") +
             filterValue(filterFileName(sub->data(QStringLiteral("sub_url")).toString()));
-        if (sub->data(QStringLiteral("sub_use_custom_style")).toBool()) {
+        if (VyrmPropertyValue::toBool(sub->data(QStringLiteral("sub_use_custom_style")))) {
             const int alpha = heldToInt(qint64(transparency) * 255 / 100);
             const QString style = sub->data(QStringLiteral("sub_fontstyle")).toString();
             QString flags;
@@ -440,11 +453,12 @@ QStringList VyrmAVSScriptGeneratorPrivate::subtitleEntries(VyrEffectModel *model
                 "FontName=%1,FontSize=%2,PrimaryColour=&H%3,OutlineColour=&H%4,Outline=%5,"
                 "Spacing=%6,VMargin=%7%8",
                 {Arg::raw(VyrmScriptText::filterOptionValue(font)),
-                 sub->data(QStringLiteral("sub_fontsize")).toInt(),
+                 VyrmPropertyValue::toInt(sub->data(QStringLiteral("sub_fontsize"))),
                  Arg::raw(assColour(sub->data(QStringLiteral("sub_fontcolor")), alpha)),
                  Arg::raw(assColour(sub->data(QStringLiteral("sub_framecolor")), alpha)),
-                 sub->data(QStringLiteral("sub_framesize")).toInt(),
-                 sub->data(QStringLiteral("sub_linemargin")).toInt(), vmargin, Arg::raw(flags)});
+                 VyrmPropertyValue::toInt(sub->data(QStringLiteral("sub_framesize"))),
+                 VyrmPropertyValue::toInt(sub->data(QStringLiteral("sub_linemargin"))), vmargin,
+                 Arg::raw(flags)});
             entry += QLatin1String(":force_style=") + VyrmScriptText::filterGraphText(override);
         }
         entries << entry;
@@ -471,14 +485,14 @@ void VyrmAVSScriptGeneratorPrivate::writeAddedAudio(const MediaInfo &item, VyrEf
     const VyrEffectItemData *track = firstAudioTrack(model, AudioTracks::NotDubbed);
     if (!track)
         return;
-    if (track->data(QStringLiteral("audio_isfile")).toBool()) {
+    if (VyrmPropertyValue::toBool(track->data(QStringLiteral("audio_isfile")))) {
         writeAudioTrack(*track);
     } else {
         // Another track of the item's own file, indexed with the item.
         writeAudioTrack(item.properties.value(QStringLiteral("url")).toString(),
-                        track->data(QStringLiteral("trackid")).toInt(), true, makeCacheFile(item),
-                        track->data(QStringLiteral("delay")).toDouble(),
-                        track->data(QStringLiteral("play_loop")).toBool());
+                        VyrmPropertyValue::toInt(track->data(QStringLiteral("trackid"))), true,
+                        makeCacheFile(item), track->data(QStringLiteral("delay")).toDouble(),
+                        VyrmPropertyValue::toBool(track->data(QStringLiteral("play_loop"))));
     }
     writeLine(VyrmScriptText::line("%1 = AudioDubEx(%1, audio).Trim(0, %1.FrameCount)\n",
                                    {Arg::raw(QStringLiteral("clip"))}));

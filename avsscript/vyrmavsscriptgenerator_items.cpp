@@ -5,6 +5,7 @@
 #include "vyreffectmodel.h"
 #include "vyrmavsscriptutils.h"
 #include "vyrmlog.h"
+#include "vyrmpropertyvalue.h"
 #include "vyrmscripttext.h"
 
 #include <QRegularExpression>
@@ -96,7 +97,8 @@ VyrmAVSScriptGeneratorPrivate::mediaKind(const MediaInfo &item)
 bool VyrmAVSScriptGeneratorPrivate::isChecked(const VyrEffectItemData *item)
 {
     bool ok = false;
-    return item && item->data(VyrEffectItemData::CheckStateRole).toInt(&ok) == 2 && ok;
+    return item &&
+           VyrmPropertyValue::toInt(item->data(VyrEffectItemData::CheckStateRole), &ok) == 2 && ok;
 }
 
 QVector<VyrEffectItemData *>
@@ -118,7 +120,7 @@ VyrEffectItemData *VyrmAVSScriptGeneratorPrivate::firstAudioTrack(const VyrEffec
                                                                   AudioTracks which)
 {
     for (VyrEffectItemData *track : checkedItems(model, QStringLiteral("Audio"))) {
-        const bool dubbed = track->data(QStringLiteral("fordub")).toBool();
+        const bool dubbed = VyrmPropertyValue::toBool(track->data(QStringLiteral("fordub")));
         if ((which == AudioTracks::Dubbed && !dubbed) ||
             (which == AudioTracks::NotDubbed && dubbed))
             continue;
@@ -146,7 +148,7 @@ int VyrmAVSScriptGeneratorPrivate::lastFrame(int last)
 
 int VyrmAVSScriptGeneratorPrivate::resizeMode(const MediaInfo &item)
 {
-    return property(item, "zoom").toInt();
+    return VyrmPropertyValue::toInt(property(item, "zoom"));
 }
 
 void VyrmAVSScriptGeneratorPrivate::writeDvdSetup(const MediaInfo &item, const char *function)
@@ -203,7 +205,7 @@ void VyrmAVSScriptGeneratorPrivate::writeVideoSource(const MediaInfo &item)
     writeBlurayLine(item);
     const Arg url = Arg::literal(property(item, "url").toString());
     const Arg cacheFile = Arg::literal(makeCacheFile(item));
-    const bool useAudio = property(item, "useaudio").toBool();
+    const bool useAudio = VyrmPropertyValue::toBool(property(item, "useaudio"));
     ++sourceNumber;
     if (!useAudio) {
         writeLine(VyrmScriptText::line(
@@ -212,7 +214,8 @@ void VyrmAVSScriptGeneratorPrivate::writeVideoSource(const MediaInfo &item)
             {url, seekMode, cacheFile, VyrmAvsScriptUtils::cpuNumber(), sourceNumber}));
         writeRateLines(item);
     } else {
-        const int track = hasProperty(item, "trackid") ? property(item, "trackid").toInt() : -1;
+        const int track =
+            hasProperty(item, "trackid") ? VyrmPropertyValue::toInt(property(item, "trackid")) : -1;
         writeLine(VyrmScriptText::line(
             "clip = ffmpegSource(\"%1\", atrack = %2, seekmode = %3, cachefile = \"%4\" , "
             "threads = %5, colorspace = \"yv12\", varprefix = \"ffms%6\")\n",
@@ -225,7 +228,7 @@ void VyrmAVSScriptGeneratorPrivate::writeVideoSource(const MediaInfo &item)
 
 void VyrmAVSScriptGeneratorPrivate::writeDeinterlace(const MediaInfo &item)
 {
-    if (property(item, "deinterlace").toBool())
+    if (VyrmPropertyValue::toBool(property(item, "deinterlace")))
         writeLine(VyrmScriptText::line("clip = clip.bob(0, 1.0)\n"));
 }
 
@@ -351,10 +354,10 @@ void VyrmAVSScriptGeneratorPrivate::writeAudioTrack(const QString &file, int tra
 void VyrmAVSScriptGeneratorPrivate::writeAudioTrack(const VyrEffectItemData &track)
 {
     const QString file = track.data(QStringLiteral("audio_url")).toString();
-    writeAudioTrack(file, track.data(QStringLiteral("trackid")).toInt(),
-                    track.data(QStringLiteral("hasvideo")).toBool(), makeCacheFile(file),
-                    track.data(QStringLiteral("delay")).toDouble(),
-                    track.data(QStringLiteral("play_loop")).toBool());
+    writeAudioTrack(file, VyrmPropertyValue::toInt(track.data(QStringLiteral("trackid"))),
+                    VyrmPropertyValue::toBool(track.data(QStringLiteral("hasvideo"))),
+                    makeCacheFile(file), track.data(QStringLiteral("delay")).toDouble(),
+                    VyrmPropertyValue::toBool(track.data(QStringLiteral("play_loop"))));
 }
 
 void VyrmAVSScriptGeneratorPrivate::writeAudioTrackMix(const QString &target)

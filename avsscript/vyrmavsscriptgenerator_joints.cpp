@@ -3,6 +3,7 @@
 
 #include "vyreffectmodel.h"
 #include "vyrmlog.h"
+#include "vyrmpropertyvalue.h"
 #include "vyrmscripttext.h"
 #include "vyrmtransparser.h"
 
@@ -28,8 +29,8 @@ QString patternName(const VyrmTransParser *parser, VyrEffectModel *joint)
 // The transition's length in output frames, the product taken first.
 int transitionFrames(VyrEffectModel *joint, double frameRate)
 {
-    return VyrmScriptText::truncated(double(transition(joint, "trans_length").toInt()) * frameRate /
-                                     1000.0);
+    return VyrmScriptText::truncated(
+        double(VyrmPropertyValue::toInt(transition(joint, "trans_length"))) * frameRate / 1000.0);
 }
 } // namespace
 
@@ -38,7 +39,7 @@ bool VyrmAVSScriptGeneratorPrivate::jointIsValid(VyrEffectModel *joint)
     if (!joint || !transParser)
         return false;
     bool ok = false;
-    if (transition(joint, "_checkstate").toInt(&ok) != 2 || !ok)
+    if (VyrmPropertyValue::toInt(transition(joint, "_checkstate"), &ok) != 2 || !ok)
         return false;
     const QString name = patternName(transParser, joint);
     if (name.isEmpty()) {
@@ -49,7 +50,7 @@ bool VyrmAVSScriptGeneratorPrivate::jointIsValid(VyrEffectModel *joint)
         logFailure(logUnit, kLogMissingPattern, "jointIsValid");
         return false;
     }
-    return transition(joint, "trans_length").toInt() != 0;
+    return VyrmPropertyValue::toInt(transition(joint, "trans_length")) != 0;
 }
 
 bool VyrmAVSScriptGeneratorPrivate::processJointItem(VyrEffectModel *joint)

@@ -5,6 +5,7 @@
 #include "vyreffectmodel.h"
 #include "vyrmavsscriptutils.h"
 #include "vyrmlog.h"
+#include "vyrmpropertyvalue.h"
 #include "vyrmscripttext.h"
 
 #include <cmath>
@@ -25,7 +26,7 @@ constexpr int kAudioEffectFps = 25;
 
 int intParam(const VyrEffectItemData *item, const char *key)
 {
-    return item->data(QLatin1String(key)).toInt();
+    return VyrmPropertyValue::toInt(item->data(QLatin1String(key)));
 }
 
 QString hundredths(const VyrEffectItemData *item, const char *key)
@@ -147,7 +148,7 @@ void VyrmAVSScriptGeneratorPrivate::writeDirectVideoSource(const MediaInfo &item
     const QMap<QString, QVariant> &props = item.properties;
     const Arg url = Arg::literal(props.value(QStringLiteral("url")).toString());
     const Arg cacheFile = Arg::literal(makeCacheFile(item));
-    if (!props.value(QStringLiteral("useaudio")).toBool()) {
+    if (!VyrmPropertyValue::toBool(props.value(QStringLiteral("useaudio")))) {
         writeLine(
             VyrmScriptText::line("clip = ffmpegSource(\"%1\", seekmode=%2, cachefile = "
                                  "\"%3\", threads = %4, colorspace = \"yv12\")\n",
@@ -156,8 +157,8 @@ void VyrmAVSScriptGeneratorPrivate::writeDirectVideoSource(const MediaInfo &item
         return;
     }
     const auto trackId = props.constFind(QStringLiteral("trackid"));
-    const int track = trackId != props.constEnd() ? trackId.value().toInt() : -1;
-    if (props.value(QStringLiteral("usenovfr")).toBool())
+    const int track = trackId != props.constEnd() ? VyrmPropertyValue::toInt(trackId.value()) : -1;
+    if (VyrmPropertyValue::toBool(props.value(QStringLiteral("usenovfr"))))
         writeLine(VyrmScriptText::line(
             "clip = ffmpegSource(\"%1\", atrack = %2, seekmode = %3, cachefile = \"%4\", threads "
             "= %5 , colorspace = \"yv12\", usevfr=false)\n",
@@ -227,7 +228,7 @@ QString VyrmAVSScriptGeneratorPrivate::audioEffectSourceText(const MediaInfo &it
         "# Parse the media source. Only ffmpegSource() is used for compatibility.\n");
     text += VyrmScriptText::line("clip = FFAudioSource(\"%1\", track = %2, cachefile = \"%3\")\n",
                                  {Arg::literal(prop("url").toString()),
-                                  has("trackid") ? prop("trackid").toInt() : -1,
+                                  has("trackid") ? VyrmPropertyValue::toInt(prop("trackid")) : -1,
                                   Arg::literal(makeCacheFile(item))});
     text += killVideo;
     if (name == QLatin1String("Audio_Normalize"))
@@ -273,12 +274,14 @@ QString VyrmAVSScriptGeneratorPrivate::audioEffectFilterText(const MediaInfo &it
                                              Arg::raw(width)});
     } else if (name == QLatin1String("Audio_Fade_Inout")) {
         const double length = prop("t").toDouble();
-        const double in = effect.data(QStringLiteral("audio_fade_in_enable")).toBool()
-                              ? intParam(&effect, "audio_fade_in")
-                              : 0;
-        const double out = effect.data(QStringLiteral("audio_fade_out_enable")).toBool()
-                               ? intParam(&effect, "audio_fade_out")
-                               : 0;
+        const double in =
+            VyrmPropertyValue::toBool(effect.data(QStringLiteral("audio_fade_in_enable")))
+                ? intParam(&effect, "audio_fade_in")
+                : 0;
+        const double out =
+            VyrmPropertyValue::toBool(effect.data(QStringLiteral("audio_fade_out_enable")))
+                ? intParam(&effect, "audio_fade_out")
+                : 0;
         text += clip + VyrmScriptText::line(
                            "clip.FadeIn(%1)\n",
                            {VyrmScriptText::truncated(in / 100 * length * kAudioEffectFps)});

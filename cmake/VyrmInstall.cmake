@@ -8,6 +8,9 @@
 #   fhs layout:               libexec/vyrmavsscript/makeidx,
 #                             share/vyrmavsscript/Pattern/*.pat
 #   lib/cmake/VyrmAVSScript/, lib/pkgconfig/vyrmavsscript.pc
+# A Qt 6 build adds "-qt6" to the libraries, header folders, pkg-config file
+# and vyrmavs, and names its package VyrmAVSScriptQt6 (VYRM_NAME_SUFFIX,
+# VYRM_PACKAGE); makeidx (no Qt) and the pattern files are the same for both.
 include(CMakePackageConfigHelpers)
 
 # The library looks for its patterns in <application dir>/../Resources/AVSScripts/Pattern/
@@ -38,7 +41,7 @@ foreach(_vyrm_dir PATTERNDIR TOOLDIR)
     get_filename_component(_vyrm_full_${_vyrm_name} "${VYRM_INSTALL_${_vyrm_dir}}" ABSOLUTE
         BASE_DIR "${CMAKE_INSTALL_PREFIX}")
 endforeach()
-set(VYRM_INSTALL_CMAKEDIR "${CMAKE_INSTALL_LIBDIR}/cmake/VyrmAVSScript" CACHE STRING
+set(VYRM_INSTALL_CMAKEDIR "${CMAKE_INSTALL_LIBDIR}/cmake/${VYRM_PACKAGE}" CACHE STRING
     "CMake package configuration, relative to the prefix")
 set(VYRM_INSTALL_PKGCONFIGDIR "${CMAKE_INSTALL_LIBDIR}/pkgconfig" CACHE STRING
     "pkg-config file, relative to the prefix")
@@ -51,10 +54,13 @@ if(VYRM_INSTALL_LAYOUT STREQUAL "bundle" AND NOT _vyrm_full_patterndir STREQUAL 
 endif()
 
 set(VYRM_INSTALL_LIBRARIES vyrmavsscript vyreffectdata vyrfc)
-set(VYRM_INSTALL_PROGRAMS vyrmavs)
+set(VYRM_INSTALL_PROGRAMS ${VYRMAVS_INSTALLED})
 if(TARGET makeidx)
     list(APPEND VYRM_INSTALL_PROGRAMS makeidx)
 endif()
+foreach(_vyrm_lib IN LISTS VYRM_INSTALL_LIBRARIES)
+    set_target_properties(${_vyrm_lib} PROPERTIES OUTPUT_NAME ${_vyrm_lib}${VYRM_NAME_SUFFIX})
+endforeach()
 
 # In the fhs layout the installed vyrmavs looks for the patterns and the
 # tool relative to its own folder (so a moved tree still works), and uses
@@ -62,11 +68,11 @@ endif()
 # rule holds.
 if(VYRM_INSTALL_LAYOUT STREQUAL "fhs")
     file(RELATIVE_PATH _vyrm_bin_to_patterns "${CMAKE_INSTALL_FULL_BINDIR}" "${_vyrm_full_patterndir}")
-    target_compile_definitions(vyrmavs PRIVATE VYRM_FHS_PATTERN_DIR="${_vyrm_bin_to_patterns}")
+    target_compile_definitions(vyrmavs_objects PRIVATE VYRM_FHS_PATTERN_DIR="${_vyrm_bin_to_patterns}")
     if(TARGET makeidx)
         file(RELATIVE_PATH _vyrm_bin_to_tool "${CMAKE_INSTALL_FULL_BINDIR}"
             "${_vyrm_full_tooldir}/makeidx")
-        target_compile_definitions(vyrmavs PRIVATE VYRM_FHS_MAKEIDX="${_vyrm_bin_to_tool}")
+        target_compile_definitions(vyrmavs_objects PRIVATE VYRM_FHS_MAKEIDX="${_vyrm_bin_to_tool}")
     endif()
 endif()
 
@@ -90,15 +96,15 @@ endif()
 
 # The same names inside a build that adds this project as a subdirectory.
 foreach(_vyrm_lib IN LISTS VYRM_INSTALL_LIBRARIES)
-    add_library(VyrmAVSScript::${_vyrm_lib} ALIAS ${_vyrm_lib})
+    add_library(${VYRM_PACKAGE}::${_vyrm_lib} ALIAS ${_vyrm_lib})
 endforeach()
 
-install(TARGETS ${VYRM_INSTALL_LIBRARIES} EXPORT VyrmAVSScriptTargets
+install(TARGETS ${VYRM_INSTALL_LIBRARIES} EXPORT ${VYRM_PACKAGE}Targets
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime
             NAMELINK_COMPONENT Development
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development
     RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
-install(TARGETS vyrmavs RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
+install(TARGETS ${VYRMAVS_INSTALLED} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
 if(TARGET makeidx)
     install(TARGETS makeidx RUNTIME DESTINATION ${VYRM_INSTALL_TOOLDIR} COMPONENT Runtime)
 endif()
@@ -108,30 +114,39 @@ endif()
 # Each library gets its own folder, matching the targets' install include
 # directories.
 install(FILES ${VYRM_PUBLIC_HEADERS}
-    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vyrmavsscript COMPONENT Development)
+    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vyrmavsscript${VYRM_NAME_SUFFIX} COMPONENT Development)
 install(FILES ${VYR_EFFECTDATA_PUBLIC_HEADERS}
-    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vyreffectdata COMPONENT Development)
+    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vyreffectdata${VYRM_NAME_SUFFIX} COMPONENT Development)
 install(FILES ${VYRFC_PUBLIC_HEADERS}
-    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vyrfc COMPONENT Development)
+    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vyrfc${VYRM_NAME_SUFFIX} COMPONENT Development)
 
 # The same pattern files that the build copies into its bundle.
 install(FILES ${VYRM_PATTERNS} DESTINATION ${VYRM_INSTALL_PATTERNDIR} COMPONENT Runtime)
 
-install(EXPORT VyrmAVSScriptTargets NAMESPACE VyrmAVSScript::
+install(EXPORT ${VYRM_PACKAGE}Targets NAMESPACE ${VYRM_PACKAGE}::
     DESTINATION ${VYRM_INSTALL_CMAKEDIR} COMPONENT Development)
 set(VYRM_INSTALL_MAKEIDX "")
 if(TARGET makeidx)
     set(VYRM_INSTALL_MAKEIDX "${VYRM_INSTALL_TOOLDIR}/makeidx")
 endif()
+# The other Qt major version's package, named in the error a host on that
+# version gets from this one.
+if(QT_MAJOR_VERSION STREQUAL "5")
+    set(VYRM_OTHER_QT 6)
+    set(VYRM_OTHER_PACKAGE VyrmAVSScriptQt6)
+else()
+    set(VYRM_OTHER_QT 5)
+    set(VYRM_OTHER_PACKAGE VyrmAVSScript)
+endif()
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/VyrmAVSScriptConfig.cmake.in
-    ${PROJECT_BINARY_DIR}/VyrmAVSScriptConfig.cmake
+    ${PROJECT_BINARY_DIR}/${VYRM_PACKAGE}Config.cmake
     INSTALL_DESTINATION ${VYRM_INSTALL_CMAKEDIR}
     PATH_VARS VYRM_INSTALL_PATTERNDIR VYRM_INSTALL_TOOLDIR)
-write_basic_package_version_file(${PROJECT_BINARY_DIR}/VyrmAVSScriptConfigVersion.cmake
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/${VYRM_PACKAGE}ConfigVersion.cmake
     VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
 install(FILES
-    ${PROJECT_BINARY_DIR}/VyrmAVSScriptConfig.cmake
-    ${PROJECT_BINARY_DIR}/VyrmAVSScriptConfigVersion.cmake
+    ${PROJECT_BINARY_DIR}/${VYRM_PACKAGE}Config.cmake
+    ${PROJECT_BINARY_DIR}/${VYRM_PACKAGE}ConfigVersion.cmake
     DESTINATION ${VYRM_INSTALL_CMAKEDIR} COMPONENT Development)
 
 # pkg-config: the prefix is found from the file's own place, so a tree
@@ -162,6 +177,6 @@ if(TARGET makeidx)
     set(VYRM_PC_MAKEIDX "${VYRM_PC_TOOLDIR}/makeidx")
 endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/vyrmavsscript.pc.in
-    ${PROJECT_BINARY_DIR}/vyrmavsscript.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/vyrmavsscript.pc
+    ${PROJECT_BINARY_DIR}/vyrmavsscript${VYRM_NAME_SUFFIX}.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/vyrmavsscript${VYRM_NAME_SUFFIX}.pc
     DESTINATION ${VYRM_INSTALL_PKGCONFIGDIR} COMPONENT Development)

@@ -14,6 +14,7 @@
 #include <QtEndian>
 
 #include <climits>
+#include <utility>
 
 namespace {
 const char kUnit[] = "vyrmasffmsindex";
@@ -117,12 +118,12 @@ VyrmASFfmSIndex::~VyrmASFfmSIndex()
     tasks.clear();
     QList<QProcess *> processes = running.values();
     running.clear();
-    for (const QPointer<QProcess> &p : qAsConst(retired))
+    for (const QPointer<QProcess> &p : std::as_const(retired))
         if (p)
             processes.append(p.data());
     retired.clear();
     // No process outlives the manager, and none reports to it any more.
-    for (QProcess *p : qAsConst(processes)) {
+    for (QProcess *p : std::as_const(processes)) {
         disconnect(p, nullptr, this, nullptr);
         if (p->state() != QProcess::NotRunning) {
             p->kill();
@@ -362,7 +363,7 @@ int VyrmASFfmSIndex::indexFileState(const QString &file)
         return StateIndexing;
     if (failed.contains(file))
         return StateFailed;
-    for (const IndexTask &task : qAsConst(tasks))
+    for (const IndexTask &task : std::as_const(tasks))
         if (task.file == file)
             return StateQueued;
     return StateUnknown;
@@ -558,7 +559,7 @@ int VyrmASFfmSIndex::remove(const QStringList &files)
 
 int VyrmASFfmSIndex::changeTaskPriority(const QString &file, IndexTaskPriority priority)
 {
-    for (const IndexTask &task : qAsConst(tasks)) {
+    for (const IndexTask &task : std::as_const(tasks)) {
         if (task.file != file)
             continue;
         if (!validPriority(priority))

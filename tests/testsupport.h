@@ -77,6 +77,27 @@ inline ProgramRun runProgram(const QString &program, const QStringList &args,
     return r;
 }
 
+// text in UTF-8, UTF-16 or UTF-32 (LE or BE), without a byte-order mark.
+inline QByteArray encoded(const QString &text, const QByteArray &encoding)
+{
+    if (encoding == "UTF-8")
+        return text.toUtf8();
+    const bool little = encoding.endsWith("LE");
+    const auto append = [&](QByteArray &bytes, uint unit, int size) {
+        for (int i = 0; i < size; ++i)
+            bytes.append(char(unit >> (8 * (little ? i : size - 1 - i))));
+    };
+    QByteArray bytes;
+    if (encoding.startsWith("UTF-32")) {
+        for (const uint c : text.toUcs4())
+            append(bytes, c, 4);
+    } else {
+        for (const QChar c : text)
+            append(bytes, c.unicode(), 2);
+    }
+    return bytes;
+}
+
 // An effect model read from its project-file JSON ("groups", "audioEffect",
 // ...), so that a fixture obeys the rules a host's project does; false, with
 // the fault in *error, when the JSON is not a model.
@@ -156,7 +177,7 @@ inline void checkOneEntry(const char *unit, int line, const QString &function)
 // Log entries whose first line names function.
 inline int entries(const char *function)
 {
-    return readLog().count(QByteArray(": in ") + function + " : ");
+    return int(readLog().count(QByteArray(QByteArray(": in ") + function + " : ")));
 }
 
 } // namespace TestTmpDir

@@ -5,7 +5,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QTextCodec>
 #include <QtTest>
 
 #include <ass/ass.h>
@@ -279,9 +278,7 @@ void TestAssResample::encodings()
     const QString plain = dir.filePath(QStringLiteral("plain.ass"));
     QVERIFY(writeFile(plain, text.toUtf8()));
     const QString source = dir.filePath(QStringLiteral("in.ass"));
-    const std::unique_ptr<QTextEncoder> encoder(
-        QTextCodec::codecForName(codec)->makeEncoder(QTextCodec::IgnoreHeader));
-    QVERIFY(writeFile(source, byteOrderMark + encoder->fromUnicode(text)));
+    QVERIFY(writeFile(source, byteOrderMark + encoded(text, codec)));
     const Request request{QSize(960, 720), QSize(), false, false};
     QVERIFY(resample(plain, dir.filePath(QStringLiteral("want.ass")), request));
     QVERIFY(resample(source, dir.filePath(QStringLiteral("got.ass")), request));

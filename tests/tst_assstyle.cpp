@@ -1,12 +1,12 @@
 #include "testsupport.h"
 #include "vyrmassgenerator.h"
+#include "vyrmfontweight.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QTextCodec>
 #include <QtTest>
 
 #include <ass/ass.h>
@@ -63,7 +63,7 @@ QFont requestFont(const QString &family, int points, int weight, bool italic, bo
 {
     QFont font(family);
     font.setPointSize(points);
-    font.setWeight(weight);
+    VyrmFontWeight::set(font, weight);
     font.setItalic(italic);
     font.setUnderline(underline);
     font.setStrikeOut(strikeOut);
@@ -125,6 +125,7 @@ private Q_SLOTS:
     void styleFile();
     void styleFontFields_data();
     void styleFontFields();
+    void boldRule();
     void styleNameCheck_data();
     void styleNameCheck();
     void otherEndingWritesNothing();
@@ -182,7 +183,8 @@ void TestAssStyle::colorText()
     QVERIFY(generator.generateScript(source, source + QLatin1String(".style"), QSize(640, 480),
                                      QFont(QStringLiteral("Arial")), colour, alpha, 0));
     const QByteArray style = readFile(source + QLatin1String(".style"));
-    QVERIFY2(style.contains(",&H" + text.toLatin1() + ",&HFF000000,"), style.constData());
+    QVERIFY2(style.contains(QByteArray(",&H" + text.toLatin1() + ",&HFF000000,")),
+             style.constData());
 }
 
 void TestAssStyle::styleFile_data()
@@ -252,9 +254,45 @@ void TestAssStyle::styleFontFields_data()
         << QStringLiteral("My %1 %8 Font,24,,0,0,0,0");
     QTest::newRow("line break ends the name")
         << font(QStringLiteral("Evil\n[Events]"), 12, 50) << QStringLiteral("Evil,24,,0,0,0,0");
+    // Not the platform's default font, which differs between systems and Qt versions.
+    QTest::newRow("no family and no size: Arial at 12 points")
+        << QFont() << QStringLiteral("Arial,24,,0,0,0,0");
+    QFont emptyFamily(QString(), 10);
+    QTest::newRow("an empty family is Arial") << emptyFamily << QStringLiteral("Arial,20,,0,0,0,0");
+    QFont sizeOnly;
+    sizeOnly.setPointSize(9);
+    QTest::newRow("a size alone keeps it") << sizeOnly << QStringLiteral("Arial,18,,0,0,0,0");
     QTest::newRow("huge point size doubles without overflow")
         << font(QStringLiteral("Arial"), 2000000000, 50)
         << QStringLiteral("Arial,4000000000,,0,0,0,0");
+}
+
+// The command line's weight scale (Qt 5's) and the bold rule agree on every
+// Qt version.
+void TestAssStyle::boldRule()
+{
+    for (int weight = 0; weight <= 99; ++weight) {
+        QFont font;
+        VyrmFontWeight::set(font, weight);
+        QVERIFY2(VyrmFontWeight::isBold(font) == (weight >= VyrmFontWeight::kBold),
+                 qPrintable(QString::number(weight)));
+    }
+    QFont font;
+    font.setWeight(QFont::Medium);
+    QVERIFY(!VyrmFontWeight::isBold(font));
+    font.setWeight(QFont::DemiBold);
+    QVERIFY(VyrmFontWeight::isBold(font));
+    font.setBold(true);
+    QCOMPARE(VyrmFontWeight::of(font), 75);
+    font.setWeight(QFont::Normal);
+    QCOMPARE(VyrmFontWeight::of(font), 50);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    // Between Medium (500) and DemiBold (600) the nearer one decides.
+    font.setWeight(QFont::Weight(550));
+    QVERIFY(!VyrmFontWeight::isBold(font));
+    font.setWeight(QFont::Weight(551));
+    QVERIFY(VyrmFontWeight::isBold(font));
+#endif
 }
 
 void TestAssStyle::styleFontFields()
@@ -388,7 +426,7 @@ void TestAssStyle::restyle()
 
 void TestAssStyle::restyleEncodings_data()
 {
-    QTest::addColumn<QByteArray>("codec");
+    QTest::addColumn<QByteArray>("encoding");
     QTest::addColumn<QByteArray>("byteOrderMark");
     QTest::addColumn<bool>("textMark");
     QTest::newRow("UTF-8 without mark") << QByteArray("UTF-8") << QByteArray() << false;
@@ -412,7 +450,7 @@ void TestAssStyle::restyleEncodings_data()
 
 void TestAssStyle::restyleEncodings()
 {
-    QFETCH(QByteArray, codec);
+    QFETCH(QByteArray, encoding);
     QFETCH(QByteArray, byteOrderMark);
     QFETCH(bool, textMark);
 
@@ -422,10 +460,8 @@ void TestAssStyle::restyleEncodings()
         text.prepend(QChar(0xfeff));
     QTemporaryDir dir;
     const QString source = dir.filePath(QStringLiteral("in.ass"));
-    // The row's mark, not the encoder's own.
-    const std::unique_ptr<QTextEncoder> encoder(
-        QTextCodec::codecForName(codec)->makeEncoder(QTextCodec::IgnoreHeader));
-    QVERIFY(writeFile(source, byteOrderMark + encoder->fromUnicode(text)));
+    // The row's mark, not an encoder's own.
+    QVERIFY(writeFile(source, byteOrderMark + encoded(text, encoding)));
     const QString output = dir.filePath(QStringLiteral("out.ass"));
     VyrmASSGenerator generator;
     QVERIFY(::restyle(generator, source, output, QSize(1280, 720)));
@@ -464,10 +500,8 @@ void TestAssStyle::restyleLineEnds()
     text.replace(QLatin1Char('\n'), QString::fromLatin1(lineEnd));
     QTemporaryDir dir;
     const QString source = dir.filePath(QStringLiteral("in.ass"));
-    const std::unique_ptr<QTextEncoder> encoder(
-        QTextCodec::codecForName(codec)->makeEncoder(QTextCodec::IgnoreHeader));
     const QByteArray mark = codec == "UTF-8" ? QByteArray() : QByteArray("\xff\xfe");
-    QVERIFY(writeFile(source, mark + encoder->fromUnicode(text)));
+    QVERIFY(writeFile(source, mark + encoded(text, codec)));
     const QString output = dir.filePath(QStringLiteral("out.ass"));
     VyrmASSGenerator generator;
     QVERIFY(::restyle(generator, source, output, QSize(1280, 720)));

@@ -107,9 +107,9 @@ void TestCli::help()
     QCOMPARE(r.exitCode, 0);
     QVERIFY(r.err.isEmpty());
     const QByteArray name = command.toUtf8();
-    QVERIFY2(r.out.startsWith("usage: vyrmavs " + name + ' '), r.out.constData());
+    QVERIFY2(r.out.startsWith(QByteArray("usage: vyrmavs " + name + ' ')), r.out.constData());
     QVERIFY2(r.out.contains("\nexit codes: 0 "), r.out.constData());
-    QVERIFY2(r.out.contains("\nexample:\n  vyrmavs " + name + ' '), r.out.constData());
+    QVERIFY2(r.out.contains(QByteArray("\nexample:\n  vyrmavs " + name + ' ')), r.out.constData());
 }
 
 void TestCli::unknownOption_data()
@@ -128,7 +128,7 @@ void TestCli::unknownOption()
     QCOMPARE(r.exitCode, 2);
     QVERIFY(r.out.isEmpty());
     QCOMPARE(r.err.count('\n'), 1);
-    QVERIFY2(r.err.startsWith("vyrmavs " + command.toUtf8() + ": "), r.err.constData());
+    QVERIFY2(r.err.startsWith(QByteArray("vyrmavs " + command.toUtf8() + ": ")), r.err.constData());
     QVERIFY2(r.err.contains("dri"), r.err.constData());
 }
 
@@ -285,7 +285,7 @@ void TestCli::duplicateKeys()
                            dir.filePath(QStringLiteral("x.avs"))});
     QCOMPARE(r.exitCode, 2);
     QCOMPARE(r.err.count('\n'), 1);
-    QVERIFY2(r.err.contains(path + ": duplicate key"), r.err.constData());
+    QVERIFY2(r.err.contains(QByteArray(path + ": duplicate key")), r.err.constData());
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("x.avs"))));
 }
 

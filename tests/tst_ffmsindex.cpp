@@ -129,7 +129,7 @@ void TestFfmsIndex::init()
     qputenv("FAKEIDX_LOG", QFile::encodeName(logPath));
     for (const char *name :
          {"FAKEIDX_VERSION_OUTPUT", "FAKEIDX_VERSION_EXIT", "FAKEIDX_VERSION_MODE",
-          "FAKEIDX_VERSION_HANG_ONCE", "FAKEIDX_INDEX_VERSION"})
+          "FAKEIDX_VERSION_HANG_ONCE", "FAKEIDX_INDEX_VERSION", "FAKEIDX_INDEX_DELAY_MS"})
         qunsetenv(name);
     Vyr::setDiscResolver({});
 }
@@ -714,6 +714,8 @@ void TestFfmsIndex::runOutcome()
     int stateDuringSignal = 0;
     connect(index.get(), &VyrmASFfmSIndex::processFinished, this,
             [&] { stateDuringSignal = index->indexFileState(a); });
+    // A tool that writes at once would give a valid index (3) before the check.
+    qputenv("FAKEIDX_INDEX_DELAY_MS", "300");
     QCOMPARE(index->start(a), 1);
     QCOMPARE(index->indexFileState(a), 2);
     QVERIFY(finished.wait(10000));

@@ -46,7 +46,7 @@ Line parseLine(const QString &text)
     const auto atChr = [&](int at) { return chr.match(text.mid(at)); };
     while (i < n) {
         if (text.at(i) != QLatin1Char('"') &&
-            !(text.midRef(i).startsWith(QLatin1String("Chr(")) && atChr(i).hasMatch())) {
+            !(QStringView(text).mid(i).startsWith(QLatin1String("Chr(")) && atChr(i).hasMatch())) {
             line.skeleton += text.at(i++);
             continue;
         }
@@ -475,7 +475,7 @@ void TestHostile::badProjects_data()
     QTest::addColumn<QByteArray>("json");
     const QByteArray good =
         R"({"output": {"width": 640}, "items": [{"properties": {"url": "/m/a.mp4", "type": "video"}}]})";
-    for (int cut : {0, 1, 10, 25, 40, 60, good.size() - 1})
+    for (int cut : {0, 1, 10, 25, 40, 60, int(good.size()) - 1})
         QTest::addRow("truncated at %d", cut) << good.left(cut);
     QTest::newRow("deeply nested arrays") << QByteArray(100000, '[') + QByteArray(100000, ']');
     QTest::newRow("deeply nested under a key")

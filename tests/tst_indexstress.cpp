@@ -299,7 +299,7 @@ void TestIndexStress::faultsUnderLoad()
     QVERIFY2(expectedIndexes.isEmpty(), "an index file is missing");
     checkNoChildren("after the queue drained");
     QMap<int, int> tally;
-    for (Fault f : qAsConst(faults))
+    for (Fault f : std::as_const(faults))
         ++tally[f];
     qInfo("%d files: %d good, %d failvalid, %d crash, %d fail, %d short, %d stale, %d hang, "
           "%d deleted, %d dropped; %d tool runs so far",
@@ -316,7 +316,7 @@ void TestIndexStress::faultsUnderLoad()
     qint64 afterFirst = 0;
     const int rounds = 4;
     for (int round = 0; round < rounds; ++round) {
-        for (const QString &file : qAsConst(good))
+        for (const QString &file : std::as_const(good))
             QVERIFY(index.removeIndexFile(file));
         const int before = reports;
         index.start(good, VyrmASFfmSIndex::NormalPriority);
@@ -336,3 +336,5 @@ void TestIndexStress::faultsUnderLoad()
 
 VYRM_TEST_MAIN(QCoreApplication, TestIndexStress)
 #include "tst_indexstress.moc"
+
+#include <utility>

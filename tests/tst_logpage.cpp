@@ -147,7 +147,7 @@ struct Reader
         QSet<QString> found;
         static const QRegularExpression call(QStringLiteral("\\blogFailure\\s*\\("));
         static const QRegularExpression declaration(QStringLiteral("[\\w*&]\\s+$"));
-        for (const Source &s : qAsConst(sources)) {
+        for (const Source &s : std::as_const(sources)) {
             QRegularExpressionMatchIterator it = call.globalMatch(s.text);
             while (it.hasNext()) {
                 const QRegularExpressionMatch m = it.next();
@@ -321,3 +321,5 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(TestLogPage)
 #include "tst_logpage.moc"
+
+#include <utility>

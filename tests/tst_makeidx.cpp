@@ -573,9 +573,9 @@ void TestMakeidx::commandUsage()
     const ToolRun r = vyrmavs(args);
     QCOMPARE(r.exitCode, exitCode);
     if (exitCode == 0) {
-        QVERIFY(r.out.contains("\nexample:\n  vyrmavs " + args.first().toUtf8() + ' '));
+        QVERIFY(r.out.contains(QByteArray("\nexample:\n  vyrmavs " + args.first().toUtf8() + ' ')));
     } else {
-        QVERIFY(r.err.startsWith("vyrmavs " + args.first().toUtf8() + ": "));
+        QVERIFY(r.err.startsWith(QByteArray("vyrmavs " + args.first().toUtf8() + ": ")));
         QCOMPARE(r.err.count('\n'), 1); // one line naming what is wrong
         QVERIFY(r.out.isEmpty());
     }
@@ -593,7 +593,7 @@ void TestMakeidx::droppedFileDoesNotStopTheCommand()
         vyrmavs(L("index", a, b, gone, "--dir", idx.path(), "--parallel", "1"), QString(), 20000);
     QCOMPARE(r.exitCode, 1);
     QCOMPARE(r.err.trimmed().split('\n').size(), 1);
-    QVERIFY(r.err.contains(QFile::encodeName(gone) + ": no such file"));
+    QVERIFY(r.err.contains(QByteArray(QFile::encodeName(gone) + ": no such file")));
     const ToolRun state = vyrmavs(L("state", a, b, "--dir", idx.path()));
     QCOMPARE(state.exitCode, 0);
     QCOMPARE(state.out.count("3 "), 2);

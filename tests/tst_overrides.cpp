@@ -114,16 +114,19 @@ private Q_SLOTS:
         QTemporaryDir work;
         VyrmAVSScriptGenerator::setPatternDirectory(kPatterns);
         const QByteArray script = timelineWithDissolve(work.path());
-        QVERIFY2(script.contains("import(\"" + kPatterns.toUtf8() + "/StandardHeader.pat\")\n"),
+        QVERIFY2(script.contains(
+                     QByteArray("import(\"" + kPatterns.toUtf8() + "/StandardHeader.pat\")\n")),
                  script.constData());
-        QVERIFY2(script.contains("import(\"" + kPatterns.toUtf8() + "/Dissolve.pat\")\n"),
-                 script.constData());
+        QVERIFY2(
+            script.contains(QByteArray("import(\"" + kPatterns.toUtf8() + "/Dissolve.pat\")\n")),
+            script.constData());
 
         // A folder without the transition's pattern: the joint is a cut.
         TestTmpDir::clearLogs();
         VyrmAVSScriptGenerator::setPatternDirectory(work.path());
         const QByteArray cut = timelineWithDissolve(work.path());
-        QVERIFY(cut.contains("import(\"" + work.path().toUtf8() + "/StandardHeader.pat\")\n"));
+        QVERIFY(cut.contains(
+            QByteArray("import(\"" + work.path().toUtf8() + "/StandardHeader.pat\")\n")));
         QVERIFY(!cut.contains("Dissolve.pat"));
         QVERIFY(TestTmpDir::readLog().contains("vyrmavsscriptgenerator(324): in jointIsValid"));
     }
@@ -179,8 +182,8 @@ private Q_SLOTS:
                                          QStringLiteral("--log-dir"), logs});
         QCOMPARE(r.exitCode, 0);
         QVERIFY2(r.err.isEmpty(), r.err.constData());
-        QVERIFY(
-            readFile(script).contains("import(\"" + kPatterns.toUtf8() + "/StandardHeader.pat\")"));
+        QVERIFY(readFile(script).contains(
+            QByteArray("import(\"" + kPatterns.toUtf8() + "/StandardHeader.pat\")")));
         QVERIFY(readFile(logs + QStringLiteral("/vyrmavs.1.log"))
                     .startsWith("vyrmavsscriptgenerator(236): in processMediaItem : "));
 
@@ -190,7 +193,7 @@ private Q_SLOTS:
                        {QStringLiteral("state"), QStringLiteral("/m/a.mp4"),
                         QStringLiteral("--dir"), indexDir, QStringLiteral("--makeidx"), kFakeTool});
         QCOMPARE(r.exitCode, 0);
-        QVERIFY2(r.out.startsWith("5 " + indexDir.toUtf8() + "/"), r.out.constData());
+        QVERIFY2(r.out.startsWith(QByteArray("5 " + indexDir.toUtf8() + "/")), r.out.constData());
 
         // Without it, this build's own makeidx beside vyrmavs; a missing one is named.
         const QString missing = work.filePath(QStringLiteral("no-makeidx"));

@@ -10,7 +10,6 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <cmath>
 #include <limits>
@@ -336,7 +335,9 @@ void TestSupport::roundTo4()
 void TestSupport::processorCount()
 {
     const int count = VyrmAvsScriptUtils::cpuNumber();
-    QCOMPARE(count, qMax(1, QThread::idealThreadCount()));
+    // The processors online, as sysctl's count on macOS: Qt 6's
+    // idealThreadCount() counts only those this process may run on.
+    QCOMPARE(count, int(qMax(1L, sysconf(_SC_NPROCESSORS_ONLN))));
     QCOMPARE(VyrmAvsScriptUtils::cpuNumber(), count);
 }
 

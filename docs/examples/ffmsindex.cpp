@@ -58,9 +58,11 @@ int main(int argc, char **argv)
     listener->remove(&waiter);
 
     bool all = true;
-    for (const QString &file : qAsConst(files))
+    for (const QString &file : std::as_const(files))
         all = index->isFinished(file) && all;
     return all ? 0 : 1;
 }
 
 #include "ffmsindex.moc"
+
+#include <utility>

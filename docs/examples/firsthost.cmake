@@ -40,6 +40,12 @@ run("install" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
 # that copies aimed one folder too high would show in the source folder.
 set(host_source ${WORK_DIR}/firsthost)
 file(COPY ${SOURCE_DIR}/docs/examples/firsthost/ DESTINATION ${host_source})
+# A host on Qt 6 is the same with its package's name (install.md).
+if(NOT PACKAGE STREQUAL "VyrmAVSScript")
+    file(READ ${host_source}/CMakeLists.txt host_cmake)
+    string(REPLACE "VyrmAVSScript" "${PACKAGE}" host_cmake "${host_cmake}")
+    file(WRITE ${host_source}/CMakeLists.txt "${host_cmake}")
+endif()
 set(host_build ${host_source}/build)
 set(configure ${CMAKE_COMMAND} -S ${host_source} -B ${host_build} -G ${GENERATOR}
     -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF

@@ -2,6 +2,9 @@
 
 #include "vyrwatermarkrenderer.h"
 
+#include <algorithm>
+#include <cmath>
+
 QVariant VyrEffectModel::data(const QString &key, const QString &group, int index)
 {
     const VyrEffectItemData *item = getDataItem(group, index);
@@ -36,9 +39,14 @@ bool VyrEffectModel::isCroped(int width, int height)
     if (!crop || width <= 0 || height <= 0)
         return false;
     // A size of 0 (or "source_val", which reads as 0) is the full frame; 64-bit
-    // sums because the values come from outside.
-    const auto value = [crop](const char *key) {
-        return qint64(crop->data(QLatin1String(key)).toInt());
+    // sums because the values come from outside. A fraction rounds half up on
+    // every Qt version, as Qt 5 rounds it (Qt 6 takes -0.5 to -1).
+    const auto value = [crop](const char *key) -> qint64 {
+        const QVariant v = crop->data(QLatin1String(key));
+        if (v.userType() != QMetaType::Double)
+            return v.toInt();
+        const double d = std::floor(v.toDouble() + 0.5);
+        return std::isfinite(d) ? qint64(std::clamp(d, -2147483648.0, 2147483647.0)) : 0;
     };
     const qint64 left = value("crop_left");
     const qint64 top = value("crop_top");

@@ -18,8 +18,12 @@
 //   hang         write a partial index, then wait until killed
 //   progress     print many progress lines, then as good
 //
+// FAKEIDX_INDEX_DELAY_MS: an index run waits so long before it writes, as a
+// real run takes a while; a test that looks at a running index sets it.
+//
 // Every call appends one line to FAKEIDX_LOG if set: its pid, then its
 // arguments, separated by tabs.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -128,6 +132,7 @@ int indexRun(const char *source, const char *index)
     int type = 0;
     std::sscanf(line, "%63s %d", word, &type);
     const int version = envInt("FAKEIDX_INDEX_VERSION", 4);
+    usleep(useconds_t(std::max(0, envInt("FAKEIDX_INDEX_DELAY_MS", 0))) * 1000);
     const std::string w = word;
     if (w == "progress") {
         for (int i = 0; i < 200000; ++i)

@@ -17,6 +17,7 @@ unset(ENV{LD_LIBRARY_PATH})
 
 set(configure ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${build} -G ${GENERATOR}
     -DVYRM_INSTALL_LAYOUT=fhs -DVYRM_BUILD_TESTS=OFF -DVYRM_BUILD_BENCH=OFF
+    -DQT_MAJOR_VERSION=${QT_MAJOR_VERSION}
     -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_C_COMPILER=${CC} -DCMAKE_BUILD_TYPE=${BUILD_TYPE})
 if(MAKE_PROGRAM)
     list(APPEND configure -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM})
@@ -33,14 +34,14 @@ if(EXISTS ${prefix}/${BINDIR}/makeidx)
     fail("the fhs layout installed makeidx into ${BINDIR}/")
 endif()
 foreach(file share/vyrmavsscript/Pattern/StandardHeader.pat share/vyrmavsscript/Pattern/Dissolve.pat
-             libexec/vyrmavsscript/makeidx ${BINDIR}/vyrmavs)
+             libexec/vyrmavsscript/makeidx ${BINDIR}/vyrmavs${SUFFIX})
     if(NOT EXISTS ${prefix}/${file})
         fail("missing ${file}")
     endif()
 endforeach()
 
 # The installed CLI, run from a folder of its own, finds both.
-set(vyrmavs ${prefix}/${BINDIR}/vyrmavs)
+set(vyrmavs ${prefix}/${BINDIR}/vyrmavs${SUFFIX})
 set(clip ${media}/clip.mp4)
 run("ffmpeg" ${FFMPEG} -hide_banner -loglevel error -nostdin -y
     -f lavfi -i testsrc=size=160x120:rate=25:duration=1 -c:v mpeg4 ${clip})
@@ -77,7 +78,7 @@ endif()
 if(PKG_CONFIG)
     set(ENV{PKG_CONFIG_PATH} ${prefix}/${LIBDIR}/pkgconfig)
     foreach(variable patterndir makeidx)
-        run("pkg-config ${variable}" ${PKG_CONFIG} --variable=${variable} vyrmavsscript)
+        run("pkg-config ${variable}" ${PKG_CONFIG} --variable=${variable} vyrmavsscript${SUFFIX})
         string(STRIP "${RUN_OUTPUT}" place)
         if(NOT EXISTS "${place}")
             fail("pkg-config's ${variable} ${place} does not exist")

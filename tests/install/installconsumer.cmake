@@ -15,7 +15,14 @@ function(run name)
     set(RUN_OUTPUT "${out}" PARENT_SCOPE)
 endfunction()
 
-set(prefix ${WORK_DIR}/prefix)
+# SUFFIX and PACKAGE are the build's install names ("-qt6" and
+# VyrmAVSScriptQt6 for Qt 6). PREFIX, when given, is a prefix that may hold
+# the other Qt version's build already.
+if(PREFIX)
+    set(prefix ${PREFIX})
+else()
+    set(prefix ${WORK_DIR}/prefix)
+endif()
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR}/tmp)
 # Logs and temporary files of everything below stay in the work directory,
@@ -28,7 +35,7 @@ set(ENV{PKG_CONFIG_PATH} ${prefix}/${LIBDIR}/pkgconfig)
 run("install" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
 
 # Versioned shared libraries with their soname links.
-foreach(lib vyrmavsscript vyreffectdata vyrfc)
+foreach(lib vyrmavsscript${SUFFIX} vyreffectdata${SUFFIX} vyrfc${SUFFIX})
     foreach(name lib${lib}.so lib${lib}.so.${SOVERSION} lib${lib}.so.${VERSION})
         if(NOT EXISTS ${prefix}/${LIBDIR}/${name})
             fail("missing ${LIBDIR}/${name}")
@@ -41,16 +48,21 @@ foreach(lib vyrmavsscript vyreffectdata vyrfc)
         endif()
     endif()
 endforeach()
-# Exactly the public headers are installed; no internal one.
+# Exactly the public headers are installed; no internal one. The lists name
+# the folders without SUFFIX; another build's folders in the prefix are not
+# this build's to check.
 string(REPLACE "," ";" PUBLIC_HEADERS "${PUBLIC_HEADERS}")
 string(REPLACE "," ";" INTERNAL_HEADERS "${INTERNAL_HEADERS}")
-foreach(header vyrmavsscript/vyrmavsscriptgenerator.h vyreffectdata/vyreffectmodel.h
-        vyrfc/vyrpref.h ${PUBLIC_HEADERS})
+list(TRANSFORM PUBLIC_HEADERS REPLACE "^([a-z]+)/" "\\1${SUFFIX}/")
+foreach(header vyrmavsscript${SUFFIX}/vyrmavsscriptgenerator.h
+        vyreffectdata${SUFFIX}/vyreffectmodel.h vyrfc${SUFFIX}/vyrpref.h ${PUBLIC_HEADERS})
     if(NOT EXISTS ${prefix}/include/${header})
         fail("missing include/${header}")
     endif()
 endforeach()
-file(GLOB_RECURSE installed_headers RELATIVE ${prefix}/include ${prefix}/include/*)
+file(GLOB_RECURSE installed_headers RELATIVE ${prefix}/include
+    ${prefix}/include/vyrmavsscript${SUFFIX}/* ${prefix}/include/vyreffectdata${SUFFIX}/*
+    ${prefix}/include/vyrfc${SUFFIX}/*)
 foreach(header IN LISTS installed_headers)
     get_filename_component(name ${header} NAME)
     if(name IN_LIST INTERNAL_HEADERS)
@@ -67,14 +79,14 @@ foreach(pattern StandardHeader.pat Dissolve.pat head.pat LtoR.pat RtoL.pat LFade
     endif()
 endforeach()
 
-foreach(program vyrmavs makeidx)
+foreach(program vyrmavs${SUFFIX} makeidx)
     if(EXISTS ${BUILD_DIR}/bin/${program} AND NOT EXISTS ${prefix}/${BINDIR}/${program})
         fail("missing ${BINDIR}/${program}")
     endif()
 endforeach()
 
 # The installed programs run from the prefix alone, through their RPATH.
-set(vyrmavs ${prefix}/${BINDIR}/vyrmavs)
+set(vyrmavs ${prefix}/${BINDIR}/vyrmavs${SUFFIX})
 if(READELF)
     run("readelf" ${READELF} -d ${vyrmavs})
     if(RUN_OUTPUT MATCHES "${BUILD_DIR}")
@@ -101,9 +113,18 @@ if(commands MATCHES "\n  timeline ")
     endif()
 endif()
 
-# A host built with find_package(VyrmAVSScript).
+# A host built with find_package(VyrmAVSScript); for another build's package
+# the host is the same with the package's name in place of VyrmAVSScript.
+set(consumer_source ${CONSUMER_DIR})
+if(NOT PACKAGE STREQUAL "VyrmAVSScript")
+    set(consumer_source ${WORK_DIR}/consumer-source)
+    file(READ ${CONSUMER_DIR}/CMakeLists.txt host_cmake)
+    string(REPLACE "VyrmAVSScript" "${PACKAGE}" host_cmake "${host_cmake}")
+    file(WRITE ${consumer_source}/CMakeLists.txt "${host_cmake}")
+    file(COPY ${CONSUMER_DIR}/main.cpp DESTINATION ${consumer_source})
+endif()
 set(consumer_build ${WORK_DIR}/consumer-cmake)
-set(configure ${CMAKE_COMMAND} -S ${CONSUMER_DIR} -B ${consumer_build} -G ${GENERATOR}
+set(configure ${CMAKE_COMMAND} -S ${consumer_source} -B ${consumer_build} -G ${GENERATOR}
     -DCMAKE_PREFIX_PATH=${prefix}
     -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
     -DCMAKE_CXX_COMPILER=${CXX}
@@ -121,7 +142,7 @@ if(NOT at EQUAL 0)
     fail("the consumer found the package in ${package_dir}, not in ${prefix}")
 endif()
 if(NOT EXISTS ${pattern_dir}/StandardHeader.pat)
-    fail("VyrmAVSScript_PATTERN_DIR ${pattern_dir} holds no StandardHeader.pat")
+    fail("${PACKAGE}_PATTERN_DIR ${pattern_dir} holds no StandardHeader.pat")
 endif()
 run("consumer build" ${CMAKE_COMMAND} --build ${consumer_build})
 run("consumer (CMake)" ${consumer_build}/consumer)
@@ -134,9 +155,9 @@ endif()
 if(NOT PKG_CONFIG)
     fail("no pkg-config")
 endif()
-run("pkg-config" ${PKG_CONFIG} --cflags --libs vyrmavsscript)
+run("pkg-config" ${PKG_CONFIG} --cflags --libs vyrmavsscript${SUFFIX})
 separate_arguments(pc_flags UNIX_COMMAND "${RUN_OUTPUT}")
-run("pkg-config libdir" ${PKG_CONFIG} --variable=libdir vyrmavsscript)
+run("pkg-config libdir" ${PKG_CONFIG} --variable=libdir vyrmavsscript${SUFFIX})
 string(STRIP "${RUN_OUTPUT}" pc_libdir)
 get_filename_component(pc_libdir ${pc_libdir} REALPATH)
 get_filename_component(prefix_libdir ${prefix}/${LIBDIR} REALPATH)

@@ -15,6 +15,7 @@
 #include <climits>
 #include <cstdio>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -171,7 +172,7 @@ int runIndex(const QStringList &args)
     indexAndWait(listener, index, files, o.priority);
 
     int failed = 0;
-    for (const QString &file : qAsConst(files)) {
+    for (const QString &file : std::as_const(files)) {
         if (index->isFinished(file))
             continue;
         ++failed;

@@ -7,6 +7,7 @@
 #include "vyrmindexcommandline.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -36,7 +37,7 @@ int runState(const QStringList &args)
         return code;
     VyrmASFfmSIndex index;
     index.setIndexFileDir(cli.dir);
-    for (const QString &file : qAsConst(cli.files))
+    for (const QString &file : std::as_const(cli.files))
         VyrmCommandLine::printLine(stdout, QString::number(index.indexFileState(file)) +
                                                QLatin1Char(' ') +
                                                index.createUniqueOutputFileName(file));

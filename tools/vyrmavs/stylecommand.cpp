@@ -3,6 +3,7 @@
 
 #include "vyrmassgenerator.h"
 #include "vyrmassresampler.h"
+#include "vyrmfontweight.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -226,7 +227,7 @@ int takeValue(const QString &arg, const QString &value, StyleRequest &r)
         if (!parseInt(value, 0, 99, &weight))
             return bad("a font weight 0-99");
         r.weightGiven = true;
-        r.font.setWeight(weight);
+        VyrmFontWeight::set(r.font, weight);
     } else if (arg == QLatin1String("--color")) {
         static const QRegularExpression form(QStringLiteral("^#[0-9A-Fa-f]{6}$"));
         if (!form.match(value).hasMatch())

@@ -28,6 +28,7 @@
 #include <QVector>
 
 #include <cstdio>
+#include <utility>
 
 // The listener calls endWaiting() once every file it was given has been
 // reported by a finished indexer run.
@@ -66,7 +67,7 @@ QStringList indexFiles(const QStringList &files, int timeoutMs)
         // 2. State 5 right after the request means it was dropped (missing
         //    source or tool): it will not be reported either.
         QStringList waited;
-        for (const QString &file : qAsConst(pending)) {
+        for (const QString &file : std::as_const(pending)) {
             if (index->indexFileState(file) == VyrmASFfmSIndex::StateUnknown)
                 std::printf("%s: dropped (missing file or indexing tool)\n", qUtf8Printable(file));
             else
@@ -81,7 +82,7 @@ QStringList indexFiles(const QStringList &files, int timeoutMs)
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, &waiter, [&] {
             const QStringList busy = index->queuedFiles() + index->runningFiles();
-            for (const QString &file : qAsConst(waited))
+            for (const QString &file : std::as_const(waited))
                 if (busy.contains(file))
                     return;
             waiter.loop.quit();
