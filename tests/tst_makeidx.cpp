@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <vector>
 
@@ -430,9 +431,15 @@ void TestMakeidx::refusedIndexNames()
         QVERIFY(QFile::link(other, index));
     else if (kind == QLatin1String("readonly"))
         QVERIFY(writeFile(index, "read-only\n") && QFile::setPermissions(index, QFile::ReadOwner));
-    else if (kind == QLatin1String("device"))
-        index = QStringLiteral("/dev/null");
-    else if (kind == QLatin1String("folder"))
+    else if (kind == QLatin1String("device")) {
+        // As root a regression would rename over the machine's own /dev/null,
+        // so root gets a private node with the same device numbers.
+        if (::geteuid() == 0)
+            QCOMPARE(::mknod(QFile::encodeName(index).constData(), S_IFCHR | 0666, makedev(1, 3)),
+                     0);
+        else
+            index = QStringLiteral("/dev/null");
+    } else if (kind == QLatin1String("folder"))
         QVERIFY(QDir().mkpath(index));
     else
         QVERIFY(makeFifo(index));
