@@ -7,6 +7,19 @@ function(fail)
     message(FATAL_ERROR "${DRIVER_NAME}: ${message}")
 endfunction()
 
+# expect_import(SCRIPT_FILE PATTERN WHAT): the script imports PATTERN by a
+# path that exists (the installed pattern folder).
+function(expect_import script_file pattern what)
+    file(READ ${script_file} script)
+    string(REPLACE "." "\\." escaped ${pattern})
+    if(NOT script MATCHES "import\\(\"([^\"]*/${escaped})\"\\)")
+        fail("${what} imports no ${pattern}:\n${script}")
+    endif()
+    if(NOT EXISTS "${CMAKE_MATCH_1}")
+        fail("${what} imports ${CMAKE_MATCH_1}, which is not installed")
+    endif()
+endfunction()
+
 # run(NAME COMMAND...): runs a step (at most 300 s) and fails with its output
 # when it fails; RUN_OUTPUT and RUN_ERROR hold its stdout and stderr.
 function(run name)

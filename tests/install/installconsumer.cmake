@@ -1,12 +1,11 @@
 # cmake -P driver of the install_consumer test; see CMakeLists.txt beside it.
 cmake_minimum_required(VERSION 3.16)
 
-function(fail)
-    string(JOIN "" message ${ARGN})
-    message(FATAL_ERROR "install_consumer: ${message}")
-endfunction()
+set(DRIVER_NAME install_consumer)
+include(${CMAKE_CURRENT_LIST_DIR}/driver.cmake)
 
-# run(NAME COMMAND...): runs a step and fails with its output when it fails.
+# run(NAME COMMAND...): as the shared one, but RUN_OUTPUT holds stdout and
+# stderr together, which the checks below read, and no time limit.
 function(run name)
     execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
     if(NOT rc EQUAL 0)
@@ -104,13 +103,7 @@ if(commands MATCHES "\n  timeline ")
         "\"type\": \"video\", \"ss\": 0, \"t\": 10 } } ] }\n")
     run("vyrmavs timeline" ${vyrmavs} timeline ${WORK_DIR}/project.json
         -o ${WORK_DIR}/cli.avs --cache-dir ${WORK_DIR}/tmp)
-    file(READ ${WORK_DIR}/cli.avs script)
-    if(NOT script MATCHES "import\\(\"([^\"]*/StandardHeader\\.pat)\"\\)")
-        fail("the CLI's script imports no standard header:\n${script}")
-    endif()
-    if(NOT EXISTS "${CMAKE_MATCH_1}")
-        fail("the CLI's script imports ${CMAKE_MATCH_1}, which is not installed")
-    endif()
+    expect_import(${WORK_DIR}/cli.avs StandardHeader.pat "the CLI's script")
 endif()
 
 # A host built with find_package(VyrmAVSScript); for another build's package
