@@ -27,7 +27,7 @@ class Fonts
 public:
     Fonts()
     {
-        const QDir fonts(m_dir.filePath(QStringLiteral("fonts")));
+        const QDir fonts(dir.filePath(QStringLiteral("fonts")));
         fonts.mkpath(QStringLiteral("."));
         for (const char *name :
              {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSansMono.ttf",
@@ -37,22 +37,22 @@ public:
             if (QFileInfo::exists(file))
                 QFile::link(file, fonts.filePath(QLatin1String(name)));
         }
-        m_config = m_dir.filePath(QStringLiteral("fonts.conf"));
-        QFile conf(m_config);
+        configFile = dir.filePath(QStringLiteral("fonts.conf"));
+        QFile conf(configFile);
         if (conf.open(QIODevice::WriteOnly))
             conf.write(QStringLiteral(
                            "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
                            "<fontconfig>\n<dir>%1</dir>\n<cachedir>%2</cachedir>\n"
                            "<match target=\"font\"><edit name=\"hinting\" mode=\"assign\">"
                            "<bool>false</bool></edit></match>\n</fontconfig>\n")
-                           .arg(fonts.path(), m_dir.filePath(QStringLiteral("cache")))
+                           .arg(fonts.path(), dir.filePath(QStringLiteral("cache")))
                            .toUtf8());
     }
-    QString config() const { return m_config; }
+    QString config() const { return configFile; }
 
 private:
-    QTemporaryDir m_dir;
-    QString m_config;
+    QTemporaryDir dir;
+    QString configFile;
 };
 
 // Composited alpha of every image of a frame, 0..1 per pixel.
@@ -61,38 +61,38 @@ using Coverage = std::vector<float>;
 class Renderer
 {
 public:
-    explicit Renderer(const QString &fontConfig) : m_library(ass_library_init())
+    explicit Renderer(const QString &fontConfig) : library(ass_library_init())
     {
         ass_set_message_cb(
-            m_library, [](int, const char *, va_list, void *) {}, nullptr);
-        m_renderer = ass_renderer_init(m_library);
-        ass_set_hinting(m_renderer, ASS_HINTING_NONE);
-        ass_set_fonts(m_renderer, nullptr, "DejaVu Sans", ASS_FONTPROVIDER_FONTCONFIG,
+            library, [](int, const char *, va_list, void *) {}, nullptr);
+        renderer = ass_renderer_init(library);
+        ass_set_hinting(renderer, ASS_HINTING_NONE);
+        ass_set_fonts(renderer, nullptr, "DejaVu Sans", ASS_FONTPROVIDER_FONTCONFIG,
                       QFile::encodeName(fontConfig).constData(), 1);
     }
     ~Renderer()
     {
-        ass_renderer_done(m_renderer);
-        ass_library_done(m_library);
+        ass_renderer_done(renderer);
+        ass_library_done(library);
     }
 
     ASS_Track *read(const QString &path) const
     {
         QByteArray name = QFile::encodeName(path);
-        return ass_read_file(m_library, name.data(), nullptr);
+        return ass_read_file(library, name.data(), nullptr);
     }
 
     // The script on a video of storage's size, whose picture fills the
     // picture area of a frame of frame's size.
     Coverage render(ASS_Track *track, long long ms, QSize frame, QSize storage, QRect picture)
     {
-        ass_set_frame_size(m_renderer, frame.width(), frame.height());
-        ass_set_storage_size(m_renderer, storage.width(), storage.height());
-        ass_set_margins(m_renderer, picture.top(), frame.height() - picture.bottom() - 1,
+        ass_set_frame_size(renderer, frame.width(), frame.height());
+        ass_set_storage_size(renderer, storage.width(), storage.height());
+        ass_set_margins(renderer, picture.top(), frame.height() - picture.bottom() - 1,
                         picture.left(), frame.width() - picture.right() - 1);
-        ass_set_use_margins(m_renderer, 0);
+        ass_set_use_margins(renderer, 0);
         Coverage alpha(size_t(frame.width()) * size_t(frame.height()), 0.f);
-        for (ASS_Image *image = ass_render_frame(m_renderer, track, ms, nullptr); image;
+        for (ASS_Image *image = ass_render_frame(renderer, track, ms, nullptr); image;
              image = image->next) {
             const float opacity = float(255 - (image->color & 0xff)) / 255.f;
             for (int y = 0; y < image->h; ++y) {
@@ -113,8 +113,8 @@ public:
     }
 
 private:
-    ASS_Library *m_library;
-    ASS_Renderer *m_renderer = nullptr;
+    ASS_Library *library;
+    ASS_Renderer *renderer = nullptr;
 };
 
 using Track = std::unique_ptr<ASS_Track, decltype(&ass_free_track)>;
@@ -230,11 +230,11 @@ private Q_SLOTS:
     void means();
 
 private:
-    Fonts m_fonts;
-    std::unique_ptr<Renderer> m_renderer;
-    Means m_layoutRes;
-    Means m_explicit;
-    Means m_restyle;
+    Fonts fonts;
+    std::unique_ptr<Renderer> renderer;
+    Means layoutResScores;
+    Means explicitScores;
+    Means restyle;
 };
 
 void TestAssRender::initTestCase()
@@ -242,16 +242,16 @@ void TestAssRender::initTestCase()
     // Without the fonts nothing would be drawn, and nothing drawn compares equal.
     QVERIFY2(QFileInfo::exists(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")),
              "fonts-dejavu-core is missing (scripts/setup installs it)");
-    m_renderer.reset(new Renderer(m_fonts.config()));
+    renderer.reset(new Renderer(fonts.config()));
 }
 
 void TestAssRender::identicalScriptScoresOne()
 {
     const QString file = kCorpus + QLatin1String("/signs.ass");
-    const Track a(m_renderer->read(file), &ass_free_track);
-    const Track b(m_renderer->read(file), &ass_free_track);
+    const Track a(renderer->read(file), &ass_free_track);
+    const Track b(renderer->read(file), &ass_free_track);
     QVERIFY(a && b);
-    const Score score = compare(*m_renderer, a.get(), b.get(), QSize(1280, 720), QSize(1280, 720),
+    const Score score = compare(*renderer, a.get(), b.get(), QSize(1280, 720), QSize(1280, 720),
                                 QRect(0, 0, 1280, 720));
     QVERIFY(score.covered > 1000);
     QCOMPARE(score.iou, 1.0);
@@ -289,7 +289,7 @@ void TestAssRender::resample()
 
     QTemporaryDir dir;
     const QString source = kCorpus + QLatin1Char('/') + file;
-    const Track original(m_renderer->read(source), &ass_free_track);
+    const Track original(renderer->read(source), &ass_free_track);
     QVERIFY(original);
     const QRect picture =
         borders ? VyrmASSResampler::pictureArea(sourceVideo, target) : QRect(QPoint(0, 0), target);
@@ -303,10 +303,10 @@ void TestAssRender::resample()
         const QString output =
             dir.filePath(layoutRes ? QStringLiteral("layout.ass") : QStringLiteral("explicit.ass"));
         QVERIFY(resampler.resample(source, output, target));
-        const Track copy(m_renderer->read(output), &ass_free_track);
+        const Track copy(renderer->read(output), &ass_free_track);
         QVERIFY(copy);
         scores[layoutRes ? 0 : 1] =
-            compare(*m_renderer, original.get(), copy.get(), target, sourceVideo, picture);
+            compare(*renderer, original.get(), copy.get(), target, sourceVideo, picture);
     }
 
     Score restyled{0, 0};
@@ -315,21 +315,21 @@ void TestAssRender::resample()
         const QString output =
             dir.filePath(QStringLiteral("restyled.") + file.section(QLatin1Char('.'), -1));
         generator.generateScript(source, output, target, QFont(), Qt::white, 255, 0);
-        const Track copy(m_renderer->read(output), &ass_free_track);
+        const Track copy(renderer->read(output), &ass_free_track);
         QVERIFY(copy);
-        restyled = compare(*m_renderer, original.get(), copy.get(), target, sourceVideo, picture);
-        m_restyle.sum += restyled.iou;
-        ++m_restyle.count;
+        restyled = compare(*renderer, original.get(), copy.get(), target, sourceVideo, picture);
+        restyle.sum += restyled.iou;
+        ++restyle.count;
     }
     std::printf("| %-15s | %4dx%-4d | %-7s | %.3f | %.3f | %.3f | %.3f | %s |\n", qPrintable(file),
                 target.width(), target.height(), borders ? "borders" : "stretch", scores[0].iou,
                 scores[1].iou, scores[0].alphaDifference, scores[1].alphaDifference,
                 borders ? "-" : qPrintable(QString::number(restyled.iou, 'f', 3)));
     std::fflush(stdout);
-    m_layoutRes.sum += scores[0].iou;
-    ++m_layoutRes.count;
-    m_explicit.sum += scores[1].iou;
-    ++m_explicit.count;
+    layoutResScores.sum += scores[0].iou;
+    ++layoutResScores.count;
+    explicitScores.sum += scores[1].iou;
+    ++explicitScores.count;
 
     QVERIFY2(scores[0].covered > 1000, "the original drew (almost) nothing");
     QVERIFY2(scores[0].iou >= 0.90, qPrintable(QString::number(scores[0].iou)));
@@ -340,11 +340,11 @@ void TestAssRender::resample()
 void TestAssRender::means()
 {
     std::printf("mean IoU: LayoutRes %.4f, explicit %.4f (%d jobs); restyle %.4f (%d jobs)\n",
-                m_layoutRes.mean(), m_explicit.mean(), m_explicit.count, m_restyle.mean(),
-                m_restyle.count);
-    QVERIFY(m_layoutRes.count > 0);
-    QVERIFY2(m_layoutRes.mean() >= 0.985, qPrintable(QString::number(m_layoutRes.mean())));
-    QVERIFY2(m_explicit.mean() >= 0.97, qPrintable(QString::number(m_explicit.mean())));
+                layoutResScores.mean(), explicitScores.mean(), explicitScores.count, restyle.mean(),
+                restyle.count);
+    QVERIFY(layoutResScores.count > 0);
+    QVERIFY2(layoutResScores.mean() >= 0.985, qPrintable(QString::number(layoutResScores.mean())));
+    QVERIFY2(explicitScores.mean() >= 0.97, qPrintable(QString::number(explicitScores.mean())));
 }
 
 QTEST_GUILESS_MAIN(TestAssRender)
