@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The libvyrmavsscript developers
+// SPDX-License-Identifier: LGPL-2.1-or-later
 #include "assscriptlines_p.h"
 
 #if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The libvyrmavsscript developers
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Script ending extras: the scrolling watermark and the head and tail images.
 #include "vyrmavsscriptgenerator_p.h"
 

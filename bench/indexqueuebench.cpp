@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The libvyrmavsscript developers
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Drives the index manager over a list of media files at a parallel limit
 // and reports how long it took from the first start to the last report.
 //   bench-indexqueue --dir DIR --parallel N --list FILE

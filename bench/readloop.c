@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The libvyrmavsscript developers
+// SPDX-License-Identifier: LGPL-2.1-or-later
 /* The floor of an indexing run: read every packet once and write out what an
  * index keeps of it. makeidx is measured against this loop. */
 #include <libavformat/avformat.h>

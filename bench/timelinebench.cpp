@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The libvyrmavsscript developers
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Times the timeline script of generated timelines of several sizes, the
 // sizes interleaved in each round so that machine noise hits them alike.
 // Prints one line per size: "timeline ITEMS SECONDS..." (one time per round).

@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The libvyrmavsscript developers
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # Makes the small media files that the example projects refer to, in
 # examples/media/ or in the folder given (not kept in git). Files that exist
 # are left alone.

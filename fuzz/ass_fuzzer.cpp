@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The libvyrmavsscript developers
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Restyles arbitrary bytes as an ASS script. The first byte picks the
 // request: its low three bits the play width, bit 5 (set in lower case
 // letters) keeps the styles; the rest is the script.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The libvyrmavsscript developers
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Resamples arbitrary bytes as an ASS script. The first byte picks the
 // request: its low two bits the target, bit 2 the source video, bit 3 the
 // aspect mode, bit 4 LayoutRes mode; the rest is the script.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The libvyrmavsscript developers
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Feeds arbitrary bytes to the index manager's readers: the first byte picks
 // the version file, an index file's header or the tool's version output.
 #include "fuzzprocess.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The libvyrmavsscript developers
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Runs the indexing tool on mutated media. The first byte picks the source's
 // name extension (demuxers weigh it when probing) and the tool's options.
 extern "C" {

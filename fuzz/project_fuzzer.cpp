@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The libvyrmavsscript developers
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Loads arbitrary bytes as a project file; a project that loads is then
 // scripted as a timeline and as single-item scripts. A refused file must give
 // one error line.

@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The libvyrmavsscript developers
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # Runs scripts/demo with the programs of two builds (the Qt 5 and the Qt 6
 # one) and compares every text it writes, byte for byte: the scripts, the
 # style files and restyled subtitles, the index version file, the log and

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The libvyrmavsscript developers
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Renders each script of the corpus with libass at a target frame size, the
 // original (mapped to the frame by libass, on its source video) and the
 // resampled copy (on the output video), and compares the covered pixels.

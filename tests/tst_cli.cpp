@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The libvyrmavsscript developers
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // What every vyrmavs command shares: --help with an example and the exit
 // codes, and usage errors as one line on stderr naming the bad argument.
 #include "testsupport.h"

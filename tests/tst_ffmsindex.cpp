@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The libvyrmavsscript developers
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The index manager and listener against a fake indexing tool that lies
 // beside this program (the bundle's "makeidx"); each source file's first
 // line tells the fake what to do (see tests/fakeidx/fakeidx.cpp).

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The libvyrmavsscript developers
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The index manager in a bundle without an indexing tool.
 #include "tst_ffmsindex_common.h"
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The libvyrmavsscript developers
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Scripts through the command-line tool, one fresh process per project,
 // against the expected script beside it: tests/data/timeline/X.json,
 // X.json.expected, optionally X.json.args (more arguments, one line) and

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The libvyrmavsscript developers
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Hostile file names end to end: every script kind and the style command run
 // through the command-line tool with names holding quotes, separators, line
 // breaks, non-ASCII text and very long paths. Each script must hold exactly

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The libvyrmavsscript developers
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The interface as a host written against its documentation sees it: every
 // declaration the host calls or implements, and every one the library calls
 // in the host's own libraries, spelled out here independently of our

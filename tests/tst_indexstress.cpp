@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The libvyrmavsscript developers
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The index queue under load with faults: real child processes of the fake
 // tool, faults drawn from a fixed seed. VYRM_STRESS_FILES sets the number of
 // files (200 by default; the benchmark command runs 1,000).

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The libvyrmavsscript developers
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // docs/log.md lists every log entry the library can write: every
 // logFailure() call of the library's sources, read from the code, has its
 // row there, and every row has its call.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The libvyrmavsscript developers
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The real indexing tool on media made with ffmpeg, alone, under the index
 // manager, and behind the index and state commands.
 #include "testsupport.h"

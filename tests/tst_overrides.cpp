@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The libvyrmavsscript developers
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Pattern folder, indexing tool and log folder named by the host (or by
 // vyrmavs's options) instead of the bundle's places. This program runs from
 // a folder with neither patterns nor a tool, so only the overrides can find

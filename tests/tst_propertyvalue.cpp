@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The libvyrmavsscript developers
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Host property values read as numbers and switches: fractions round as Qt 5
 // rounds them on every Qt version, checked on the values themselves and on
 // every property the scripts read as an int or a switch.

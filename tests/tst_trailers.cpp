@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The libvyrmavsscript developers
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The script ending's extras: head and tail images and the scrolling watermark.
 #include "vyrmavsscriptgenerator.h"
 

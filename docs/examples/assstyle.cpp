@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The libvyrmavsscript developers
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The style generator from a host's side: a style file for an SRT subtitle
 // and a restyled copy of an ASS script, both for a 1280x720 video. Writes
 // into a temporary folder and exits 0 when both calls returned true.

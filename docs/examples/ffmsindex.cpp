@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The libvyrmavsscript developers
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The index manager and the listener from a host's side: indexes the media
 // files given on the command line into a temporary index directory with the
 // bundle's makeidx, waiting on the event loop, and exits 0 when every file

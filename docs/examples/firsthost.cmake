@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The libvyrmavsscript developers
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # cmake -P driver of doc_example_firsthost: installs the build into a prefix
 # of its own, builds docs/examples/firsthost against it as an outside host
 # would (find_package and install.md's post-build copies), and runs it twice

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The libvyrmavsscript developers
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The script generator from a host's side: a timeline script, then the
 // segment, direct media and audio effect scripts of single items, and the
 // index file names that the scripts name. Writes into a temporary folder and

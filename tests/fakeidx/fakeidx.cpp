@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The libvyrmavsscript developers
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A stand-in for the indexing tool whose behaviour each test chooses.
 //
 // Version query (--verion): prints FAKEIDX_VERSION_OUTPUT (C escapes \n, \0

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The libvyrmavsscript developers
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # Shared by the cmake -P test drivers: include() it after setting
 # DRIVER_NAME, the test's name that prefixes every failure.
 

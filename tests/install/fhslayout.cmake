@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The libvyrmavsscript developers
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # cmake -P driver of install_fhs: configures and builds this source tree with
 # VYRM_INSTALL_LAYOUT=fhs in a build folder of its own, installs it into a
 # prefix, and runs the installed vyrmavs timeline, index and state there,

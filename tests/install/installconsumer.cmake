@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The libvyrmavsscript developers
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # cmake -P driver of the install_consumer test; see CMakeLists.txt beside it.
 cmake_minimum_required(VERSION 3.16)
 

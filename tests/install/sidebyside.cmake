@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The libvyrmavsscript developers
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # cmake -P driver of the install_side_by_side test: installs the Qt 5 build
 # (QT5_BUILD_DIR) and the Qt 6 build (BUILD_DIR) into one prefix, runs each
 # build's install_consumer steps against it (the Qt 5 ones again after the

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The libvyrmavsscript developers
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # cmake -P driver of the library_imports test: the dynamic symbols that
 # LIBRARY imports and one of HOST_LIBRARIES defines must be exactly the lines
 # of EXPECTED (comments and blank lines aside).

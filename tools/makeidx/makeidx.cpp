@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The libvyrmavsscript developers
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // makeidx: writes the index file of a media source by demuxing every packet
 // once, without decoding. The file layout is described in README.md.
 extern "C" {

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The libvyrmavsscript developers
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // vyrmavs index: indexes media files through the index listener and waits on
 // the event loop until every file has been reported.
 #include "command.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The libvyrmavsscript developers
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The first host of docs/host-guide.md: indexes one video through the
 // listener, waits for it the safe way, gives an SRT file a style, and writes
 // the timeline script of two stretches of the video joined by a dissolve,

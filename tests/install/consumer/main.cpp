@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The libvyrmavsscript developers
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Writes a one-item timeline script with the installed library and checks
 // that it is a whole script. Exits 0 when it is.
 #include <videoaudioinfo.h>
