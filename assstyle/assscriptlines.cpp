@@ -210,7 +210,10 @@ bool AssScriptLines::nextBytes(const char **data, int *size, bool *ended)
         // The rest moves to the front and the next block is read in behind it,
         // in the same buffer: Qt 6's remove() would leave the room at the
         // front and the append allocate anew for every block.
-        std::memmove(buffer.data(), begin, size_t(left));
+        // Nothing to move while one line fills the buffer from its start; the
+        // copy onto itself would cost a pass over the line for every block.
+        if (pos > 0)
+            std::memmove(buffer.data(), begin, size_t(left));
         pos = 0;
         buffer.resize(left + int(kReadChunk));
         const qint64 got = device.read(buffer.data() + left, kReadChunk);
