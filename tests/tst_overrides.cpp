@@ -277,6 +277,46 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(script));
         QCOMPARE(QFileInfo(log).size(), qint64(0));
     }
+
+    // A --log-dir that this user cannot write is refused before the job, as
+    // the command would record nothing; it used to run and say nothing.
+    void unwritableLogDirIsRefused()
+    {
+        QTemporaryDir work;
+        const QString logs = work.filePath(QStringLiteral("logs"));
+        QVERIFY(QDir().mkpath(logs));
+        QVERIFY(::chmod(QFile::encodeName(logs).constData(), 0555) == 0);
+        QString program = kCli;
+        QStringList prefix;
+        if (::geteuid() == 0) {
+            // Root writes anywhere; nobody cannot write root's folder.
+            if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+                QSKIP("running as root without setpriv: no second user to run as");
+            QVERIFY(::chmod(QFile::encodeName(QDir::tempPath()).constData(), 0711) == 0);
+            QVERIFY(::chmod(QFile::encodeName(work.path()).constData(), 0711) == 0);
+            program = QStringLiteral("setpriv");
+            prefix = QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                 QStringLiteral("--clear-groups"), kCli};
+        }
+        // A temporary folder that the second user can write, for Qt's own files.
+        const QString shared = work.filePath(QStringLiteral("shared"));
+        QVERIFY(QDir().mkpath(shared));
+        QVERIFY(::chmod(QFile::encodeName(shared).constData(), 01777) == 0);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TMPDIR"), shared);
+        const QString script = work.filePath(QStringLiteral("a.avs"));
+        const ProgramRun r = runProgram(
+            program,
+            prefix + QStringList{QStringLiteral("timeline"), untypedProject(work.path()),
+                                 QStringLiteral("-o"), script, QStringLiteral("--log-dir"), logs},
+            QString(), 30000, env);
+        QCOMPARE(r.exitCode, 2);
+        QCOMPARE(r.err, "vyrmavs: --log-dir " + QFile::encodeName(logs) + ": the log " +
+                            QFile::encodeName(logs) +
+                            "/vyrmavs.1.log its folder cannot be written\n");
+        QVERIFY(!QFile::exists(script));
+        QVERIFY(::chmod(QFile::encodeName(logs).constData(), 0755) == 0);
+    }
 };
 
 VYRM_TEST_MAIN(QGuiApplication, TestOverrides)
