@@ -557,6 +557,13 @@ void TestCli::optionsChecked_data()
         "given twice: '--priority' (see --help)");
     row("state", {QStringLiteral("--dir"), QStringLiteral("@")},
         "given twice: '--dir' (see --help)");
+    for (const char *command : {"index", "state"})
+        row(command, {QString()}, "an empty FILE name (see --help)");
+    for (const char *points : {"0", "65537", "2147483647"})
+        row("style", {QStringLiteral("--point-size"), QLatin1String(points)},
+            qPrintable(QStringLiteral("bad --point-size '%1': expected a whole number of points "
+                                      "from 1 to 65536")
+                           .arg(QLatin1String(points))));
 }
 
 // What a command is given is checked before it starts: a second value used to

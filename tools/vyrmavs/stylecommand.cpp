@@ -34,7 +34,7 @@ const char kHelp[] =
     "                    lines, so the renderer's default applies)\n"
     "  --font FAMILY     font family; the style takes it up to its first comma\n"
     "                    (default: Arial)\n"
-    "  --point-size P    font point size, 1 or more (default: 12)\n"
+    "  --point-size P    font point size, 1 to 65536 (default: 12)\n"
     "  --weight W        font weight 0-99; 58 or more is bold (default: 50)\n"
     "  --bold            weight 75\n"
     "  --italic, --underline, --strikeout\n"
@@ -228,8 +228,10 @@ int takeValue(const QString &arg, const QString &value, StyleRequest &r)
         r.font.setFamily(value);
     } else if (arg == QLatin1String("--point-size")) {
         int points = 0;
-        if (!parseInt(value, 1, INT_MAX, &points))
-            return bad("a whole number of points, 1 or more");
+        // Larger, its glyphs could not fit any frame, and the style file's
+        // twice the size would not fit a renderer's int.
+        if (!parseInt(value, 1, kMaxSide, &points))
+            return bad("a whole number of points from 1 to 65536");
         r.font.setPointSize(points);
     } else if (arg == QLatin1String("--weight")) {
         int weight = 0;

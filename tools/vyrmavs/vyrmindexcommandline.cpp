@@ -32,6 +32,9 @@ int VyrmIndexCommandLine::parse(const QStringList &args, const QStringList &valu
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args.at(i);
         if (optionsEnded || (!a.startsWith(QLatin1String("--")) && a != QLatin1String("-h"))) {
+            // No file has it; it would be reported as "5 DIR/.ffindex".
+            if (a.isEmpty())
+                return usageError("an empty FILE name", QString());
             files.append(a);
             continue;
         }
