@@ -500,7 +500,6 @@ void TestCli::optionsChecked_data()
             << QString::fromLatin1(command) << options << QByteArray(message);
     };
     const QString o = QStringLiteral("-o");
-    const QString out = QStringLiteral("@/out");
     for (const char *command : {"timeline", "segment", "direct", "audio-effect"}) {
         row(command, {o, QStringLiteral("@/other")}, "-o given twice (see --help)");
         row(command, {QStringLiteral("--output"), QStringLiteral("@/other")},
@@ -513,50 +512,41 @@ void TestCli::optionsChecked_data()
             "--cache-dir needs a value, not an empty one (see --help)");
         row(command, {QStringLiteral("@idx")}, "-o @/idx: is a folder, not a script");
     }
-    row("timeline",
-        {QStringLiteral("--type"), QStringLiteral("plain"), QStringLiteral("--type"),
-         QStringLiteral("full")},
-        "--type given twice (see --help)");
     row("segment", {QStringLiteral("--item"), QStringLiteral("0")},
         "--item given twice (see --help)");
-    row("segment",
-        {QStringLiteral("--head-ms"), QStringLiteral("1"), QStringLiteral("--head-ms"),
-         QStringLiteral("2")},
-        "--head-ms given twice (see --help)");
     row("direct", {QStringLiteral("--item=1")}, "--item given twice (see --help)");
+    const struct
+    {
+        const char *command;
+        const char *option;
+        const char *value;
+        const char *message;
+    } twice[] = {
+        {"timeline", "--type", "plain", "--type given twice (see --help)"},
+        {"segment", "--head-ms", "1", "--head-ms given twice (see --help)"},
+        {"style", "--size", "1x1", "--size given twice"},
+        {"style", "--alpha", "1", "--alpha given twice"},
+        {"index", "--parallel", "1", "given twice: '--parallel' (see --help)"},
+        {"index", "--timeout", "1", "given twice: '--timeout' (see --help)"},
+        {"index", "--priority", "low", "given twice: '--priority' (see --help)"},
+    };
+    for (const auto &t : twice) {
+        const QString option = QLatin1String(t.option);
+        const QString value = QLatin1String(t.value);
+        row(t.command, {option, value, option, value}, t.message);
+    }
     row("style", {o, QStringLiteral("@/a.srt.style")}, "-o given twice");
     row("style", {QStringLiteral("--output"), QStringLiteral("@/a.srt.style")},
         "--output given twice");
-    row("style",
-        {QStringLiteral("--size"), QStringLiteral("1x1"), QStringLiteral("--size"),
-         QStringLiteral("2x2")},
-        "--size given twice");
-    row("style",
-        {QStringLiteral("--alpha"), QStringLiteral("1"), QStringLiteral("--alpha"),
-         QStringLiteral("1")},
-        "--alpha given twice");
     row("style", {QStringLiteral("--font"), QString()}, "--font needs a value, not an empty one");
     for (const char *size : {"0x0", "0x720", "1280x0", "65537x720", "1280x99999999999"})
         row("style", {QStringLiteral("--size"), QLatin1String(size)},
             qPrintable(QStringLiteral("bad --size '%1': expected WxH from 1x1 to 65536x65536, "
                                       "such as 1280x720")
                            .arg(QLatin1String(size))));
-    row("index", {QStringLiteral("--dir"), QStringLiteral("@/idx")},
-        "given twice: '--dir' (see --help)");
-    row("index",
-        {QStringLiteral("--parallel"), QStringLiteral("1"), QStringLiteral("--parallel"),
-         QStringLiteral("2")},
-        "given twice: '--parallel' (see --help)");
-    row("index",
-        {QStringLiteral("--timeout"), QStringLiteral("1"), QStringLiteral("--timeout"),
-         QStringLiteral("1")},
-        "given twice: '--timeout' (see --help)");
-    row("index",
-        {QStringLiteral("--priority"), QStringLiteral("low"), QStringLiteral("--priority"),
-         QStringLiteral("high")},
-        "given twice: '--priority' (see --help)");
-    row("state", {QStringLiteral("--dir"), QStringLiteral("@")},
-        "given twice: '--dir' (see --help)");
+    for (const char *command : {"index", "state"})
+        row(command, {QStringLiteral("--dir"), QStringLiteral("@/idx")},
+            "given twice: '--dir' (see --help)");
     for (const char *command : {"index", "state"})
         row(command, {QString()}, "an empty FILE name (see --help)");
     for (const char *points : {"0", "65537", "2147483647"})

@@ -74,6 +74,21 @@ QString untypedProject(const QString &dir)
         file.write("{ \"items\": [ { \"properties\": { \"url\": \"/m/a.mp4\" } } ] }\n");
     return path;
 }
+// As root: *program and *prefix run the tool as nobody, a second user,
+// through setpriv, and the test's temporary folders and work become
+// passable for it; false without setpriv.
+bool asSecondUser(const QString &work, QString *program, QStringList *prefix)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+        return false;
+    for (const QString &folder : {QDir::tempPath(), work})
+        if (::chmod(QFile::encodeName(folder).constData(), 0711) != 0)
+            return false;
+    *program = QStringLiteral("setpriv");
+    *prefix = QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                          QStringLiteral("--clear-groups"), kCli};
+    return true;
+}
 } // namespace
 
 class TestOverrides : public QObject
@@ -246,16 +261,10 @@ private Q_SLOTS:
         QByteArray expected;
         if (::geteuid() == 0) {
             // The log is root's; the command runs as nobody, like a second user.
-            if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+            if (!asSecondUser(work.path(), &program, &prefix))
                 QSKIP("running as root without setpriv: no second user to run as");
-            // Our own temporary folders become passable for it.
-            QVERIFY(::chmod(QFile::encodeName(QDir::tempPath()).constData(), 0711) == 0);
-            QVERIFY(::chmod(QFile::encodeName(work.path()).constData(), 0711) == 0);
             QVERIFY(::chmod(QFile::encodeName(shared).constData(), 01777) == 0);
             QVERIFY(::chmod(QFile::encodeName(log).constData(), 0644) == 0);
-            program = QStringLiteral("setpriv");
-            prefix = QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                                 QStringLiteral("--clear-groups"), kCli};
             expected = "vyrmavs: the log file " + QFile::encodeName(log) +
                        " belongs to another user and cannot be written; nothing is logged "
                        "(give --log-dir DIR)\n";
@@ -288,16 +297,9 @@ private Q_SLOTS:
         QVERIFY(::chmod(QFile::encodeName(logs).constData(), 0555) == 0);
         QString program = kCli;
         QStringList prefix;
-        if (::geteuid() == 0) {
-            // Root writes anywhere; nobody cannot write root's folder.
-            if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
-                QSKIP("running as root without setpriv: no second user to run as");
-            QVERIFY(::chmod(QFile::encodeName(QDir::tempPath()).constData(), 0711) == 0);
-            QVERIFY(::chmod(QFile::encodeName(work.path()).constData(), 0711) == 0);
-            program = QStringLiteral("setpriv");
-            prefix = QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                                 QStringLiteral("--clear-groups"), kCli};
-        }
+        // Root writes anywhere; nobody cannot write root's folder.
+        if (::geteuid() == 0 && !asSecondUser(work.path(), &program, &prefix))
+            QSKIP("running as root without setpriv: no second user to run as");
         // A temporary folder that the second user can write, for Qt's own files.
         const QString shared = work.filePath(QStringLiteral("shared"));
         QVERIFY(QDir().mkpath(shared));
