@@ -107,7 +107,6 @@ bool startsWithKey(const QString &line, const char *key)
     return QStringView(line).mid(first).startsWith(QLatin1String(key));
 }
 
-// Wraps around like the host's 32-bit int arithmetic instead of overflowing.
 // A side under 1 (QSize()'s -1 x -1, the request's default) is no play
 // resolution: a renderer would read "PlayResX: -1" as its own 384 x 288, so
 // the output keeps the script's own lines, and a style file gets none.
@@ -116,6 +115,7 @@ bool hasPlaySize(const QSize &size)
     return size.width() >= 1 && size.height() >= 1;
 }
 
+// Wraps around like the host's 32-bit int arithmetic instead of overflowing.
 int scaledFontSize(int playWidth, int size, int sourceWidth)
 {
     const auto product =

@@ -315,7 +315,7 @@ private Q_SLOTS:
         QCOMPARE(r.exitCode, 2);
         QCOMPARE(r.err, "vyrmavs: --log-dir " + QFile::encodeName(logs) + ": the log " +
                             QFile::encodeName(logs) +
-                            "/vyrmavs.1.log its folder cannot be written\n");
+                            "/vyrmavs.1.log cannot be created (its folder is not writable)\n");
         QVERIFY(!QFile::exists(script));
         QVERIFY(::chmod(QFile::encodeName(logs).constData(), 0755) == 0);
     }

@@ -164,7 +164,7 @@ QString logProblem(const QString &path, bool *otherUsers)
         const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
         return ::access(folder.constData(), W_OK | X_OK) == 0
                    ? QString()
-                   : QLatin1String("its folder cannot be written");
+                   : QLatin1String("cannot be created (its folder is not writable)");
     }
     QFile probe;
     if (VyrmOwnFile::openForAppending(probe, path))
