@@ -319,6 +319,38 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(script));
         QVERIFY(::chmod(QFile::encodeName(logs).constData(), 0755) == 0);
     }
+
+    // The default log in a temporary folder this user cannot write is
+    // reported once, and the job runs; it used to log nothing, silently.
+    void uncreatableDefaultLogIsReported()
+    {
+        QTemporaryDir work;
+        const QString closed = work.filePath(QStringLiteral("closed"));
+        const QString open = work.filePath(QStringLiteral("open"));
+        QVERIFY(QDir().mkpath(closed));
+        QVERIFY(QDir().mkpath(open));
+        QVERIFY(::chmod(QFile::encodeName(closed).constData(), 0555) == 0);
+        QVERIFY(::chmod(QFile::encodeName(open).constData(), 01777) == 0);
+        QString program = kCli;
+        QStringList prefix;
+        if (::geteuid() == 0 && !asSecondUser(work.path(), &program, &prefix))
+            QSKIP("running as root without setpriv: no second user to run as");
+        const QString subtitle = open + QStringLiteral("/a.srt");
+        writeOrFail(subtitle, "1\n");
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TMPDIR"), closed);
+        const ProgramRun r =
+            runProgram(program,
+                       prefix + QStringList{QStringLiteral("style"), subtitle, QStringLiteral("-o"),
+                                            subtitle + QStringLiteral(".style")},
+                       QString(), 30000, env);
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.err, "vyrmavs: the log file " + QFile::encodeName(closed) +
+                            "/vyrmavs.1.log cannot be created (its folder is not writable); "
+                            "nothing is logged (give --log-dir DIR)\n");
+        QVERIFY(QFile::exists(subtitle + QStringLiteral(".style")));
+        QVERIFY(::chmod(QFile::encodeName(closed).constData(), 0755) == 0);
+    }
 };
 
 VYRM_TEST_MAIN(QGuiApplication, TestOverrides)

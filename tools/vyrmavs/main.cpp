@@ -153,9 +153,8 @@ QString installedBeside(const char *relative)
 // without a word), or empty when it can. Probes as the log opens it:
 // appending leaves an existing file as it is, and a missing one is created
 // only by the first entry.
-QString logProblem(const QString &path, bool *otherUsers)
+QString logProblem(const QString &path)
 {
-    *otherUsers = false;
     if (path.isEmpty())
         return QString();
     const QByteArray name = QFile::encodeName(path);
@@ -169,21 +168,18 @@ QString logProblem(const QString &path, bool *otherUsers)
     QFile probe;
     if (VyrmOwnFile::openForAppending(probe, path))
         return QString();
-    *otherUsers = info.st_uid != ::geteuid();
-    return *otherUsers ? QLatin1String("belongs to another user and cannot be written")
-                       : QLatin1String("cannot be written");
+    return info.st_uid != ::geteuid()
+               ? QLatin1String("belongs to another user and cannot be written")
+               : QLatin1String("cannot be written");
 }
 
 // On a shared /tmp the default log is the first user's file for everyone
-// else: say so once, and run the job all the same.
+// else, or the folder is not writable: say so once, and run the job all
+// the same.
 void reportUnwritableLog()
 {
     const QString path = VyrmAvsScriptUtils::logFilePath();
-    struct stat info;
-    if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &info) != 0)
-        return; // the first entry creates it
-    bool otherUsers = false;
-    const QString problem = logProblem(path, &otherUsers);
+    const QString problem = logProblem(path);
     if (problem.isEmpty())
         return;
     VyrmCommandLine::printLine(stderr, QLatin1String("vyrmavs: the log file ") + path +
@@ -295,10 +291,8 @@ bool applyCommonOptions(QStringList &args, CommonOptions &options)
     VyrmAvsScriptUtils::setLogDirectory(options.logDir);
     // A log asked for by name that cannot be written is a usage error, not
     // a job that runs and records nothing.
-    bool otherUsers = false;
-    const QString problem = options.logDir.isEmpty()
-                                ? QString()
-                                : logProblem(VyrmAvsScriptUtils::logFilePath(), &otherUsers);
+    const QString problem =
+        options.logDir.isEmpty() ? QString() : logProblem(VyrmAvsScriptUtils::logFilePath());
     if (!problem.isEmpty())
         return refuse(QLatin1String("--log-dir ") + options.logDir + QLatin1String(": the log ") +
                       VyrmAvsScriptUtils::logFilePath() + QLatin1Char(' ') + problem);
