@@ -46,13 +46,15 @@ QString flag(bool on)
 }
 
 // The family up to its first comma. A line break ends it as well: it would
-// split the style line and let the name write lines of its own.
+// split the style line and let the name write lines of its own; so does a
+// NUL, where a renderer would end the line and lose the style's fields.
 QString fontName(const QFont &font)
 {
     const QString family = font.family();
     int end = 0;
     while (end < family.size() && family.at(end) != QLatin1Char(',') &&
-           family.at(end) != QLatin1Char('\r') && family.at(end) != QLatin1Char('\n'))
+           family.at(end) != QLatin1Char('\r') && family.at(end) != QLatin1Char('\n') &&
+           family.at(end) != QChar(0))
         ++end;
     return family.left(end);
 }

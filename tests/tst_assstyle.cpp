@@ -258,6 +258,9 @@ void TestAssStyle::styleFontFields_data()
         << QStringLiteral("My %1 %8 Font,24,,0,0,0,0");
     QTest::newRow("line break ends the name")
         << font(QStringLiteral("Evil\n[Events]"), 12, 50) << QStringLiteral("Evil,24,,0,0,0,0");
+    QTest::newRow("NUL ends the name")
+        << font(QStringLiteral("Evil") + QChar(0) + QStringLiteral("Sans"), 12, 50)
+        << QStringLiteral("Evil,24,,0,0,0,0");
     // Not the platform's default font, which differs between systems and Qt versions.
     QTest::newRow("no family and no size: Arial at 12 points")
         << QFont() << QStringLiteral("Arial,24,,0,0,0,0");
