@@ -38,11 +38,12 @@ void quietRuntimeDirNotice(QtMsgType type, const QMessageLogContext &context, co
 
 const char kCommonHelp[] =
     "options of every command:\n"
-    "  --log-dir DIR      folder of the library's log, which must be writable there\n"
-    "                     (default: the temporary folder, shared by all users on Linux)\n"
-    "  --pattern-dir DIR  folder of the pattern files the scripts import; it must hold\n"
-    "                     StandardHeader.pat (default: the installed patterns, else\n"
-    "                     <program folder>/../Resources/AVSScripts/Pattern)\n"
+    "  --log-dir DIR      folder of the library's log, which must be writable\n"
+    "                     (default: the temporary folder, shared by all users on\n"
+    "                     Linux)\n"
+    "  --pattern-dir DIR  folder of the pattern files the scripts import; it must\n"
+    "                     hold StandardHeader.pat (default: the installed patterns,\n"
+    "                     else <program folder>/../Resources/AVSScripts/Pattern)\n"
     "  --makeidx PATH     the indexing tool (default: the installed makeidx, else\n"
     "                     makeidx beside the program)\n"
     "each of them at most once, with a value that is not empty\n";
