@@ -46,13 +46,15 @@ QString flag(bool on)
 }
 
 // The family up to its first comma. A line break ends it as well: it would
-// split the style line and let the name write lines of its own.
+// split the style line and let the name write lines of its own; so does a
+// NUL, where a renderer would end the line and lose the style's fields.
 QString fontName(const QFont &font)
 {
     const QString family = font.family();
     int end = 0;
     while (end < family.size() && family.at(end) != QLatin1Char(',') &&
-           family.at(end) != QLatin1Char('\r') && family.at(end) != QLatin1Char('\n'))
+           family.at(end) != QLatin1Char('\r') && family.at(end) != QLatin1Char('\n') &&
+           family.at(end) != QChar(0))
         ++end;
     return family.left(end);
 }
@@ -105,6 +107,14 @@ bool startsWithKey(const QString &line, const char *key)
     while (first < line.size() && line.at(first).isSpace())
         ++first;
     return QStringView(line).mid(first).startsWith(QLatin1String(key));
+}
+
+// A side under 1 (QSize()'s -1 x -1, the request's default) is no play
+// resolution: a renderer would read "PlayResX: -1" as its own 384 x 288, so
+// the output keeps the script's own lines, and a style file gets none.
+bool hasPlaySize(const QSize &size)
+{
+    return size.width() >= 1 && size.height() >= 1;
 }
 
 // Wraps around like the host's 32-bit int arithmetic instead of overflowing.
@@ -202,9 +212,13 @@ public:
                 const int colon = line.indexOf(QLatin1Char(':'));
                 if (colon >= 0)
                     sourceWidth = decimalOrZero(QStringView(line).mid(colon + 1));
-                write(QLatin1String("PlayResX:") + QString::number(resolution.width()));
+                write(hasPlaySize(resolution)
+                          ? QLatin1String("PlayResX:") + QString::number(resolution.width())
+                          : line);
             } else if (startsWithKey(line, "PlayResY")) {
-                write(QLatin1String("PlayResY:") + QString::number(resolution.height()));
+                write(hasPlaySize(resolution)
+                          ? QLatin1String("PlayResY:") + QString::number(resolution.height())
+                          : line);
             } else if (startsWithKey(line, "[") && line.contains(QLatin1String("Styles]"))) {
                 hadStyles = true;
                 if (keepingStyles)
@@ -225,7 +239,7 @@ private:
     {
         write(header);
         const int playWidth = resolution.width();
-        if (sourceWidth < 1 || playWidth < 1 || sourceWidth == playWidth)
+        if (sourceWidth < 1 || !hasPlaySize(resolution) || sourceWidth == playWidth)
             return;
 
         QString line;
@@ -361,10 +375,11 @@ bool VyrmASSGenerator::generateScriptForSRTorSUB()
     out << "[Script Info]\n"
            "Title:Tarnwick\n"
            "Original Script:Tarnwick\n"
-           "ScriptType: v4.00+\n"
-        << "PlayResX: " << QString::number(resolution.width()) << '\n'
-        << "PlayResY: " << QString::number(resolution.height()) << '\n'
-        << "\n"
+           "ScriptType: v4.00+\n";
+    if (hasPlaySize(resolution))
+        out << "PlayResX: " << QString::number(resolution.width()) << '\n'
+            << "PlayResY: " << QString::number(resolution.height()) << '\n';
+    out << "\n"
            "[V4+ Styles]\n"
         << kV4PlusFormat << '\n'
         << defaultStyleLine(true, styleFont, 2 * qint64(styleFont.pointSize()), styleColour,

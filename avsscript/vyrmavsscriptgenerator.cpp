@@ -15,6 +15,7 @@ namespace {
 // Fixed line numbers of the driver's log entries.
 constexpr int kLogOpenFailed = 72;
 constexpr int kLogWriteFailed = 84;
+constexpr int kLogTextLost = 88;
 constexpr int kLogUnknownType = 141;
 constexpr int kLogUnknownTypeEnd = 142;
 } // namespace
@@ -178,13 +179,31 @@ bool VyrmAVSScriptGeneratorPrivate::endScript(GEN_TYPE type, VyrEffectModel *fin
 
 void VyrmAVSScriptGeneratorPrivate::writeLine(const QString &text)
 {
-    scriptFile.write(text.toUtf8());
+    // A host's text may hold what the script host cannot read: the NUL
+    // would end the line there, and a lone surrogate has no UTF-8 form. The
+    // line keeps its shape with U+FFFD in their place; the script fails.
+    QString line;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const bool pair =
+            c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+        if (c.unicode() != 0 && (pair || !c.isSurrogate())) {
+            i += pair ? 1 : 0;
+            continue;
+        }
+        if (line.isEmpty())
+            line = text;
+        line[i] = QChar::ReplacementCharacter;
+        textLost = true;
+    }
+    scriptFile.write((line.isEmpty() ? text : line).toUtf8());
 }
 
 bool VyrmAVSScriptGeneratorPrivate::startScript(const QString &path, const QString &cacheDirectory)
 {
     cacheDir = cacheDirectory;
     pictureLost = false;
+    textLost = false;
     scriptFile.setFileName(path);
     if (scriptFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return true;
@@ -212,7 +231,9 @@ bool VyrmAVSScriptGeneratorPrivate::closeScript(const char *function)
     scriptFile.close();
     if (!written)
         logFailure(logUnit, kLogWriteFailed, function);
-    return written && !pictureLost;
+    if (textLost)
+        logFailure(logUnit, kLogTextLost, function);
+    return written && !pictureLost && !textLost;
 }
 
 namespace {

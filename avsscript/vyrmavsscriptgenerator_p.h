@@ -198,4 +198,7 @@ public:
     // A watermark picture of this script could not be saved: the script
     // lacks a part it was asked for, which its result must say.
     bool pictureLost = false;
+    // A line held a NUL or a lone surrogate, which no script text can carry:
+    // a name there would be cut short or become another's.
+    bool textLost = false;
 };

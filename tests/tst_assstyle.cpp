@@ -148,6 +148,8 @@ private Q_SLOTS:
     void styleLinesWithManyFields();
     void libassReadsStyleFile();
     void libassReadsRestyledScript();
+    void noPlayResolution_data();
+    void noPlayResolution();
     void command_data();
     void command();
     void commandRestyles();
@@ -256,6 +258,9 @@ void TestAssStyle::styleFontFields_data()
         << QStringLiteral("My %1 %8 Font,24,,0,0,0,0");
     QTest::newRow("line break ends the name")
         << font(QStringLiteral("Evil\n[Events]"), 12, 50) << QStringLiteral("Evil,24,,0,0,0,0");
+    QTest::newRow("NUL ends the name")
+        << font(QStringLiteral("Evil") + QChar(0) + QStringLiteral("Sans"), 12, 50)
+        << QStringLiteral("Evil,24,,0,0,0,0");
     // Not the platform's default font, which differs between systems and Qt versions.
     QTest::newRow("no family and no size: Arial at 12 points")
         << QFont() << QStringLiteral("Arial,24,,0,0,0,0");
@@ -832,6 +837,43 @@ void TestAssStyle::libassReadsRestyledScript()
     QCOMPARE(replaced->MarginV, 25);
 }
 
+void TestAssStyle::noPlayResolution_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("default") << QSize();
+    QTest::newRow("0x0") << QSize(0, 0);
+    QTest::newRow("no width") << QSize(-1, 720);
+    QTest::newRow("no height") << QSize(1280, 0);
+}
+
+// A request without a play resolution (QSize()'s -1 x -1 is the default):
+// the copy keeps the script's own, which libass reads, and its font sizes;
+// a style file names none, rather than -1, which a renderer reads as 384x288.
+void TestAssStyle::noPlayResolution()
+{
+    QFETCH(QSize, size);
+    QTemporaryDir dir;
+    const QString source = kData + QLatin1String("/restyle/rescale-1920-to-1280.ass");
+    const QString copy = dir.filePath(QStringLiteral("out.ass"));
+    VyrmASSGenerator generator;
+    QVERIFY(::restyle(generator, source, copy, size));
+    const QByteArray written = readFile(copy);
+    QVERIFY2(written.contains("\r\nPlayResX: 1920\r\nPlayResY: 1080\r\n"), written.constData());
+    QVERIFY2(written.contains("\r\nStyle: Default,Arial,20,"), written.constData());
+    AssLibrary ass;
+    const AssTrack track = readTrack(ass, copy);
+    QVERIFY(track);
+    QCOMPARE(track->PlayResX, 1920);
+    QCOMPARE(track->PlayResY, 1080);
+
+    const QString srt = dir.filePath(QStringLiteral("a.srt"));
+    QVERIFY(generator.generateScript(srt, srt + QLatin1String(".style"), size,
+                                     QFont(QStringLiteral("Arial"), 12), Qt::white, 255, 0));
+    const QByteArray style = readFile(srt + QLatin1String(".style"));
+    QVERIFY2(!style.contains("PlayRes"), style.constData());
+    QVERIFY2(style.contains("\nStyle: Default,Arial,24,"), style.constData());
+}
+
 void TestAssStyle::command_data()
 {
     QTest::addColumn<QStringList>("args");
@@ -913,8 +955,13 @@ void TestAssStyle::command()
         return;
     }
     const QList<QByteArray> lines = readFile(dir.filePath(args.at(2))).split('\n');
-    QCOMPARE(lines.size(), 11);
-    QCOMPARE(lines.at(9), styleLine);
+    // Without --size there is no play resolution to write: no PlayRes lines.
+    const bool sized = args.contains(QStringLiteral("--size"));
+    QCOMPARE(lines.size(), sized ? 11 : 9);
+    QCOMPARE(lines.at(sized ? 9 : 7), styleLine);
+    QCOMPARE(std::count_if(lines.begin(), lines.end(),
+                           [](const QByteArray &line) { return line.startsWith("PlayRes"); }),
+             sized ? 2 : 0);
 }
 
 void TestAssStyle::commandRestyles()

@@ -61,6 +61,13 @@ private Q_SLOTS:
     void missingCacheFolderIsAFailure();
     void styleFailureNamesItsCause_data();
     void styleFailureNamesItsCause();
+    void commonOptionsChecked_data();
+    void commonOptionsChecked();
+    void optionsChecked_data();
+    void optionsChecked();
+    void namesNoFileCanHave_data();
+    void namesNoFileCanHave();
+    void helpDefaultsHold();
 };
 
 void TestCli::overview()
@@ -376,6 +383,267 @@ void TestCli::styleFailureNamesItsCause()
     QCOMPARE(r.exitCode, 1);
     QCOMPARE(r.err.count('\n'), 1);
     QVERIFY2(r.err.contains(cause), r.err.constData());
+}
+
+namespace {
+// A command line of each command that would run: a project, a subtitle and
+// a media file in dir, the output named out.
+QStringList runnableArgs(const QString &command, const QString &dir,
+                         const QString &output = QStringLiteral("out"))
+{
+    const QString d = dir + QLatin1Char('/');
+    if (command == QLatin1String("style"))
+        return {command, d + QLatin1String("a.srt"), QStringLiteral("-o"),
+                d + QLatin1String("a.srt.style")};
+    if (command == QLatin1String("index") || command == QLatin1String("state"))
+        return {command, d + QLatin1String("a.mp4"), QStringLiteral("--dir"),
+                d + QLatin1String("idx")};
+    QStringList args = {command, d + QLatin1String("p.json"), QStringLiteral("-o"), d + output};
+    if (command != QLatin1String("timeline"))
+        args << QStringLiteral("--item") << QStringLiteral("0");
+    return args;
+}
+
+void writeRunnableInputs(const QString &dir)
+{
+    const QString d = dir + QLatin1Char('/');
+    QVERIFY(writeFile(d + QLatin1String("a.srt"), "1\n"));
+    QVERIFY(writeFile(d + QLatin1String("a.mp4"), "media\n"));
+    QVERIFY(QDir().mkpath(d + QLatin1String("idx")));
+    QVERIFY(QDir().mkpath(d + QLatin1String("patterns")));
+    QVERIFY(QDir().mkpath(d + QLatin1String("logs/vyrmavs.1.log")));
+    QVERIFY(writeFile(d + QLatin1String("p.json"),
+                      R"({"items": [{"properties": {"url": "a.mp4", "type": "video", "t": 1},
+                          "effects": {"audioEffect": {"name": "Audio_Echo", "checked": true}}}]})"));
+}
+
+// Nothing but the inputs: no output, no index file, no log.
+void checkNothingWritten(const QString &dir)
+{
+    QDir d(dir);
+    QCOMPARE(d.entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList({QStringLiteral("a.mp4"), QStringLiteral("a.srt"), QStringLiteral("idx"),
+                          QStringLiteral("logs"), QStringLiteral("p.json"),
+                          QStringLiteral("patterns")}));
+    QVERIFY(QDir(dir + QLatin1String("/idx")).isEmpty());
+    QVERIFY(QDir(dir + QLatin1String("/patterns")).isEmpty());
+}
+} // namespace
+
+void TestCli::commonOptionsChecked_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("message");
+    const struct
+    {
+        const char *name;
+        QStringList options;
+        const char *message; // @ is the test's folder
+    } cases[] = {
+        {"missing pattern folder",
+         {QStringLiteral("--pattern-dir"), QStringLiteral("@/nowhere")},
+         "vyrmavs: --pattern-dir is not a folder: @/nowhere"},
+        {"pattern folder without the standard header",
+         {QStringLiteral("--pattern-dir=@/patterns")},
+         "vyrmavs: --pattern-dir has no StandardHeader.pat: @/patterns"},
+        {"empty pattern folder name",
+         {QStringLiteral("--pattern-dir=")},
+         "vyrmavs: --pattern-dir needs a value, not an empty one (see --help)"},
+        {"pattern folder twice",
+         {QStringLiteral("--pattern-dir"), QStringLiteral("@"), QStringLiteral("--pattern-dir"),
+          QStringLiteral("@")},
+         "vyrmavs: --pattern-dir given twice (see --help)"},
+        {"log that cannot be written",
+         {QStringLiteral("--log-dir"), QStringLiteral("@/logs")},
+         "vyrmavs: --log-dir @/logs: the log @/logs/vyrmavs.1.log cannot be written"},
+        {"empty log folder name",
+         {QStringLiteral("--log-dir"), QString()},
+         "vyrmavs: --log-dir needs a value, not an empty one (see --help)"},
+        {"tool twice",
+         {QStringLiteral("--makeidx=@/a"), QStringLiteral("--makeidx=@/b")},
+         "vyrmavs: --makeidx given twice (see --help)"},
+    };
+    for (const QString &command : kCommands) {
+        for (const auto &c : cases) {
+            QTest::addRow("%s, %s", qPrintable(command), c.name)
+                << command << c.options << QByteArray(c.message);
+        }
+    }
+}
+
+// The options of every command are checked before the job starts: a pattern
+// folder that is not there would give a script that imports nothing and
+// turns transitions into cuts, a log that cannot be written would record
+// nothing, and both used to run and exit 0.
+void TestCli::commonOptionsChecked()
+{
+    QFETCH(QString, command);
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, message);
+    QTemporaryDir dir;
+    writeRunnableInputs(dir.path());
+    options.replaceInStrings(QStringLiteral("@"), dir.path());
+    const Run r = vyrmavs(runnableArgs(command, dir.path()) + options);
+    QCOMPARE(r.exitCode, 2);
+    QCOMPARE(r.err, message.replace('@', QFile::encodeName(dir.path())) + '\n');
+    checkNothingWritten(dir.path());
+}
+
+void TestCli::optionsChecked_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("message");
+    const auto row = [](const char *command, const QStringList &options, const char *message) {
+        QTest::addRow("%s %s", command, qPrintable(options.join(QLatin1Char(' '))))
+            << QString::fromLatin1(command) << options << QByteArray(message);
+    };
+    const QString o = QStringLiteral("-o");
+    for (const char *command : {"timeline", "segment", "direct", "audio-effect"}) {
+        row(command, {o, QStringLiteral("@/other")}, "-o given twice (see --help)");
+        row(command, {QStringLiteral("--output"), QStringLiteral("@/other")},
+            "-o given twice (see --help)");
+        row(command,
+            {QStringLiteral("--cache-dir"), QStringLiteral("@"), QStringLiteral("--cache-dir"),
+             QStringLiteral("@/idx")},
+            "--cache-dir given twice (see --help)");
+        row(command, {QStringLiteral("--cache-dir"), QString()},
+            "--cache-dir needs a value, not an empty one (see --help)");
+        row(command, {QStringLiteral("@idx")}, "-o @/idx: is a folder, not a script");
+    }
+    row("segment", {QStringLiteral("--item"), QStringLiteral("0")},
+        "--item given twice (see --help)");
+    row("direct", {QStringLiteral("--item=1")}, "--item given twice (see --help)");
+    const struct
+    {
+        const char *command;
+        const char *option;
+        const char *value;
+        const char *message;
+    } twice[] = {
+        {"timeline", "--type", "plain", "--type given twice (see --help)"},
+        {"segment", "--head-ms", "1", "--head-ms given twice (see --help)"},
+        {"style", "--size", "1x1", "--size given twice"},
+        {"style", "--alpha", "1", "--alpha given twice"},
+        {"index", "--parallel", "1", "given twice: '--parallel' (see --help)"},
+        {"index", "--timeout", "1", "given twice: '--timeout' (see --help)"},
+        {"index", "--priority", "low", "given twice: '--priority' (see --help)"},
+    };
+    for (const auto &t : twice) {
+        const QString option = QLatin1String(t.option);
+        const QString value = QLatin1String(t.value);
+        row(t.command, {option, value, option, value}, t.message);
+    }
+    row("style", {o, QStringLiteral("@/a.srt.style")}, "-o given twice");
+    row("style", {QStringLiteral("--output"), QStringLiteral("@/a.srt.style")},
+        "--output given twice");
+    row("style", {QStringLiteral("--font"), QString()}, "--font needs a value, not an empty one");
+    for (const char *size : {"0x0", "0x720", "1280x0", "65537x720", "1280x99999999999"})
+        row("style", {QStringLiteral("--size"), QLatin1String(size)},
+            qPrintable(QStringLiteral("bad --size '%1': expected WxH from 1x1 to 65536x65536, "
+                                      "such as 1280x720")
+                           .arg(QLatin1String(size))));
+    for (const char *command : {"index", "state"})
+        row(command, {QStringLiteral("--dir"), QStringLiteral("@/idx")},
+            "given twice: '--dir' (see --help)");
+    for (const char *command : {"index", "state"})
+        row(command, {QString()}, "an empty FILE name (see --help)");
+    for (const char *points : {"0", "65537", "2147483647"})
+        row("style", {QStringLiteral("--point-size"), QLatin1String(points)},
+            qPrintable(QStringLiteral("bad --point-size '%1': expected a whole number of points "
+                                      "from 1 to 65536")
+                           .arg(QLatin1String(points))));
+}
+
+// What a command is given is checked before it starts: a second value used to
+// replace the first unnoticed, an empty one to mean the default, and a size
+// of 0x0 to be written as it is.
+void TestCli::optionsChecked()
+{
+    QFETCH(QString, command);
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, message);
+    QTemporaryDir dir;
+    writeRunnableInputs(dir.path());
+    // "@idx" alone: -o names the index folder.
+    const QString output = options == QStringList{QStringLiteral("@idx")} ? QStringLiteral("idx")
+                                                                          : QStringLiteral("out");
+    if (output == QLatin1String("idx"))
+        options.clear();
+    options.replaceInStrings(QStringLiteral("@"), dir.path());
+    const Run r = vyrmavs(runnableArgs(command, dir.path(), output) + options);
+    QCOMPARE(r.exitCode, 2);
+    QCOMPARE(r.err, "vyrmavs " + command.toUtf8() + ": " +
+                        message.replace('@', QFile::encodeName(dir.path())) + '\n');
+    checkNothingWritten(dir.path());
+}
+
+void TestCli::namesNoFileCanHave_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QByteArray>("url");
+    QTest::addColumn<int>("exitCode");
+    for (const char *command : {"timeline", "segment", "direct", "audio-effect"}) {
+        const QString c = QLatin1String(command);
+        QTest::addRow("%s, NUL", command) << c << QByteArray("a\\u0000.mp4") << 2;
+        QTest::addRow("%s, lone surrogate", command) << c << QByteArray("a\\ud800.mp4") << 2;
+        QTest::addRow("%s, a pair is text", command) << c << QByteArray("a\\ud83c\\udfac.mp4") << 0;
+    }
+}
+
+// A name no file can have is refused with its JSON path, before a script
+// holds a NUL byte in a string literal or "a?.mp4", another file's name.
+void TestCli::namesNoFileCanHave()
+{
+    QFETCH(QString, command);
+    QFETCH(QByteArray, url);
+    QFETCH(int, exitCode);
+    QTemporaryDir dir;
+    writeRunnableInputs(dir.path());
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("p.json")),
+                      R"({"items": [{"properties": {"url": ")" + url +
+                          R"(", "type": "audio", "t": 1}, "effects": {"audioEffect":
+                          {"name": "Audio_Echo", "checked": true}}}]})"));
+    const Run r = vyrmavs(runnableArgs(command, dir.path()));
+    QCOMPARE(r.exitCode, exitCode);
+    if (exitCode == 0) {
+        QVERIFY2(readFile(dir.filePath(QStringLiteral("out"))).contains("a\xf0\x9f\x8e\xac.mp4"),
+                 r.err.constData());
+        return;
+    }
+    QVERIFY2(r.err.contains(": items[0].properties.url: the text holds a "), r.err.constData());
+    QCOMPARE(r.err.count('\n'), 1);
+    checkNothingWritten(dir.path());
+}
+
+// Every default that a --help names is what the command does without it.
+void TestCli::helpDefaultsHold()
+{
+    QTemporaryDir dir;
+    writeRunnableInputs(dir.path());
+    const QString d = dir.path() + QLatin1Char('/');
+    // style: no --size keeps an ASS script's own play resolution and gives a
+    // style file none, as its help says; never -1.
+    QVERIFY(writeFile(d + QLatin1String("s.ass"),
+                      "[Script Info]\nPlayResX: 640\nPlayResY: 480\n[V4+ Styles]\n"
+                      "Format: Name, Fontsize\nStyle: Default,20\n"));
+    Run r = vyrmavs({QStringLiteral("style"), d + QLatin1String("s.ass"), QStringLiteral("-o"),
+                     d + QLatin1String("out.ass")});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(readFile(d + QLatin1String("out.ass")),
+             QByteArray("[Script Info]\r\nPlayResX: 640\r\nPlayResY: 480\r\n[V4+ Styles]\r\n"
+                        "Format: Name, Fontsize\r\nStyle: Default,20\r\n"));
+    r = vyrmavs({QStringLiteral("style"), QStringLiteral("--help")});
+    QVERIFY2(r.out.contains("  --size WxH        play resolution of the video, 1x1 to "
+                            "65536x65536 (default:\n                    none: an ASS/SSA copy "
+                            "keeps the script's own PlayResX and\n"),
+             r.out.constData());
+    QVERIFY2(!r.out.contains("-1x-1"), r.out.constData());
+    r = vyrmavs(runnableArgs(QStringLiteral("style"), dir.path()));
+    QCOMPARE(r.exitCode, 0);
+    const QByteArray style = readFile(d + QLatin1String("a.srt.style"));
+    QVERIFY2(!style.contains("PlayRes"), style.constData());
 }
 
 VYRM_TEST_MAIN(QCoreApplication, TestCli)

@@ -258,6 +258,8 @@ private Q_SLOTS:
     void hostileTextAddsNoStatement_data();
     void hostileTextAddsNoStatement();
     void dvdParameterNameMustBeAName();
+    void textNoScriptCanHold_data();
+    void textNoScriptCanHold();
 };
 
 void TestGenerator::headerAndEmptyTimeline_data()
@@ -890,6 +892,77 @@ void TestGenerator::dvdParameterNameMustBeAName()
              QStringLiteral("FFSetDvdParam(_title2 = \"4\", pgc = \"3\")"));
     QCOMPARE(TestTmpDir::entries("processMediaItem"), 1);
     QVERIFY(TestTmpDir::readLog().startsWith("vyrmavsscriptgenerator(229): in processMediaItem"));
+}
+
+void TestGenerator::textNoScriptCanHold_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("NUL") << QStringLiteral("/m/a") + QChar(0) + QStringLiteral("b.mp4") << false;
+    QTest::newRow("lone high surrogate")
+        << QStringLiteral("/m/a") + QChar(0xd800) + QStringLiteral("b.mp4") << false;
+    QTest::newRow("lone low surrogate at the end")
+        << QStringLiteral("/m/a") + QChar(0xdc00) << false;
+    QTest::newRow("a pair is text") << QStringLiteral("/m/\U0001F3AC.mp4") << true;
+}
+
+// A host can pass what no script line can carry: a NUL ends the text in the
+// script host, and a lone surrogate would reach the file as "?", another
+// file's name. Every overload writes U+FFFD in its place, keeps the script's
+// shape and reports the failure.
+void TestGenerator::textNoScriptCanHold()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, ok);
+    Timeline tame;
+    Timeline hostile;
+    VyrEffectModel tameDub;
+    VyrEffectModel hostileDub;
+    for (auto *t : {&tame, &hostile}) {
+        const QString s = t == &tame ? QStringLiteral("tame") : text;
+        // The project-file reader refuses such a text, so the track is tame.
+        VyrEffectModel &dub = t == &tame ? tameDub : hostileDub;
+        addTracks(dub, true, {Track{true, true, QStringLiteral("/m/dub.wav"), 0, true, 0, false}});
+        MediaInfo dvd = video(s, {{QStringLiteral("useaudio"), true}});
+        dvd.dvdParams = {{QStringLiteral("pgc"), s}};
+        MediaInfo audio =
+            item({{QStringLiteral("type"), QStringLiteral("audio")}, {QStringLiteral("url"), s}});
+        audio.effectModel = &dub;
+        t->items = {dvd, audio, video(s)};
+        t->info.headImage = s;
+        t->info.headSeconds = 1;
+    }
+    const Written a = write(tame);
+    QVERIFY(a.ok);
+    TestTmpDir::clearLogs();
+    const Written b = write(hostile);
+    QCOMPARE(b.ok, ok);
+    QCOMPARE(b.lines.size(), a.lines.size());
+    QVERIFY(!b.bytes.contains('\0'));
+    QCOMPARE(b.bytes.contains("\xef\xbf\xbd"), !ok);
+    TestTmpDir::checkOneEntry("vyrmavsscriptgenerator", ok ? 0 : 88,
+                              QStringLiteral("generateScript"));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("single.avs"));
+    MediaInfo &single = hostile.items[1];
+    const auto check = [&](bool written) {
+        QCOMPARE(written, ok);
+        const QByteArray bytes = readFile(path);
+        QVERIFY(!bytes.contains('\0'));
+        QVERIFY(bytes.contains(ok ? text.toUtf8() : QByteArray("\xef\xbf\xbd")));
+        TestTmpDir::checkOneEntry("vyrmavsscriptgenerator", ok ? 0 : 88,
+                                  QStringLiteral("generateScript"));
+    };
+    Gen gen(nullptr);
+    check(gen.generateScript(single, 0, 0, hostile.info, Gen::GEN_FULL, path, kCacheDir));
+    check(gen.generateScript(single, path, kCacheDir));
+    VyrEffectModel echo;
+    QVERIFY(readModel({{QStringLiteral("audioEffect"),
+                        QJsonObject{{QStringLiteral("name"), QStringLiteral("Audio_Echo")},
+                                    {QStringLiteral("checked"), true}}}},
+                      echo));
+    check(gen.generateScript(single, &echo, path, kCacheDir));
 }
 
 VYRM_TEST_MAIN(QGuiApplication, TestGenerator)

@@ -501,6 +501,11 @@ void TestHostile::badProjects_data()
         << QByteArray(R"({"final": {"groups": {"Crop": {"checked": 3}}}})");
     QTest::newRow("unknown key with a line break") << QByteArray("{\"a\\nb\\rc\": 1}");
     QTest::newRow("width out of range") << QByteArray(R"({"output": {"width": 1e300}})");
+    QTest::newRow("width 0") << QByteArray(R"({"output": {"width": 0}, "items": [{}]})");
+    QTest::newRow("NUL in a name")
+        << QByteArray(R"({"items": [{"properties": {"url": "/m/a\u0000.mp4", "type": "video"}}]})");
+    QTest::newRow("lone surrogate in a name")
+        << QByteArray(R"({"items": [{"properties": {"url": "/m/\ud800.mp4", "type": "video"}}]})");
 }
 
 void TestHostile::badProjects()

@@ -74,6 +74,21 @@ QString untypedProject(const QString &dir)
         file.write("{ \"items\": [ { \"properties\": { \"url\": \"/m/a.mp4\" } } ] }\n");
     return path;
 }
+// As root: *program and *prefix run the tool as nobody, a second user,
+// through setpriv, and the test's temporary folders and work become
+// passable for it; false without setpriv.
+bool asSecondUser(const QString &work, QString *program, QStringList *prefix)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+        return false;
+    for (const QString &folder : {QDir::tempPath(), work})
+        if (::chmod(QFile::encodeName(folder).constData(), 0711) != 0)
+            return false;
+    *program = QStringLiteral("setpriv");
+    *prefix = QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                          QStringLiteral("--clear-groups"), kCli};
+    return true;
+}
 } // namespace
 
 class TestOverrides : public QObject
@@ -246,16 +261,10 @@ private Q_SLOTS:
         QByteArray expected;
         if (::geteuid() == 0) {
             // The log is root's; the command runs as nobody, like a second user.
-            if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+            if (!asSecondUser(work.path(), &program, &prefix))
                 QSKIP("running as root without setpriv: no second user to run as");
-            // Our own temporary folders become passable for it.
-            QVERIFY(::chmod(QFile::encodeName(QDir::tempPath()).constData(), 0711) == 0);
-            QVERIFY(::chmod(QFile::encodeName(work.path()).constData(), 0711) == 0);
             QVERIFY(::chmod(QFile::encodeName(shared).constData(), 01777) == 0);
             QVERIFY(::chmod(QFile::encodeName(log).constData(), 0644) == 0);
-            program = QStringLiteral("setpriv");
-            prefix = QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                                 QStringLiteral("--clear-groups"), kCli};
             expected = "vyrmavs: the log file " + QFile::encodeName(log) +
                        " belongs to another user and cannot be written; nothing is logged "
                        "(give --log-dir DIR)\n";
@@ -276,6 +285,71 @@ private Q_SLOTS:
         QCOMPARE(r.err, expected);
         QVERIFY(QFile::exists(script));
         QCOMPARE(QFileInfo(log).size(), qint64(0));
+    }
+
+    // A --log-dir that this user cannot write is refused before the job, as
+    // the command would record nothing; it used to run and say nothing.
+    void unwritableLogDirIsRefused()
+    {
+        QTemporaryDir work;
+        const QString logs = work.filePath(QStringLiteral("logs"));
+        QVERIFY(QDir().mkpath(logs));
+        QVERIFY(::chmod(QFile::encodeName(logs).constData(), 0555) == 0);
+        QString program = kCli;
+        QStringList prefix;
+        // Root writes anywhere; nobody cannot write root's folder.
+        if (::geteuid() == 0 && !asSecondUser(work.path(), &program, &prefix))
+            QSKIP("running as root without setpriv: no second user to run as");
+        // A temporary folder that the second user can write, for Qt's own files.
+        const QString shared = work.filePath(QStringLiteral("shared"));
+        QVERIFY(QDir().mkpath(shared));
+        QVERIFY(::chmod(QFile::encodeName(shared).constData(), 01777) == 0);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TMPDIR"), shared);
+        const QString script = work.filePath(QStringLiteral("a.avs"));
+        const ProgramRun r = runProgram(
+            program,
+            prefix + QStringList{QStringLiteral("timeline"), untypedProject(work.path()),
+                                 QStringLiteral("-o"), script, QStringLiteral("--log-dir"), logs},
+            QString(), 30000, env);
+        QCOMPARE(r.exitCode, 2);
+        QCOMPARE(r.err, "vyrmavs: --log-dir " + QFile::encodeName(logs) + ": the log " +
+                            QFile::encodeName(logs) +
+                            "/vyrmavs.1.log cannot be created (its folder is not writable)\n");
+        QVERIFY(!QFile::exists(script));
+        QVERIFY(::chmod(QFile::encodeName(logs).constData(), 0755) == 0);
+    }
+
+    // The default log in a temporary folder this user cannot write is
+    // reported once, and the job runs; it used to log nothing, silently.
+    void uncreatableDefaultLogIsReported()
+    {
+        QTemporaryDir work;
+        const QString closed = work.filePath(QStringLiteral("closed"));
+        const QString open = work.filePath(QStringLiteral("open"));
+        QVERIFY(QDir().mkpath(closed));
+        QVERIFY(QDir().mkpath(open));
+        QVERIFY(::chmod(QFile::encodeName(closed).constData(), 0555) == 0);
+        QVERIFY(::chmod(QFile::encodeName(open).constData(), 01777) == 0);
+        QString program = kCli;
+        QStringList prefix;
+        if (::geteuid() == 0 && !asSecondUser(work.path(), &program, &prefix))
+            QSKIP("running as root without setpriv: no second user to run as");
+        const QString subtitle = open + QStringLiteral("/a.srt");
+        writeOrFail(subtitle, "1\n");
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TMPDIR"), closed);
+        const ProgramRun r =
+            runProgram(program,
+                       prefix + QStringList{QStringLiteral("style"), subtitle, QStringLiteral("-o"),
+                                            subtitle + QStringLiteral(".style")},
+                       QString(), 30000, env);
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.err, "vyrmavs: the log file " + QFile::encodeName(closed) +
+                            "/vyrmavs.1.log cannot be created (its folder is not writable); "
+                            "nothing is logged (give --log-dir DIR)\n");
+        QVERIFY(QFile::exists(subtitle + QStringLiteral(".style")));
+        QVERIFY(::chmod(QFile::encodeName(closed).constData(), 0755) == 0);
     }
 };
 

@@ -162,6 +162,68 @@ void TestProjectFile::errors_data()
     QTest::newRow("preference as text")
         << QByteArray("{\"preferences\": {\"effect_compare\": \"true\"}}")
         << QStringLiteral("preferences.effect_compare: expected true or false, found a string");
+
+    // A name no file can have, in every field that names a file: a NUL ends
+    // it early, a lone surrogate reaches the disk as "?".
+    const struct
+    {
+        const char *field;
+        const char *json; // @ is where the name goes
+        const char *path;
+    } names[] = {
+        {"url", R"({"items": [{"properties": {"url": "@"}}]})", "items[0].properties.url"},
+        {"dvdParams", R"({"items": [{"dvdParams": {"pgc": "@"}}]})", "items[0].dvdParams.pgc"},
+        {"audio_url",
+         R"({"items": [{"effects": {"groups": {"Audio": {"items": [{"data": {"audio_url": "@"}}]}}}}]})",
+         "items[0].effects.groups.Audio.items[0].data.audio_url"},
+        {"sub_url",
+         R"({"final": {"groups": {"Subtitle": {"items": [{"data": {"sub_url": "@"}}]}}}})",
+         "final.groups.Subtitle.items[0].data.sub_url"},
+        {"watermark picture",
+         R"({"final": {"groups": {"Watermark": {"items": [{"data": {"kind": "image", "image": "@"}}]}}}})",
+         "final.groups.Watermark.items[0].data.image"},
+        {"headImage", R"({"output": {"headImage": "@"}})", "output.headImage"},
+        {"tailImage", R"({"output": {"tailImage": "@"}})", "output.tailImage"},
+        {"markFile1", R"({"output": {"markFile1": "@"}})", "output.markFile1"},
+        {"markFile2", R"({"output": {"markFile2": "@"}})", "output.markFile2"},
+        {"pattern file", R"({"transitions": {"Dissolve": "@"}})", "transitions.Dissolve"},
+        {"effect name", R"({"final": {"audioEffect": {"name": "@"}}})", "final.audioEffect.name"},
+    };
+    const struct
+    {
+        const char *name;
+        const char *text;
+        const char *why;
+    } texts[] = {{"NUL", "/m/a\\u0000b.mp4", "a NUL character (\\u0000)"},
+                 {"lone high surrogate", "/m/a\\ud800b.mp4", "a lone surrogate (not Unicode text)"},
+                 {"lone low surrogate", "/m/\\udc00", "a lone surrogate (not Unicode text)"},
+                 {"reversed pair", "/m/\\udc00\\ud800", "a lone surrogate (not Unicode text)"}};
+    for (const auto &n : names) {
+        for (const auto &t : texts) {
+            QTest::addRow("%s with a %s", n.field, t.name)
+                << QByteArray(n.json).replace('@', t.text)
+                << QLatin1String(n.path) + QLatin1String(": the text holds ") +
+                       QLatin1String(t.why) +
+                       QLatin1String(", which no file name or script can hold");
+        }
+    }
+
+    // The output's format has no zero or negative form.
+    for (const char *key : {"width", "height", "channels", "samplesPerSec", "bitsPerSample"}) {
+        for (const char *value : {"0", "-1"})
+            QTest::addRow("%s %s", key, value)
+                << QByteArray("{\"output\": {\"") + key + "\": " + value + "}}"
+                << QLatin1String("output.") + QLatin1String(key) +
+                       QLatin1String(": expected 1 or more");
+    }
+    for (const char *value : {"0", "-25"})
+        QTest::addRow("frameRate %s", value)
+            << QByteArray("{\"output\": {\"frameRate\": ") + value + "}}"
+            << QStringLiteral("output.frameRate: expected more than 0 frames a second");
+    for (const char *key : {"waterMarkSeconds", "headSeconds", "tailSeconds"})
+        QTest::addRow("%s -1", key) << QByteArray("{\"output\": {\"") + key + "\": -1}}"
+                                    << QLatin1String("output.") + QLatin1String(key) +
+                                           QLatin1String(": expected 0 or more seconds");
 }
 
 void TestProjectFile::errors()

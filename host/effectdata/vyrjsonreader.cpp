@@ -47,6 +47,24 @@ QString readableKey(const QString &key)
     return out;
 }
 
+// Why no file name or script text can be the string, or null when any can:
+// a NUL ends the name at the system and the text in the script host, and a
+// lone surrogate has no UTF-8 form (it would reach the disk as "?", the name
+// of another file).
+const char *unwritableText(const QString &text)
+{
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.unicode() == 0)
+            return "a NUL character (\\u0000)";
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            return "a lone surrogate (not Unicode text)";
+    }
+    return nullptr;
+}
+
 // A number that an int holds exactly.
 bool isWholeInt(double d)
 {
@@ -138,7 +156,15 @@ bool VyrJsonReader::toString(const QJsonValue &value, const QString &path, QStri
         return false;
     if (!value.isString())
         return fail(path, QLatin1String("expected a string, found ") + typeName(value));
-    *out = value.toString();
+    return text(value.toString(), path, out);
+}
+
+bool VyrJsonReader::text(const QString &value, const QString &path, QString *out)
+{
+    if (const char *why = unwritableText(value))
+        return fail(path, QLatin1String("the text holds ") + QLatin1String(why) +
+                              QLatin1String(", which no file name or script can hold"));
+    *out = value;
     return true;
 }
 
@@ -150,9 +176,13 @@ bool VyrJsonReader::toScalar(const QJsonValue &value, const QString &path, QVari
     case QJsonValue::Bool:
         *out = value.toBool();
         return true;
-    case QJsonValue::String:
-        *out = value.toString();
+    case QJsonValue::String: {
+        QString string;
+        if (!text(value.toString(), path, &string))
+            return false;
+        *out = string;
         return true;
+    }
     case QJsonValue::Double: {
         double d = 0;
         if (!toDouble(value, path, &d))

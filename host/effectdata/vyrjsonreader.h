@@ -38,6 +38,7 @@ public:
     bool toBool(const QJsonValue &value, const QString &path, bool *out);
     bool toInt(const QJsonValue &value, const QString &path, int *out);
     bool toDouble(const QJsonValue &value, const QString &path, double *out);
+    // Strings are refused when they hold a NUL or a lone surrogate.
     bool toString(const QJsonValue &value, const QString &path, QString *out);
     // A number, bool or string kept with its JSON type: integral numbers in
     // the int range become int, other numbers double.
@@ -50,5 +51,8 @@ public:
     static QString element(const QString &path, int index);
 
 private:
+    // value as *out, unless it holds what no file name or script text can.
+    bool text(const QString &value, const QString &path, QString *out);
+
     QString firstError;
 };

@@ -38,11 +38,15 @@ void quietRuntimeDirNotice(QtMsgType type, const QMessageLogContext &context, co
 
 const char kCommonHelp[] =
     "options of every command:\n"
-    "  --log-dir DIR      folder of the library's log (default: the temporary folder,\n"
-    "                     shared by all users on Linux)\n"
-    "  --pattern-dir DIR  folder of the pattern files the scripts import (default:\n"
-    "                     <program folder>/../Resources/AVSScripts/Pattern)\n"
-    "  --makeidx PATH     the indexing tool (default: makeidx beside the program)\n";
+    "  --log-dir DIR      folder of the library's log, which must be writable\n"
+    "                     (default: the temporary folder, shared by all users on\n"
+    "                     Linux)\n"
+    "  --pattern-dir DIR  folder of the pattern files the scripts import; it must\n"
+    "                     hold StandardHeader.pat (default: the installed patterns,\n"
+    "                     else <program folder>/../Resources/AVSScripts/Pattern)\n"
+    "  --makeidx PATH     the indexing tool (default: the installed makeidx, else\n"
+    "                     makeidx beside the program)\n"
+    "each of them at most once, with a value that is not empty\n";
 
 void printUsage(FILE *to)
 {
@@ -70,7 +74,8 @@ struct CommonOptions
 };
 
 // Takes the options every command has out of args (up to a "--"); false,
-// with the error printed, for one without its value.
+// with the error printed, for one without its value, with an empty one or
+// given twice (the last would win unnoticed).
 bool takeCommonOptions(QStringList &args, CommonOptions &options)
 {
     const struct
@@ -80,6 +85,22 @@ bool takeCommonOptions(QStringList &args, CommonOptions &options)
     } known[] = {{"--log-dir", &CommonOptions::logDir},
                  {"--pattern-dir", &CommonOptions::patternDir},
                  {"--makeidx", &CommonOptions::makeidx}};
+    QStringList seen;
+    const auto take = [&](const QLatin1String &name, QString *field, const QString &value) {
+        const auto fail = [&](const char *why) {
+            VyrmCommandLine::printLine(stderr, QLatin1String("vyrmavs: ") + name +
+                                                   QLatin1String(why) +
+                                                   QLatin1String(" (see --help)"));
+            return false;
+        };
+        if (seen.contains(name))
+            return fail(" given twice");
+        if (value.isEmpty())
+            return fail(" needs a value, not an empty one");
+        seen.append(name);
+        *field = value;
+        return true;
+    };
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args.at(i);
         if (a == QLatin1String("--"))
@@ -94,13 +115,15 @@ bool takeCommonOptions(QStringList &args, CommonOptions &options)
                                                    name + QLatin1String("' (see --help)"));
                     return false;
                 }
-                options.*option.value = args.at(i + 1);
+                if (!take(name, &(options.*option.value), args.at(i + 1)))
+                    return false;
                 args.erase(args.begin() + i, args.begin() + i + 2);
                 --i;
                 break;
             }
             if (a.startsWith(name + QLatin1Char('='))) {
-                options.*option.value = a.mid(name.size() + 1);
+                if (!take(name, &(options.*option.value), a.mid(name.size() + 1)))
+                    return false;
                 args.removeAt(i--);
                 break;
             }
@@ -127,26 +150,43 @@ QString installedBeside(const char *relative)
 #define VYRM_FHS_MAKEIDX ""
 #endif
 
-// The library skips a log it cannot write without a word; on a shared
-// /tmp that is the first user's file for everyone else. Say so once.
+// Why the library could not write its log at path (it skips such a log
+// without a word), or empty when it can. Probes as the log opens it:
+// appending leaves an existing file as it is, and a missing one is created
+// only by the first entry.
+QString logProblem(const QString &path)
+{
+    if (path.isEmpty())
+        return QString();
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info;
+    if (::lstat(name.constData(), &info) != 0) {
+        const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+        return ::access(folder.constData(), W_OK | X_OK) == 0
+                   ? QString()
+                   : QLatin1String("cannot be created (its folder is not writable)");
+    }
+    QFile probe;
+    if (VyrmOwnFile::openForAppending(probe, path))
+        return QString();
+    return info.st_uid != ::geteuid()
+               ? QLatin1String("belongs to another user and cannot be written")
+               : QLatin1String("cannot be written");
+}
+
+// On a shared /tmp the default log is the first user's file for everyone
+// else, or the folder is not writable: say so once, and run the job all
+// the same.
 void reportUnwritableLog()
 {
     const QString path = VyrmAvsScriptUtils::logFilePath();
-    struct stat info;
-    if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &info) != 0)
-        return;  // the first entry creates it
-    QFile probe; // as the log opens it: appending leaves the file as it is
-    if (VyrmOwnFile::openForAppending(probe, path))
+    const QString problem = logProblem(path);
+    if (problem.isEmpty())
         return;
-    if (info.st_uid != ::geteuid())
-        VyrmCommandLine::printLine(stderr, QLatin1String("vyrmavs: the log file ") + path +
-                                               QLatin1String(" belongs to another user and cannot "
-                                                             "be written; nothing is logged (give "
-                                                             "--log-dir DIR)"));
-    else
-        VyrmCommandLine::printLine(stderr, QLatin1String("vyrmavs: the log file ") + path +
-                                               QLatin1String(" cannot be written; nothing is "
-                                                             "logged (give --log-dir DIR)"));
+    VyrmCommandLine::printLine(stderr, QLatin1String("vyrmavs: the log file ") + path +
+                                           QLatin1Char(' ') + problem +
+                                           QLatin1String("; nothing is logged (give --log-dir "
+                                                         "DIR)"));
 }
 } // namespace
 
@@ -230,16 +270,33 @@ bool applyCommonOptions(QStringList &args, CommonOptions &options)
 {
     if (!takeCommonOptions(args, options))
         return false;
-    if (!options.logDir.isEmpty() && !QFileInfo(options.logDir).isDir()) {
-        VyrmCommandLine::printLine(stderr, QLatin1String("vyrmavs: --log-dir is not a folder: ") +
-                                               options.logDir);
+    const auto refuse = [](const QString &message) {
+        VyrmCommandLine::printLine(stderr, QLatin1String("vyrmavs: ") + message);
         return false;
-    }
+    };
+    if (!options.logDir.isEmpty() && !QFileInfo(options.logDir).isDir())
+        return refuse(QLatin1String("--log-dir is not a folder: ") + options.logDir);
+    // Every script imports the standard header from this folder: without it
+    // the script would name files that are not there and every transition
+    // would become a cut.
+    if (!options.patternDir.isEmpty() && !QFileInfo(options.patternDir).isDir())
+        return refuse(QLatin1String("--pattern-dir is not a folder: ") + options.patternDir);
+    if (!options.patternDir.isEmpty() &&
+        !QFileInfo(options.patternDir + QLatin1String("/StandardHeader.pat")).isFile())
+        return refuse(QLatin1String("--pattern-dir has no StandardHeader.pat: ") +
+                      options.patternDir);
     if (options.patternDir.isEmpty())
         options.patternDir = installedBeside(VYRM_FHS_PATTERN_DIR);
     if (options.makeidx.isEmpty())
         options.makeidx = installedBeside(VYRM_FHS_MAKEIDX);
     VyrmAvsScriptUtils::setLogDirectory(options.logDir);
+    // A log asked for by name that cannot be written is a usage error, not
+    // a job that runs and records nothing.
+    const QString problem =
+        options.logDir.isEmpty() ? QString() : logProblem(VyrmAvsScriptUtils::logFilePath());
+    if (!problem.isEmpty())
+        return refuse(QLatin1String("--log-dir ") + options.logDir + QLatin1String(": the log ") +
+                      VyrmAvsScriptUtils::logFilePath() + QLatin1Char(' ') + problem);
     VyrmAVSScriptGenerator::setPatternDirectory(options.patternDir);
     VyrmASFfmSIndex::setToolPath(options.makeidx);
     return true;

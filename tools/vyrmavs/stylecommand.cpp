@@ -28,10 +28,13 @@ const char kHelp[] =
     "sizes scaled from the script's own PlayResX. Other files: nothing is written.\n"
     "\n"
     "  -o, --output OUT  the file to write\n"
-    "  --size WxH        play resolution of the video (default: none, -1x-1)\n"
+    "  --size WxH        play resolution of the video, 1x1 to 65536x65536 (default:\n"
+    "                    none: an ASS/SSA copy keeps the script's own PlayResX and\n"
+    "                    PlayResY and its font sizes; a style file gets no PlayRes\n"
+    "                    lines, so the renderer's default applies)\n"
     "  --font FAMILY     font family; the style takes it up to its first comma\n"
     "                    (default: Arial)\n"
-    "  --point-size P    font point size, 1 or more (default: 12)\n"
+    "  --point-size P    font point size, 1 to 65536 (default: 12)\n"
     "  --weight W        font weight 0-99; 58 or more is bold (default: 50)\n"
     "  --bold            weight 75\n"
     "  --italic, --underline, --strikeout\n"
@@ -125,14 +128,18 @@ bool parseInt(const QString &text, int minimum, int maximum, int *value)
     return true;
 }
 
-bool parseSize(const QString &text, int minimum, QSize *size)
+// Larger than any video frame, and small enough that a font size scaled to
+// it cannot overflow.
+constexpr int kMaxSide = 65536;
+
+bool parseSize(const QString &text, QSize *size)
 {
     static const QRegularExpression form(QStringLiteral("^(\\d+)x(\\d+)$"));
     const QRegularExpressionMatch m = form.match(text);
     int width = 0;
     int height = 0;
-    if (!m.hasMatch() || !parseInt(m.captured(1), minimum, INT_MAX, &width) ||
-        !parseInt(m.captured(2), minimum, INT_MAX, &height))
+    if (!m.hasMatch() || !parseInt(m.captured(1), 1, kMaxSide, &width) ||
+        !parseInt(m.captured(2), 1, kMaxSide, &height))
         return false;
     *size = QSize(width, height);
     return true;
@@ -207,11 +214,11 @@ int takeValue(const QString &arg, const QString &value, StyleRequest &r)
             return bad("a file path");
         r.output = value;
     } else if (arg == QLatin1String("--size")) {
-        if (!parseSize(value, 0, &r.size))
-            return bad("WxH, such as 1280x720");
+        if (!parseSize(value, &r.size))
+            return bad("WxH from 1x1 to 65536x65536, such as 1280x720");
     } else if (arg == QLatin1String("--source-video")) {
-        if (!parseSize(value, 1, &r.sourceVideo))
-            return bad("WxH, such as 720x480");
+        if (!parseSize(value, &r.sourceVideo))
+            return bad("WxH from 1x1 to 65536x65536, such as 720x480");
     } else if (arg == QLatin1String("--aspect")) {
         if (value == QLatin1String("borders"))
             r.aspect = VyrmASSResampler::AddBorders;
@@ -221,8 +228,10 @@ int takeValue(const QString &arg, const QString &value, StyleRequest &r)
         r.font.setFamily(value);
     } else if (arg == QLatin1String("--point-size")) {
         int points = 0;
-        if (!parseInt(value, 1, INT_MAX, &points))
-            return bad("a whole number of points, 1 or more");
+        // Larger, its glyphs could not fit any frame, and the style file's
+        // twice the size would not fit a renderer's int.
+        if (!parseInt(value, 1, kMaxSide, &points))
+            return bad("a whole number of points from 1 to 65536");
         r.font.setPointSize(points);
     } else if (arg == QLatin1String("--weight")) {
         int weight = 0;
@@ -269,6 +278,7 @@ int parseStyleArgs(const QStringList &args, StyleRequest &r)
         QStringLiteral("--aspect")};
     // After "--" every argument is a file name, also one that starts with "-".
     bool optionsEnded = false;
+    QStringList seen;
     for (int i = 0; i < args.size(); ++i) {
         const QString &arg = args.at(i);
         if (!optionsEnded && arg == QLatin1String("--")) {
@@ -293,6 +303,13 @@ int parseStyleArgs(const QStringList &args, StyleRequest &r)
                 return usageError(QStringLiteral("unknown option '%1'").arg(arg));
             if (i + 1 >= args.size())
                 return usageError(QStringLiteral("%1 needs a value").arg(arg));
+            // A second value would quietly replace the first.
+            const QString option = arg == QLatin1String("--output") ? QStringLiteral("-o") : arg;
+            if (seen.contains(option))
+                return usageError(QStringLiteral("%1 given twice").arg(arg));
+            seen.append(option);
+            if (args.at(i + 1).isEmpty())
+                return usageError(QStringLiteral("%1 needs a value, not an empty one").arg(arg));
             const int taken = takeValue(arg, args.at(++i), r);
             if (taken != kRunJob)
                 return taken;

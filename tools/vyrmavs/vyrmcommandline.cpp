@@ -8,8 +8,10 @@
 #include "vyrmprojectfile.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 struct TypeName
@@ -48,6 +50,23 @@ bool VyrmCommandLine::parse(const QStringList &args)
     }
     if (parser.isSet(help))
         return true;
+    // The parser keeps every value and value() answers with the last: a
+    // second -o or --item would quietly replace the first.
+    QStringList names = parser.optionNames();
+    names.removeDuplicates();
+    for (const QString &name : std::as_const(names)) {
+        const QStringList values = parser.values(name);
+        const QString shown = (name.size() == 1 ? QLatin1String("-") : QLatin1String("--")) + name;
+        if (values.size() > 1) {
+            error(shown + QLatin1String(" given twice (see --help)"), Command::BadUsage);
+            return false;
+        }
+        if (values.size() == 1 && values.constFirst().isEmpty()) {
+            error(shown + QLatin1String(" needs a value, not an empty one (see --help)"),
+                  Command::BadUsage);
+            return false;
+        }
+    }
     const QStringList positional = parser.positionalArguments();
     if (positional.size() != 1) {
         error(positional.isEmpty()
@@ -61,10 +80,16 @@ bool VyrmCommandLine::parse(const QStringList &args)
 
 bool VyrmCommandLine::requireOutput() const
 {
-    if (!outputPath().isEmpty())
-        return true;
-    error(QStringLiteral("-o OUT.avs is required (see --help)"), Command::BadUsage);
-    return false;
+    if (outputPath().isEmpty()) {
+        error(QStringLiteral("-o OUT.avs is required (see --help)"), Command::BadUsage);
+        return false;
+    }
+    if (QFileInfo(outputPath()).isDir()) {
+        error(QLatin1String("-o ") + outputPath() + QLatin1String(": is a folder, not a script"),
+              Command::BadUsage);
+        return false;
+    }
+    return true;
 }
 
 int VyrmCommandLine::error(const QString &message, int code) const

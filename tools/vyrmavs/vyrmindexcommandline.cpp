@@ -28,9 +28,13 @@ int VyrmIndexCommandLine::parse(const QStringList &args, const QStringList &valu
 {
     bool haveDir = false;
     bool optionsEnded = false;
+    QStringList seen;
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args.at(i);
         if (optionsEnded || (!a.startsWith(QLatin1String("--")) && a != QLatin1String("-h"))) {
+            // No file has it; it would be reported as "5 DIR/.ffindex".
+            if (a.isEmpty())
+                return usageError("an empty FILE name", QString());
             files.append(a);
             continue;
         }
@@ -47,6 +51,10 @@ int VyrmIndexCommandLine::parse(const QStringList &args, const QStringList &valu
             return usageError("unknown option ", quoted(a));
         if (i + 1 >= args.size())
             return usageError("missing value after ", quoted(a));
+        // A second value would quietly replace the first.
+        if (seen.contains(a))
+            return usageError("given twice: ", quoted(a));
+        seen.append(a);
         const QString value = args.at(++i);
         if (isDir) {
             dir = value;

@@ -144,6 +144,29 @@ bool readOutput(VyrJsonReader &json, const QJsonValue &value, VideoAudioInfo &in
         return !o.contains(QLatin1String(key)) ||
                json.toInt(o.value(QLatin1String(key)), at(key), field);
     };
+    // The output's format has no zero or negative form: a script of width
+    // 0 or of no channels is written, and fails only when it is played.
+    const auto positive = [&](const char *key, int *field) {
+        if (!number(key, field))
+            return false;
+        return !o.contains(QLatin1String(key)) || *field >= 1 ||
+               json.fail(at(key), QStringLiteral("expected 1 or more"));
+    };
+    const auto seconds = [&](const char *key, int *field) {
+        if (!number(key, field))
+            return false;
+        return !o.contains(QLatin1String(key)) || *field >= 0 ||
+               json.fail(at(key), QStringLiteral("expected 0 or more seconds"));
+    };
+    const auto rate = [&]() {
+        const QString key = QStringLiteral("frameRate");
+        if (!o.contains(key))
+            return true;
+        if (!json.toDouble(o.value(key), at("frameRate"), &info.frameRate))
+            return false;
+        return info.frameRate > 0 ||
+               json.fail(at("frameRate"), QStringLiteral("expected more than 0 frames a second"));
+    };
     const auto flag = [&](const char *key, bool *field) {
         return !o.contains(QLatin1String(key)) ||
                json.toBool(o.value(QLatin1String(key)), at(key), field);
@@ -152,19 +175,17 @@ bool readOutput(VyrJsonReader &json, const QJsonValue &value, VideoAudioInfo &in
         return !o.contains(QLatin1String(key)) ||
                json.toString(o.value(QLatin1String(key)), at(key), field);
     };
-    return number("width", &info.width) && number("height", &info.height) &&
-           (!o.contains(QLatin1String("frameRate")) ||
-            json.toDouble(o.value(QLatin1String("frameRate")), at("frameRate"), &info.frameRate)) &&
-           number("channels", &info.channels) && number("samplesPerSec", &info.samplesPerSec) &&
-           number("bitsPerSample", &info.bitsPerSample) && flag("audioOnly", &info.audioOnly) &&
-           number("waterMarkSeconds", &info.waterMarkSeconds) &&
+    return positive("width", &info.width) && positive("height", &info.height) && rate() &&
+           positive("channels", &info.channels) && positive("samplesPerSec", &info.samplesPerSec) &&
+           positive("bitsPerSample", &info.bitsPerSample) && flag("audioOnly", &info.audioOnly) &&
+           seconds("waterMarkSeconds", &info.waterMarkSeconds) &&
            number("extraInt1", &info.extraInt1) && number("extraInt2", &info.extraInt2) &&
            flag("scrollWaterMark", &info.scrollWaterMark) && text("extraText1", &info.extraText1) &&
            flag("extraFlag", &info.extraFlag) && text("extraText2", &info.extraText2) &&
            text("markFile1", &info.markFile1) && text("markFile2", &info.markFile2) &&
            flag("halveTransitions", &info.halveTransitions) && text("headImage", &info.headImage) &&
-           number("headSeconds", &info.headSeconds) && text("tailImage", &info.tailImage) &&
-           number("tailSeconds", &info.tailSeconds);
+           seconds("headSeconds", &info.headSeconds) && text("tailImage", &info.tailImage) &&
+           seconds("tailSeconds", &info.tailSeconds);
 }
 } // namespace
 
