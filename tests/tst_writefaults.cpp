@@ -47,12 +47,14 @@ QVariantMap snapshot(const QString &dir)
     while (!pending.isEmpty()) {
         const QString sub = pending.takeFirst();
         const QDir d(root.filePath(sub));
-        const auto entries = d.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                             QDir::NoDotAndDotDot);
+        const auto entries =
+            d.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         for (const QFileInfo &e : entries) {
-            const QString name = sub.isEmpty() ? e.fileName() : sub + QLatin1Char('/') + e.fileName();
+            const QString name =
+                sub.isEmpty() ? e.fileName() : sub + QLatin1Char('/') + e.fileName();
             if (e.isSymLink())
-                files.insert(name, QByteArray(QByteArray("-> ") + QFile::encodeName(e.symLinkTarget())));
+                files.insert(name,
+                             QByteArray(QByteArray("-> ") + QFile::encodeName(e.symLinkTarget())));
             else if (e.isDir())
                 pending << name;
             else
@@ -158,21 +160,21 @@ void TestWriteFaults::initTestCase()
     while (longName.size() < 3000)
         longName += QLatin1Char('/') + QString(120, QLatin1Char('m'));
     const auto item = [](const QString &url, const QString &type) {
-        return QJsonObject{{QStringLiteral("properties"),
-                            QJsonObject{{QStringLiteral("url"), url},
-                                        {QStringLiteral("type"), type},
-                                        {QStringLiteral("useaudio"), true},
-                                        {QStringLiteral("ss"), 0},
-                                        {QStringLiteral("t"), 4}}}};
+        return QJsonObject{
+            {QStringLiteral("properties"), QJsonObject{{QStringLiteral("url"), url},
+                                                       {QStringLiteral("type"), type},
+                                                       {QStringLiteral("useaudio"), true},
+                                                       {QStringLiteral("ss"), 0},
+                                                       {QStringLiteral("t"), 4}}}};
     };
     QJsonObject voice = item(longName + QLatin1String("/voice.wav"), QStringLiteral("audio"));
-    voice.insert(QStringLiteral("effects"),
-                 QJsonObject{{QStringLiteral("audioEffect"),
-                              QJsonObject{{QStringLiteral("name"), QStringLiteral("Audio_Echo")},
-                                          {QStringLiteral("checked"), true},
-                                          {QStringLiteral("data"),
-                                           QJsonObject{{QStringLiteral("audio_echo_gainin"),
-                                                        80}}}}}});
+    voice.insert(
+        QStringLiteral("effects"),
+        QJsonObject{{QStringLiteral("audioEffect"),
+                     QJsonObject{{QStringLiteral("name"), QStringLiteral("Audio_Echo")},
+                                 {QStringLiteral("checked"), true},
+                                 {QStringLiteral("data"),
+                                  QJsonObject{{QStringLiteral("audio_echo_gainin"), 80}}}}}});
     const auto project = [&](int items) {
         QJsonArray list{item(longName + QLatin1String("/clip.mp4"), QStringLiteral("video")),
                         voice};
@@ -232,7 +234,9 @@ QVector<CommandRow> TestWriteFaults::commandRows(bool onlyLarge) const
     const QVariantMap old{{QStringLiteral("out.avs"), kOld}};
     const QStringList out{QStringLiteral("-o"), QStringLiteral("@FS@/out.avs")};
     const auto row = [&](const char *name, const QStringList &args, const QVariantMap &seed,
-                         const QString &output) { rows.append({name, args, seed, output}); };
+                         const QString &output) {
+        rows.append({name, args, seed, output});
+    };
     // A style file is smaller than one block.
     const auto small = [&] { rows.back().limitBlocks = 0; };
     row("timeline",
@@ -244,8 +248,10 @@ QVector<CommandRow> TestWriteFaults::commandRows(bool onlyLarge) const
     const QStringList style{QStringLiteral("style"),
                             onlyLarge ? QStringLiteral("@IN@/large.ass")
                                       : QStringLiteral("@IN@/small.ass"),
-                            QStringLiteral("-o"), QStringLiteral("@FS@/out.ass"),
-                            QStringLiteral("--size"), QStringLiteral("1280x720")};
+                            QStringLiteral("-o"),
+                            QStringLiteral("@FS@/out.ass"),
+                            QStringLiteral("--size"),
+                            QStringLiteral("1280x720")};
     row("style, restyled copy", style, oldCopy, QStringLiteral("out.ass"));
     row("style --resample", style + QStringList{QStringLiteral("--resample")}, oldCopy,
         QStringLiteral("out.ass"));
@@ -276,8 +282,8 @@ QVector<CommandRow> TestWriteFaults::commandRows(bool onlyLarge) const
         QStringLiteral("sub.srt.style"));
     small();
     // An index of the last version of the tool, made for another source.
-    const QString indexName =
-        VyrmAVSScriptGenerator::makeCacheFile(QStringLiteral("idx/"), in(QStringLiteral("clip.mp4")));
+    const QString indexName = VyrmAVSScriptGenerator::makeCacheFile(QStringLiteral("idx/"),
+                                                                    in(QStringLiteral("clip.mp4")));
     row("index",
         {QStringLiteral("index"), QStringLiteral("@IN@/clip.mp4"), QStringLiteral("--dir"),
          QStringLiteral("@FS@/idx")},
@@ -352,8 +358,8 @@ void TestWriteFaults::commandUnderFault()
             runner = QStringList{QStringLiteral("unshare"), QStringLiteral("--user"),
                                  QStringLiteral("--map-root-user"), QStringLiteral("--mount")} +
                      runner;
-        const ProgramRun r = runProgram(runner.first(), runner.mid(1), QString(), 60000,
-                                        environment(logs));
+        const ProgramRun r =
+            runProgram(runner.first(), runner.mid(1), QString(), 60000, environment(logs));
         const QString what = fault + QLatin1String(": ") + QString::fromUtf8(r.err);
         if (fault == QLatin1String("full file system") && (r.exitCode == 97 || r.exitCode == 1) &&
             r.err.contains("unshare")) {
@@ -373,7 +379,8 @@ void TestWriteFaults::commandUnderFault()
                                                : fs);
         QCOMPARE(after.value(output).toByteArray(), kOld);
         for (auto it = seed.begin(); it != seed.end(); ++it)
-            QVERIFY2(after.value(it.key()) == it.value(), qPrintable(fault + QLatin1String(": ") + it.key()));
+            QVERIFY2(after.value(it.key()) == it.value(),
+                     qPrintable(fault + QLatin1String(": ") + it.key()));
         // A kill leaves its temporary behind; a failure removes it.
         for (auto it = after.begin(); it != after.end(); ++it) {
             if (seed.contains(it.key()))
@@ -533,6 +540,7 @@ void TestWriteFaults::outputNames_data()
     QTest::newRow("existing file keeps its mode") << QStringLiteral("mode");
     QTest::newRow("symbolic link keeps pointing at its file") << QStringLiteral("link");
     QTest::newRow("dangling link gets its file") << QStringLiteral("dangling");
+    QTest::newRow("another owner's file keeps its owner") << QStringLiteral("owner");
     QTest::newRow("hard link: the name gets the new file") << QStringLiteral("hard");
     QTest::newRow("name at the length limit") << QStringLiteral("long");
     QTest::newRow("device") << QStringLiteral("device");
@@ -552,6 +560,11 @@ void TestWriteFaults::outputNames()
     if (kind == QLatin1String("mode")) {
         QVERIFY(writeFile(name, kOld));
         QVERIFY(::chmod(QFile::encodeName(name).constData(), 0604) == 0);
+    } else if (kind == QLatin1String("owner")) {
+        if (::geteuid() != 0)
+            QSKIP("only root can give a file to another owner; the row did not run");
+        QVERIFY(writeFile(name, kOld));
+        QVERIFY(::chown(QFile::encodeName(name).constData(), 65534, 65534) == 0);
     } else if (kind == QLatin1String("link")) {
         QVERIFY(writeFile(target, kOld));
         QVERIFY(QFile::link(QStringLiteral("real/target.avs"), name));
@@ -559,8 +572,8 @@ void TestWriteFaults::outputNames()
         QVERIFY(QFile::link(QStringLiteral("real/target.avs"), name));
     } else if (kind == QLatin1String("hard")) {
         QVERIFY(writeFile(target, kOld));
-        QVERIFY(::link(QFile::encodeName(target).constData(), QFile::encodeName(name).constData()) ==
-                0);
+        QVERIFY(::link(QFile::encodeName(target).constData(),
+                       QFile::encodeName(name).constData()) == 0);
     } else if (kind == QLatin1String("long")) {
         name = d.filePath(QString(251, QLatin1Char('n')) + QLatin1String(".avs"));
     } else if (kind == QLatin1String("device")) {
@@ -587,6 +600,8 @@ void TestWriteFaults::outputNames()
         QCOMPARE(int(info.st_mode & 07777), 0604);
     if (kind == QLatin1String("hard"))
         QCOMPARE(readFile(target), kOld);
+    if (kind == QLatin1String("owner"))
+        QVERIFY(info.st_uid == 65534 && info.st_gid == 65534);
     // Nothing left beside the name.
     QStringList expected{QFileInfo(name).fileName(), QStringLiteral("real")};
     expected.sort();
