@@ -66,11 +66,11 @@ VyrmResultFile::~VyrmResultFile()
 int VyrmResultFile::createBeside(const QByteArray &target, mode_t mode, QByteArray *temp)
 {
     *temp = tempTemplate(target);
-    const int descriptor = ::mkstemp(temp->data());
+    const int descriptor = ::mkostemp(temp->data(), O_CLOEXEC);
     if (descriptor < 0)
         return -1;
-    // mkstemp makes the file private.
-    if (::fchmod(descriptor, mode) != 0 || ::fcntl(descriptor, F_SETFD, FD_CLOEXEC) != 0) {
+    // mkostemp makes the file private.
+    if (::fchmod(descriptor, mode) != 0) {
         const int saved = errno;
         ::close(descriptor);
         ::unlink(temp->constData());
