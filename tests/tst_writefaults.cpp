@@ -407,16 +407,24 @@ void TestWriteFaults::commandKilled()
     QFETCH(QStringList, args);
     QFETCH(QVariantMap, seed);
     QFETCH(QString, output);
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    const QString fs = work.filePath(QStringLiteral("fs"));
+    const QString name = QDir(fs).filePath(output);
+    const QStringList command = expand(args, fs);
+    // The whole new output, to tell a kill that came too late.
+    QVERIFY(QDir().mkpath(fs));
+    const ProgramRun full =
+        runProgram(vyrmavsPath(), command, QString(), 60000, environment(work.path()));
+    QVERIFY2(full.exitCode == 0, full.err.constData());
+    const QByteArray complete = readFile(name);
+
     bool caught = false;
     for (int attempt = 0; attempt < 3 && !caught; ++attempt) {
-        QTemporaryDir work;
-        QVERIFY(work.isValid());
-        const QString fs = work.filePath(QStringLiteral("fs"));
-        QVERIFY(QDir().mkpath(fs) && plant(fs, seed));
-        const QString name = QDir(fs).filePath(output);
+        QVERIFY(QDir(fs).removeRecursively() && QDir().mkpath(fs) && plant(fs, seed));
         QProcess p;
         p.setProcessEnvironment(environment(work.path()));
-        p.start(vyrmavsPath(), expand(args, fs));
+        p.start(vyrmavsPath(), command);
         QVERIFY(p.waitForStarted());
         // Killed as soon as new bytes stand anywhere in the folder: under
         // the name, or beside it.
@@ -432,13 +440,17 @@ void TestWriteFaults::commandKilled()
         };
         while (p.state() != QProcess::NotRunning && !writing() && timer.elapsed() < 30000)
             QThread::usleep(200);
-        if (p.state() == QProcess::NotRunning)
+        if (p.state() != QProcess::NotRunning) {
+            ::kill(pid_t(p.processId()), SIGKILL);
+            QVERIFY(p.waitForFinished());
+        }
+        const QByteArray left = readFile(name);
+        if (left == complete)
             continue; // finished before it could be caught: once more
-        ::kill(pid_t(p.processId()), SIGKILL);
-        QVERIFY(p.waitForFinished());
-
         caught = true;
-        QCOMPARE(readFile(name), kOld);
+        QVERIFY2(left == kOld, qPrintable(QStringLiteral("%1 bytes under the name, of %2")
+                                              .arg(left.size())
+                                              .arg(complete.size())));
         const QVariantMap after = snapshot(fs);
         for (auto it = after.begin(); it != after.end(); ++it)
             QVERIFY2(seed.contains(it.key()) || it.key().startsWith(output + QLatin1Char('.')),
