@@ -48,6 +48,20 @@ QByteArray tempTemplate(const QByteArray &target)
     return target.left(end) + kTempSuffix;
 }
 
+// The file behind this process's standard output or error (/dev/stdout
+// redirected to a file): a stream the caller holds open, which a rename
+// would take away from under it.
+bool isStandardStream(const struct stat &file)
+{
+    for (const int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+        struct stat stream;
+        if (::fstat(fd, &stream) == 0 && stream.st_dev == file.st_dev &&
+            stream.st_ino == file.st_ino)
+            return true;
+    }
+    return false;
+}
+
 mode_t newFileMode()
 {
     const mode_t mask = ::umask(0);
@@ -116,7 +130,7 @@ bool VyrmResultFile::open(const QString &path)
         // descriptor under /proc, a file replaced meanwhile) is written as
         // it stands.
         if (::stat(resolved.constData(), &real) != 0 || real.st_dev != info.st_dev ||
-            real.st_ino != info.st_ino)
+            real.st_ino != info.st_ino || isStandardStream(info))
             return openDirect(name);
         // A file that opening for writing would refuse stays refused.
         const int probe = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);

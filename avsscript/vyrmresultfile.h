@@ -21,8 +21,9 @@
 // - A replaced file keeps its permission bits and, where this user may give
 //   them, its owner and group; a file this user may not write is refused.
 // - Nothing can be renamed over a device (/dev/null), a FIFO or a terminal
-//   behind /dev/stdout: those are written directly, and so is a writable
-//   file in a folder where this user cannot create the temporary.
+//   behind /dev/stdout: those are written directly, and so are the file
+//   behind this process's standard output or error and a writable file in a
+//   folder where this user cannot create the temporary.
 class VyrmResultFile
 {
 public:

@@ -126,6 +126,8 @@ private Q_SLOTS:
     void libraryCallOverLimit();
     void outputNames_data();
     void outputNames();
+    void standardOutput_data();
+    void standardOutput();
 
 private:
     QString in(const QString &name) const { return root.filePath(QLatin1String("in/") + name); }
@@ -624,6 +626,46 @@ void TestWriteFaults::outputNames()
                      kind == QLatin1String("hard")
                  ? 1
                  : 0);
+}
+
+void TestWriteFaults::standardOutput_data()
+{
+    QTest::addColumn<bool>("toFile");
+    QTest::newRow("a pipe") << false;
+    QTest::newRow("redirected to a file") << true;
+}
+
+// -o /dev/stdout writes into the stream the caller holds, also when that is
+// a file: a rename would leave the shell writing to a file no name has.
+void TestWriteFaults::standardOutput()
+{
+    QFETCH(bool, toFile);
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    const QString file = work.filePath(QStringLiteral("stdout.avs"));
+    QVERIFY(writeFile(file, kOld));
+    struct stat before;
+    QVERIFY(::stat(QFile::encodeName(file).constData(), &before) == 0);
+    const QStringList args{QStringLiteral("direct"),      in(QStringLiteral("project.json")),
+                           QStringLiteral("--item"),      QStringLiteral("0"),
+                           QStringLiteral("--cache-dir"), in(QStringLiteral("cache")),
+                           QStringLiteral("-o"),          QStringLiteral("/dev/stdout")};
+    const ProgramRun r =
+        toFile ? runProgram(QStringLiteral("/bin/sh"),
+                            QStringList{QStringLiteral("-c"),
+                                        QStringLiteral("exec \"$0\" \"$@\" > ") + shQuote(file),
+                                        vyrmavsPath()} +
+                                args,
+                            QString(), 30000, environment(work.path()))
+               : runProgram(vyrmavsPath(), args, QString(), 30000, environment(work.path()));
+    QVERIFY2(r.exitCode == 0, r.err.constData());
+    const QByteArray script = toFile ? readFile(file) : r.out;
+    QVERIFY(script.contains("import("));
+    struct stat after;
+    QVERIFY(::stat(QFile::encodeName(file).constData(), &after) == 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(QDir(work.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("stdout.avs")});
 }
 
 VYRM_TEST_MAIN(QCoreApplication, TestWriteFaults)
