@@ -121,10 +121,8 @@ bool replace(const QString &path, const QByteArray &content)
     const QByteArray name = QFile::encodeName(path);
     if (!replaceable(name))
         return false;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
     QByteArray temp;
-    const int fd = VyrmResultFile::createBeside(name, kFileMode & ~mask, &temp);
+    const int fd = VyrmResultFile::createBeside(name, &temp);
     if (fd < 0)
         return false;
     const bool written = writeAll(fd, content);

@@ -2,17 +2,19 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 #include "vyrmresultfile.h"
 
+#include <QRandomGenerator>
+
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-constexpr int kNameMax = 255; // bytes in one name, Linux and macOS alike
-constexpr int kMaxLinks = 40; // as the kernel's own limit (ELOOP)
-const QByteArray kTempSuffix = QByteArrayLiteral(".XXXXXX");
+constexpr int kNameMax = 255;         // bytes in one name, Linux and macOS alike
+constexpr int kMaxLinks = 40;         // as the kernel's own limit (ELOOP)
+constexpr mode_t kNewFileMode = 0666; // the umask applies
+constexpr int kTempSuffixSize = 7;    // ".XXXXXX", as makeidx names its own
 
 // The file that name leads to through symbolic links (the name itself when
 // it is none, also when nothing is there yet); empty on a loop or an error.
@@ -34,18 +36,22 @@ QByteArray resolveLinks(const QByteArray &name)
     return QByteArray();
 }
 
-// target + ".XXXXXX", its last name shortened (on a UTF-8 boundary) where
-// the suffix would take it past the limit.
-QByteArray tempTemplate(const QByteArray &target)
+// target + "." and six random letters or digits, its last name shortened
+// (on a UTF-8 boundary) where they would take it past the limit.
+QByteArray tempName(const QByteArray &target)
 {
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     const int start = target.lastIndexOf('/') + 1;
     int end = target.size();
-    while (end - start + kTempSuffix.size() > kNameMax) {
+    while (end - start + kTempSuffixSize > kNameMax) {
         --end;
         while (end > start && (uchar(target.at(end)) & 0xc0) == 0x80)
             --end;
     }
-    return target.left(end) + kTempSuffix;
+    QByteArray name = target.left(end) + '.';
+    for (int i = 1; i < kTempSuffixSize; ++i)
+        name += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)];
+    return name;
 }
 
 // The file behind this process's standard output or error (/dev/stdout
@@ -61,13 +67,6 @@ bool isStandardStream(const struct stat &file)
     }
     return false;
 }
-
-mode_t newFileMode()
-{
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
 } // namespace
 
 VyrmResultFile::VyrmResultFile(QFile &output) : file(output) {}
@@ -77,21 +76,21 @@ VyrmResultFile::~VyrmResultFile()
     discard();
 }
 
-int VyrmResultFile::createBeside(const QByteArray &target, mode_t mode, QByteArray *temp)
+int VyrmResultFile::createBeside(const QByteArray &target, QByteArray *temp)
 {
-    *temp = tempTemplate(target);
-    const int descriptor = ::mkostemp(temp->data(), O_CLOEXEC);
-    if (descriptor < 0)
-        return -1;
-    // mkostemp makes the file private.
-    if (::fchmod(descriptor, mode) != 0) {
-        const int saved = errno;
-        ::close(descriptor);
-        ::unlink(temp->constData());
-        errno = saved;
-        return -1;
+    // Not mkstemp, which makes the file private: the umask applies, as to
+    // any file we write, without changing it for the host's other threads.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        *temp = tempName(target);
+        int descriptor;
+        do {
+            descriptor =
+                ::open(temp->constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
+        } while (descriptor < 0 && errno == EINTR);
+        if (descriptor >= 0 || errno != EEXIST)
+            return descriptor;
     }
-    return descriptor;
+    return -1;
 }
 
 bool VyrmResultFile::syncAndClose(int descriptor)
@@ -123,7 +122,6 @@ bool VyrmResultFile::open(const QString &path)
     const QByteArray resolved = resolveLinks(name);
     if (resolved.isEmpty())
         return false;
-    mode_t mode = newFileMode();
     if (exists) {
         struct stat real;
         // A name that leads elsewhere than its links say (a process's
@@ -137,19 +135,26 @@ bool VyrmResultFile::open(const QString &path)
         if (probe < 0)
             return false;
         ::close(probe);
-        mode = info.st_mode & 07777;
     }
-    const int descriptor = createBeside(resolved, mode, &temp);
+    const int descriptor = createBeside(resolved, &temp);
     if (descriptor < 0) {
         const int why = errno;
         temp.clear();
         return exists && (why == EACCES || why == EPERM) && openDirect(name);
     }
-    if (exists && (info.st_uid != ::geteuid() || info.st_gid != ::getegid())) {
-        // Only where this user may give them; the mode is set again, as a
-        // change of owner may clear some of its bits.
-        if (::fchown(descriptor, info.st_uid, info.st_gid) == 0)
-            ::fchmod(descriptor, mode);
+    if (exists) {
+        // The owner only where this user may give it (refused, the file is
+        // this user's, as any file the user writes anew); the mode after
+        // it, as a change of owner may clear some of its bits.
+        if (info.st_uid != ::geteuid() || info.st_gid != ::getegid()) {
+            [[maybe_unused]] const int given = ::fchown(descriptor, info.st_uid, info.st_gid);
+        }
+        if (::fchmod(descriptor, info.st_mode & 07777) != 0) {
+            ::close(descriptor);
+            ::unlink(temp.constData());
+            temp.clear();
+            return false;
+        }
     }
     target = resolved;
     return adopt(descriptor);

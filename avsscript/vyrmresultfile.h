@@ -8,8 +8,6 @@
 #include <QFile>
 #include <QString>
 
-#include <sys/types.h>
-
 // A result file at a name the caller chose (a script, a style file, a
 // restyled copy), written under a temporary name beside it and renamed over
 // the name only once complete and on disk: a failed or killed write leaves
@@ -46,9 +44,10 @@ public:
     void discard();
 
     // The steps shared with the library's own files, for a name that is
-    // already final (links resolved or refused): a new private file beside
-    // target, given mode (its temporary name in *temp), or -1.
-    static int createBeside(const QByteArray &target, mode_t mode, QByteArray *temp);
+    // already final (links resolved or refused): a new file beside target
+    // (its temporary name in *temp), as readable as the umask lets any new
+    // file be, or -1.
+    static int createBeside(const QByteArray &target, QByteArray *temp);
     // Syncs and closes fd; false when any of it failed.
     static bool syncAndClose(int fd);
     // Renames temp over target; temp is removed when that fails.

@@ -612,6 +612,11 @@ void TestWriteFaults::outputNames()
         QCOMPARE(readFile(target), written);
     if (kind == QLatin1String("mode"))
         QCOMPARE(int(info.st_mode & 07777), 0604);
+    if (kind == QLatin1String("new")) {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        QCOMPARE(int(info.st_mode & 07777), int(0666 & ~mask));
+    }
     if (kind == QLatin1String("hard"))
         QCOMPARE(readFile(target), kOld);
     if (kind == QLatin1String("owner"))
