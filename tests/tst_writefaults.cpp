@@ -363,10 +363,12 @@ void TestWriteFaults::commandUnderFault()
         const ProgramRun r =
             runProgram(runner.first(), runner.mid(1), QString(), 60000, environment(logs));
         const QString what = fault + QLatin1String(": ") + QString::fromUtf8(r.err);
-        if (fault == QLatin1String("full file system") && (r.exitCode == 97 || r.exitCode == 1) &&
-            r.err.contains("unshare")) {
-            QSKIP(qPrintable(QLatin1String("no private mount namespace here, the row did not "
-                                           "run: ") +
+        // The kernel may refuse the namespace (unshare fails) or the mount
+        // in it (97).
+        if (fault == QLatin1String("full file system") &&
+            (r.exitCode == 97 || (r.exitCode == 1 && r.err.startsWith("unshare")))) {
+            QSKIP(qPrintable(QLatin1String("no small file system of our own here, the row did "
+                                           "not run: ") +
                              QString::fromUtf8(r.err)));
         }
         QVERIFY2(r.exitCode != 97 && r.exitCode != 98, qPrintable(what));
@@ -555,6 +557,7 @@ void TestWriteFaults::outputNames_data()
     QTest::newRow("symbolic link keeps pointing at its file") << QStringLiteral("link");
     QTest::newRow("dangling link gets its file") << QStringLiteral("dangling");
     QTest::newRow("another owner's file keeps its owner") << QStringLiteral("owner");
+    QTest::newRow("read-only file stays refused") << QStringLiteral("read-only");
     QTest::newRow("hard link: the name gets the new file") << QStringLiteral("hard");
     QTest::newRow("name at the length limit") << QStringLiteral("long");
     QTest::newRow("device") << QStringLiteral("device");
@@ -579,6 +582,11 @@ void TestWriteFaults::outputNames()
             QSKIP("only root can give a file to another owner; the row did not run");
         QVERIFY(writeFile(name, kOld));
         QVERIFY(::chown(QFile::encodeName(name).constData(), 65534, 65534) == 0);
+    } else if (kind == QLatin1String("read-only")) {
+        if (::geteuid() == 0)
+            QSKIP("root may write any file; the row did not run");
+        QVERIFY(writeFile(name, kOld));
+        QVERIFY(::chmod(QFile::encodeName(name).constData(), 0444) == 0);
     } else if (kind == QLatin1String("link")) {
         QVERIFY(writeFile(target, kOld));
         QVERIFY(QFile::link(QStringLiteral("real/target.avs"), name));
@@ -596,7 +604,15 @@ void TestWriteFaults::outputNames()
     VyrmProjectFile project;
     QVERIFY(project.load(in(QStringLiteral("project.json"))));
     VyrmAVSScriptGenerator generator(nullptr);
-    QVERIFY(generator.generateScript(project.items()[0], name, in(QStringLiteral("cache"))));
+    const bool written =
+        generator.generateScript(project.items()[0], name, in(QStringLiteral("cache")));
+    if (kind == QLatin1String("read-only")) {
+        QVERIFY(!written);
+        QCOMPARE(readFile(name), kOld);
+        QCOMPARE(d.entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("out.avs")});
+        return;
+    }
+    QVERIFY(written);
 
     struct stat info;
     QVERIFY(::lstat(QFile::encodeName(name).constData(), &info) == 0);
@@ -604,12 +620,12 @@ void TestWriteFaults::outputNames()
         QVERIFY(S_ISCHR(info.st_mode));
         return;
     }
-    const QByteArray written = readFile(name);
-    QVERIFY(written.contains("import("));
+    const QByteArray script = readFile(name);
+    QVERIFY(script.contains("import("));
     const bool viaLink = kind == QLatin1String("link") || kind == QLatin1String("dangling");
     QCOMPARE(S_ISLNK(info.st_mode), viaLink);
     if (viaLink)
-        QCOMPARE(readFile(target), written);
+        QCOMPARE(readFile(target), script);
     if (kind == QLatin1String("mode"))
         QCOMPARE(int(info.st_mode & 07777), 0604);
     if (kind == QLatin1String("new")) {
