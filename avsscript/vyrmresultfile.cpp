@@ -4,9 +4,12 @@
 
 #include <QRandomGenerator>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <fcntl.h>
+#include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -67,7 +70,38 @@ bool isStandardStream(const struct stat &file)
     }
     return false;
 }
+// The temporaries being written, for a signal handler: a slot is claimed
+// (1), filled and then shown (2); lock-free, so safe to read in a handler.
+struct PendingTemp
+{
+    std::atomic<int> state{0};
+    char path[PATH_MAX];
+};
+PendingTemp pendingTemps[8];
+
+int showPending(const QByteArray &path)
+{
+    if (path.size() >= PATH_MAX)
+        return -1;
+    for (int slot = 0; slot < int(std::size(pendingTemps)); ++slot) {
+        int free = 0;
+        if (pendingTemps[slot].state.compare_exchange_strong(free, 1)) {
+            std::memcpy(pendingTemps[slot].path, path.constData(), size_t(path.size()) + 1);
+            pendingTemps[slot].state.store(2);
+            return slot;
+        }
+    }
+    return -1;
+}
 } // namespace
+
+void VyrmResultFile::removeTemporaries()
+{
+    for (PendingTemp &pending : pendingTemps) {
+        if (pending.state.load() == 2)
+            ::unlink(pending.path);
+    }
+}
 
 VyrmResultFile::VyrmResultFile(QFile &output) : file(output) {}
 
@@ -157,6 +191,7 @@ bool VyrmResultFile::open(const QString &path)
         }
     }
     target = resolved;
+    pendingSlot = showPending(temp);
     return adopt(descriptor);
 }
 
@@ -174,11 +209,12 @@ bool VyrmResultFile::commit()
         return ::close(descriptor) == 0 && written;
     const QByteArray from = temp;
     temp.clear();
-    if (!syncAndClose(descriptor) || !written) {
+    bool done = syncAndClose(descriptor) && written;
+    if (!done)
         ::unlink(from.constData());
-        return false;
-    }
-    return renameOver(from, target);
+    done = done && renameOver(from, target);
+    forgetPending();
+    return done;
 }
 
 void VyrmResultFile::discard()
@@ -190,6 +226,16 @@ void VyrmResultFile::discard()
     if (!temp.isEmpty())
         ::unlink(temp.constData());
     temp.clear();
+    forgetPending();
+}
+
+void VyrmResultFile::forgetPending()
+{
+    // After the rename or the removal: a handler between the two finds no
+    // file under the temporary name.
+    if (pendingSlot >= 0)
+        pendingTemps[pendingSlot].state.store(0);
+    pendingSlot = -1;
 }
 
 bool VyrmResultFile::openDirect(const QByteArray &name)
@@ -211,5 +257,6 @@ bool VyrmResultFile::adopt(int descriptor)
     if (!temp.isEmpty())
         ::unlink(temp.constData());
     temp.clear();
+    forgetPending();
     return false;
 }

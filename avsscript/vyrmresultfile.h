@@ -53,12 +53,19 @@ public:
     // Renames temp over target; temp is removed when that fails.
     static bool renameOver(const QByteArray &temp, const QByteArray &target);
 
+    // Removes the temporaries of the results being written, for a
+    // program's handler of SIGTERM and the like (the library installs
+    // none); async-signal-safe.
+    static void removeTemporaries();
+
 private:
     bool openDirect(const QByteArray &name);
     bool adopt(int descriptor);
+    void forgetPending();
 
     QFile &file;
     QByteArray target; // the name renamed over, links resolved
     QByteArray temp;   // empty when written directly
     int fd = -1;
+    int pendingSlot = -1; // where removeTemporaries() finds temp
 };

@@ -2,8 +2,9 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 // Every command and library call that writes a result, under faults: a file
 // system of the test's own that fills up, a file-size limit (a write error,
-// or the kill that comes with it), a SIGKILL in the middle of the write. The
-// name keeps the last good file and nothing partial is left beside it.
+// or the kill that comes with it), SIGKILL, SIGTERM or SIGINT in the middle
+// of the write. The name keeps the last good file and nothing partial is
+// left beside it (but by SIGKILL, which leaves its temporary).
 #include "testsupport.h"
 #include "vyrmasffmsindex.h"
 #include "vyrmassgenerator.h"
@@ -402,8 +403,14 @@ void TestWriteFaults::commandKilled_data()
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QVariantMap>("seed");
     QTest::addColumn<QString>("output");
-    for (const CommandRow &c : commandRows(true))
-        QTest::newRow(c.name.constData()) << c.args << c.seed << c.output;
+    QTest::addColumn<int>("signal");
+    const std::pair<const char *, int> stops[] = {
+        {"SIGKILL", SIGKILL}, {"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}};
+    for (const auto &sig : stops) {
+        for (const CommandRow &c : commandRows(true))
+            QTest::newRow(QByteArray(c.name + ", " + sig.first).constData())
+                << c.args << c.seed << c.output << sig.second;
+    }
 }
 
 void TestWriteFaults::commandKilled()
@@ -411,6 +418,7 @@ void TestWriteFaults::commandKilled()
     QFETCH(QStringList, args);
     QFETCH(QVariantMap, seed);
     QFETCH(QString, output);
+    QFETCH(int, signal);
     QTemporaryDir work;
     QVERIFY(work.isValid());
     const QString fs = work.filePath(QStringLiteral("fs"));
@@ -445,7 +453,7 @@ void TestWriteFaults::commandKilled()
         while (p.state() != QProcess::NotRunning && !writing() && timer.elapsed() < 30000)
             QThread::usleep(200);
         if (p.state() != QProcess::NotRunning) {
-            ::kill(pid_t(p.processId()), SIGKILL);
+            ::kill(pid_t(p.processId()), signal);
             QVERIFY(p.waitForFinished());
         }
         const QByteArray left = readFile(name);
@@ -455,9 +463,11 @@ void TestWriteFaults::commandKilled()
         QVERIFY2(left == kOld, qPrintable(QStringLiteral("%1 bytes under the name, of %2")
                                               .arg(left.size())
                                               .arg(complete.size())));
+        // Only SIGKILL, which nothing can handle, may leave the temporary.
         const QVariantMap after = snapshot(fs);
         for (auto it = after.begin(); it != after.end(); ++it)
-            QVERIFY2(seed.contains(it.key()) || it.key().startsWith(output + QLatin1Char('.')),
+            QVERIFY2(seed.contains(it.key()) ||
+                         (signal == SIGKILL && it.key().startsWith(output + QLatin1Char('.'))),
                      qPrintable(QLatin1String("left behind: ") + it.key()));
     }
     QVERIFY2(caught, "the write was never caught before its end");
