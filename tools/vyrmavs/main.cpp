@@ -42,8 +42,10 @@ void removeTemporariesOnStop()
 {
     for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
         struct sigaction action = {};
-        // An ignored signal (nohup) stays ignored.
-        if (::sigaction(sig, nullptr, &action) != 0 || action.sa_handler == SIG_IGN)
+        // An ignored signal (nohup) stays ignored, a handler of its own
+        // (a command's) stays in place.
+        if (::sigaction(sig, nullptr, &action) != 0 || (action.sa_flags & SA_SIGINFO) ||
+            action.sa_handler != SIG_DFL)
             continue;
         action.sa_handler = removeTemporariesAndStop;
         action.sa_flags = SA_RESETHAND;
