@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFont>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -138,6 +139,7 @@ private:
 
     QTemporaryDir root;
     QString toolVersion;
+    QHash<QString, QByteArray> completeOutputs;
 };
 
 void TestWriteFaults::initTestCase()
@@ -424,12 +426,17 @@ void TestWriteFaults::commandKilled()
     const QString fs = work.filePath(QStringLiteral("fs"));
     const QString name = QDir(fs).filePath(output);
     const QStringList command = expand(args, fs);
-    // The whole new output, to tell a kill that came too late.
+    // The whole new output, to tell a kill that came too late; once for
+    // the rows of every signal.
     QVERIFY(QDir().mkpath(fs));
-    const ProgramRun full =
-        runProgram(vyrmavsPath(), command, QString(), 60000, environment(work.path()));
-    QVERIFY2(full.exitCode == 0, full.err.constData());
-    const QByteArray complete = readFile(name);
+    const QString key = args.join(QLatin1Char('\n'));
+    if (!completeOutputs.contains(key)) {
+        const ProgramRun full =
+            runProgram(vyrmavsPath(), command, QString(), 60000, environment(work.path()));
+        QVERIFY2(full.exitCode == 0, full.err.constData());
+        completeOutputs.insert(key, readFile(name));
+    }
+    const QByteArray complete = completeOutputs.value(key);
 
     bool caught = false;
     for (int attempt = 0; attempt < 3 && !caught; ++attempt) {
