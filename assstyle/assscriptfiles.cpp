@@ -23,14 +23,8 @@ bool isSameFile(const QString &a, const QString &b)
 #endif
 }
 
-bool openForWriting(QFile &file, const QString &path)
-{
-    file.setFileName(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-}
-
 AssScriptOpen openScriptFiles(const QString &sourcePath, const QString &outputPath, QFile &source,
-                              QFile &output)
+                              VyrmResultFile &output)
 {
     if (!QFileInfo::exists(sourcePath) ||
         outputPath.compare(sourcePath, Qt::CaseInsensitive) == 0 ||
@@ -38,7 +32,7 @@ AssScriptOpen openScriptFiles(const QString &sourcePath, const QString &outputPa
         return AssScriptOpen::Refused;
     source.setFileName(sourcePath);
     if (!QFileInfo(sourcePath).isFile() || !source.open(QIODevice::ReadOnly) ||
-        !openForWriting(output, outputPath))
+        !output.open(outputPath))
         return AssScriptOpen::Failed;
     return AssScriptOpen::Opened;
 }

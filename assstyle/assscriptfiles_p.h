@@ -4,6 +4,8 @@
 
 // Internal to the library, its command-line tool and its tests; not installed.
 
+#include "vyrmresultfile.h"
+
 #include <QFile>
 #include <QString>
 
@@ -20,12 +22,10 @@ enum class AssScriptOpen
     Failed
 };
 
-// Opens source for reading and output for writing (truncated), in that order;
-// the output is not touched unless the source opened.
+// Opens source for reading and output for writing its new content, in that
+// order; the output is not touched unless the source opened.
 AssScriptOpen openScriptFiles(const QString &sourcePath, const QString &outputPath, QFile &source,
-                              QFile &output);
+                              VyrmResultFile &output);
 
 // The same file under another spelling: "./", a symbolic or a hard link.
 bool isSameFile(const QString &a, const QString &b);
-
-bool openForWriting(QFile &file, const QString &path);

@@ -366,7 +366,8 @@ bool VyrmASSGenerator::generateScriptForSRTorSUB()
         logFailure(kUnit, kLogStyleNameRefused, "generateScriptForSRTorSUB");
         return false;
     }
-    if (!openForWriting(outputFile, outputPath)) {
+    VyrmResultFile result(outputFile);
+    if (!result.open(outputPath)) {
         logFailure(kUnit, kLogStyleNotWritten, "generateScriptForSRTorSUB");
         return false;
     }
@@ -385,7 +386,7 @@ bool VyrmASSGenerator::generateScriptForSRTorSUB()
         << defaultStyleLine(true, styleFont, 2 * qint64(styleFont.pointSize()), styleColour,
                             styleMarginV)
         << '\n';
-    if (!finishOutput(out, outputFile)) {
+    if (!finishOutput(out, outputFile) || !result.commit()) {
         logFailure(kUnit, kLogStyleNotWritten, "generateScriptForSRTorSUB");
         return false;
     }
@@ -395,7 +396,8 @@ bool VyrmASSGenerator::generateScriptForSRTorSUB()
 bool VyrmASSGenerator::generateScriptForASSorSSA()
 {
     QFile input;
-    const AssScriptOpen opened = openScriptFiles(sourcePath, outputPath, input, outputFile);
+    VyrmResultFile result(outputFile);
+    const AssScriptOpen opened = openScriptFiles(sourcePath, outputPath, input, result);
     if (opened == AssScriptOpen::Refused) {
         logFailure(kUnit, kLogCopyRefused, "generateScriptForASSorSSA");
         return false;
@@ -412,7 +414,8 @@ bool VyrmASSGenerator::generateScriptForASSorSSA()
 
     Restyler restyler(in, out, resolution, keepingStyles, styleFont, styleColour, styleMarginV);
     const bool hadStyles = restyler.run();
-    if (!out.finish()) {
+    // Without a styles section the copy is still complete, and is kept.
+    if (!out.finish() || !result.commit()) {
         logFailure(kUnit, kLogCopyNotWritten, "generateScriptForASSorSSA");
         return false;
     }

@@ -1428,7 +1428,8 @@ bool VyrmASSResampler::resample(const QString &source, const QString &output, QS
     }
     QFile input;
     QFile outputFile;
-    const AssScriptOpen opened = openScriptFiles(source, output, input, outputFile);
+    VyrmResultFile result(outputFile);
+    const AssScriptOpen opened = openScriptFiles(source, output, input, result);
     if (opened == AssScriptOpen::Refused) {
         logFailure(kUnit, kLogRefused, "resample");
         return false;
@@ -1440,7 +1441,7 @@ bool VyrmASSResampler::resample(const QString &source, const QString &output, QS
     AssScriptLines in(input);
     AssScriptOutput out(outputFile);
     Resampler(in, out, target, videoSize, aspect, layoutRes).run();
-    if (!out.finish()) {
+    if (!out.finish() || !result.commit()) {
         logFailure(kUnit, kLogNotWritten, "resample");
         return false;
     }

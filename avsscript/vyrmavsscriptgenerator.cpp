@@ -204,8 +204,7 @@ bool VyrmAVSScriptGeneratorPrivate::startScript(const QString &path, const QStri
     cacheDir = cacheDirectory;
     pictureLost = false;
     textLost = false;
-    scriptFile.setFileName(path);
-    if (scriptFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (scriptResult.open(path))
         return true;
     logFailure(logUnit, kLogOpenFailed, "generateScript");
     return false;
@@ -226,9 +225,9 @@ bool VyrmAVSScriptGeneratorPrivate::startScript(const VideoAudioInfo &info, cons
 
 bool VyrmAVSScriptGeneratorPrivate::closeScript(const char *function)
 {
-    // A full disk shows only here; a cut-off script must not count as written.
-    const bool written = scriptFile.flush() && scriptFile.error() == QFileDevice::NoError;
-    scriptFile.close();
+    // A full disk shows only here; a cut-off script must not count as
+    // written, nor take the place of the last one.
+    const bool written = scriptResult.commit();
     if (!written)
         logFailure(logUnit, kLogWriteFailed, function);
     if (textLost)

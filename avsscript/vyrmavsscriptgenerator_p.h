@@ -5,6 +5,7 @@
 // Internal to the library, its command-line tool and its tests; not installed.
 
 #include "vyrmavsscriptgenerator.h"
+#include "vyrmresultfile.h"
 
 #include <QFile>
 #include <QRect>
@@ -65,7 +66,8 @@ public:
     // info's output settings with no item written and begin the header.
     bool startScript(const VideoAudioInfo &info, const QString &path,
                      const QString &cacheDirectory);
-    // Closes scriptFile; false (and a log entry) when a write was lost.
+    // Closes scriptFile and puts it under its name; false (and a log entry,
+    // the last script left in place) when a write was lost.
     bool closeScript(const char *function);
     // The source unit that the generator's log entries name.
     static constexpr char logUnit[] = "vyrmavsscriptgenerator";
@@ -190,6 +192,7 @@ public:
     // The generator's members, in the order the host's documentation gives them.
     VyrmTransParser *transParser;
     QFile scriptFile;
+    VyrmResultFile scriptResult{scriptFile};
     VideoAudioInfo settings;
     QString cacheDir;
     bool nextIsClipA = true;

@@ -2,9 +2,10 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 #include "vyrmownfile.h"
 
+#include "vyrmresultfile.h"
+
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -108,7 +109,11 @@ bool createNew(const QString &path, const QByteArray &content)
     if (fd < 0)
         return false;
     const bool written = writeAll(fd, content);
-    return ::close(fd) == 0 && written;
+    if (::close(fd) == 0 && written)
+        return true;
+    // A full disk: no cut-off file under the name.
+    ::unlink(QFile::encodeName(path).constData());
+    return false;
 }
 
 bool replace(const QString &path, const QByteArray &content)
@@ -116,20 +121,17 @@ bool replace(const QString &path, const QByteArray &content)
     const QByteArray name = QFile::encodeName(path);
     if (!replaceable(name))
         return false;
-    QByteArray temp = name + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
+    QByteArray temp;
+    const int fd = VyrmResultFile::createBeside(name, &temp);
     if (fd < 0)
         return false;
-    // mkstemp makes the file private; ours are as readable as any other.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    bool ok = ::fchmod(fd, kFileMode & ~mask) == 0 && writeAll(fd, content);
-    ok = ::close(fd) == 0 && ok;
+    const bool written = writeAll(fd, content);
     // Checked again just before: a FIFO or a folder put there meanwhile stays.
-    ok = ok && replaceable(name) && ::rename(temp.constData(), name.constData()) == 0;
-    if (!ok)
+    if (!VyrmResultFile::syncAndClose(fd) || !written || !replaceable(name)) {
         ::unlink(temp.constData());
-    return ok;
+        return false;
+    }
+    return VyrmResultFile::renameOver(temp, name);
 }
 
 bool moveAside(const QString &from, const QString &to)

@@ -619,6 +619,9 @@ int writeIndexFile(const Options &o, const struct stat &source, const AVFormatCo
     }
     setvbuf(out, nullptr, _IOFBF, kWriteBuffer);
     bool written = writeIndex(out, fmt, t.count, o, res, t.records, t.indexed);
+    // On disk before the rename: after a crash the name holds the old index
+    // or the whole new one.
+    written = written && std::fflush(out) == 0 && fsync(fileno(out)) == 0;
     const int writeErrno = errno;
     written = (std::fclose(out) == 0) && written;
     // Checked again: something may have taken the index name meanwhile.

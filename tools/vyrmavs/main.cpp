@@ -7,12 +7,14 @@
 #include "vyrmavsscriptgenerator.h"
 #include "vyrmavsscriptutils.h"
 #include "vyrmownfile.h"
+#include "vyrmresultfile.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <sys/stat.h>
@@ -27,6 +29,30 @@ std::vector<Command> &registry()
 }
 
 QtMessageHandler previousHandler = nullptr;
+
+// A stopped program leaves no half-written result beside the last good one;
+// the signal then ends it as it would have.
+void removeTemporariesAndStop(int sig)
+{
+    VyrmResultFile::removeTemporaries();
+    ::raise(sig);
+}
+
+void removeTemporariesOnStop()
+{
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        struct sigaction action = {};
+        // An ignored signal (nohup) stays ignored, a handler of its own
+        // (a command's) stays in place.
+        if (::sigaction(sig, nullptr, &action) != 0 || (action.sa_flags & SA_SIGINFO) ||
+            action.sa_handler != SIG_DFL)
+            continue;
+        action.sa_handler = removeTemporariesAndStop;
+        action.sa_flags = SA_RESETHAND;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(sig, &action, nullptr);
+    }
+}
 
 // Without a login session Qt notes once that it has no runtime folder; that
 // is no news to a command-line user and would break the one-line errors.
@@ -318,6 +344,7 @@ int main(int argc, char **argv)
 
     if (!options.help)
         reportUnwritableLog();
+    removeTemporariesOnStop();
     const int code = command->run(args);
     if (options.help)
         std::printf("\n%s", kCommonHelp);
