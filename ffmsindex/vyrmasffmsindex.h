@@ -121,6 +121,8 @@ private:
 
     // Not exported: the host's binary must not bind to the queue's helpers.
     VYRMAVSSCRIPT_NO_EXPORT bool directoryNamed() const;
+    // The version query; true when this query was answered.
+    VYRMAVSSCRIPT_NO_EXPORT bool queryToolVersion();
     VYRMAVSSCRIPT_NO_EXPORT void insertTask(const IndexTask &task);
     VYRMAVSSCRIPT_NO_EXPORT int nextStartableTask() const;
     VYRMAVSSCRIPT_NO_EXPORT bool launch(const QString &file, const QStringList &arguments);

@@ -7,6 +7,8 @@
 
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace ffmsindextest {
 
 using ::readFile;
@@ -21,6 +23,21 @@ inline QByteArray indexHeader(int size, qint32 version, qint32 type)
         data[88 + i] = char(quint32(type) >> (8 * i));
     }
     data.truncate(size);
+    return data;
+}
+
+// A 128-byte header for source as the tool writes it: with the source's size
+// and modification time at offsets 16 and 24.
+inline QByteArray indexHeaderFor(const QString &source, qint32 version, qint32 type)
+{
+    QByteArray data = indexHeader(128, version, type);
+    struct stat info;
+    if (::stat(QFile::encodeName(source).constData(), &info) != 0)
+        return data;
+    for (int i = 0; i < 8; ++i) {
+        data[16 + i] = char(quint64(info.st_size) >> (8 * i));
+        data[24 + i] = char(quint64(info.st_mtime) >> (8 * i));
+    }
     return data;
 }
 

@@ -16,7 +16,7 @@ class TestFfmsIndexNoTool : public QObject
 
 private Q_SLOTS:
     void toolIsLookedForInTheBundle();
-    void everyCheckEmptiesTheDirectory();
+    void noAnswerKeepsTheDirectory();
     void requestVanishes();
 };
 
@@ -26,17 +26,21 @@ void TestFfmsIndexNoTool::toolIsLookedForInTheBundle()
     QVERIFY(!QFile::exists(indexToolPath()));
 }
 
-void TestFfmsIndexNoTool::everyCheckEmptiesTheDirectory()
+// No answer is not another version: the folder keeps its index files and
+// its version file, check after check.
+void TestFfmsIndexNoTool::noAnswerKeepsTheDirectory()
 {
     QTemporaryDir dir;
     const QString versionFile = dir.filePath(QStringLiteral("indexversion.dat"));
+    const QString indexFile =
+        dir.filePath(QString(64, QLatin1Char('1')) + QLatin1String(".ffindex"));
     QVERIFY(writeFile(versionFile, "current_idx_version=5\n"));
+    QVERIFY(writeFile(indexFile, indexHeader(128, 5, 0)));
     VyrmASFfmSIndex index;
     for (int check = 0; check < 2; ++check) {
-        QVERIFY(writeFile(dir.filePath(QStringLiteral("1.ffindex")), indexHeader(128, 5, 0)));
         index.setIndexFileDir(dir.path());
         QCOMPARE(index.toolVersion(), 0);
-        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("1.ffindex"))));
+        QCOMPARE(readFile(indexFile), indexHeader(128, 5, 0));
         QCOMPARE(readFile(versionFile), QByteArray("current_idx_version=5\n"));
     }
 }
