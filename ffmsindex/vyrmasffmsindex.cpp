@@ -68,14 +68,30 @@ bool isOwnIndexName(const QString &name)
 
 // The header of an index file that is a regular file of the folder itself
 // (a FIFO would block the host, a link names a file elsewhere) and longer
-// than the header.
-bool readIndexHeader(const QString &path, QByteArray &header)
+// than the header; size is the file's.
+bool readIndexHeader(const QString &path, QByteArray &header, qint64 *size = nullptr)
 {
     QFile index;
     if (!VyrmOwnFile::openForReading(index, path) || index.size() <= kHeaderBytes)
         return false;
+    if (size)
+        *size = index.size();
     header = index.read(kHeaderBytes);
     return header.size() == kHeaderBytes;
+}
+
+// makeidx's file is its 128-byte header, 48 bytes per stream (count at 12)
+// and 32 per packet record (count at 40): a file of another length was cut
+// off or is not its.
+bool hasIndexLength(const QByteArray &header, qint64 size)
+{
+    constexpr qint64 kToolHeaderBytes = 128;
+    const qint64 streams = qFromLittleEndian<qint32>(header.constData() + 12);
+    const qint64 records = qFromLittleEndian<qint64>(header.constData() + 40);
+    // Counts no file could hold are refused before they are multiplied.
+    if (streams < 0 || records < 0 || streams > size / 48 || records > size / 32)
+        return false;
+    return kToolHeaderBytes + 48 * streams + 32 * records == size;
 }
 
 // makeidx records the source's size and modification time (seconds, as
@@ -223,15 +239,16 @@ bool VyrmASFfmSIndex::directoryNamed() const
 
 bool VyrmASFfmSIndex::initIndexFileVersion()
 {
+    // No answer (a missing, silent, crashed or slow tool, or "version:0") is
+    // not another version: the folder keeps its files and its version file,
+    // or its lack of one, until the tool answers.
+    if (!queryToolVersion())
+        return true;
     if (!QFileInfo::exists(indexDir + versionFileName())) {
         delAllIdxFile();
         createIdxVerFile();
     }
     const int stored = readCurrIdxVer();
-    // No answer (a missing, silent, crashed or slow tool, or "version:0") is
-    // not another version: the folder keeps its files and its version file.
-    if (!queryToolVersion())
-        return true;
     const int reported = newIdxVersion;
     if (reported != stored) {
         delAllIdxFile();
@@ -432,12 +449,13 @@ bool VyrmASFfmSIndex::isFinished(const QString &file)
     if (newIdxVersion <= 0)
         return false;
     QByteArray header;
-    if (!readIndexHeader(createUniqueOutputFileName(file), header))
+    qint64 size = 0;
+    if (!readIndexHeader(createUniqueOutputFileName(file), header, &size))
         return false;
-    // An index of another file that was put under the source's name is not
-    // the source's index.
+    // An index of what the source's name held before is not its index, and
+    // a cut-off one is no index.
     return qFromLittleEndian<qint32>(header.constData() + 4) == newIdxVersion &&
-           sourceMatchesHeader(file, header);
+           hasIndexLength(header, size) && sourceMatchesHeader(file, header);
 }
 
 int VyrmASFfmSIndex::indexFileState(const QString &file)

@@ -68,6 +68,8 @@ private Q_SLOTS:
     void headerFields();
     void finishedNeedsToolVersion_data();
     void finishedNeedsToolVersion();
+    void cutOffIndexIsNotFinished_data();
+    void cutOffIndexIsNotFinished();
     void unnamedDirectoryIsNeverTouched();
     void emptyDirectoryIsRoot();
     void failedAndQueuedReportsFailed();
@@ -349,6 +351,8 @@ void TestFfmsIndex::versionCheck_data()
     QTest::newRow("garbage version file")
         << QByteArray("\x01\xff garbage\n") << QByteArray("version:5\\n") << QByteArray("0")
         << QByteArray() << true << 5;
+    QTest::newRow("no version file, silent tool")
+        << QByteArray("none") << QByteArray("") << QByteArray("0") << QByteArray() << false << 0;
     QTest::newRow("version file is a folder") << QByteArray("folder") << QByteArray("version:5\\n")
                                               << QByteArray("0") << QByteArray() << true << 0;
 }
@@ -364,7 +368,7 @@ void TestFfmsIndex::versionCheck()
     const QString versionPath = idxDir + QLatin1String("/indexversion.dat");
     if (versionFile == "folder")
         QVERIFY(QDir().mkpath(versionPath));
-    else
+    else if (versionFile != "none")
         QVERIFY(writeFile(versionPath, versionFile));
     const QStringList indexFiles = {QStringLiteral("12.ffindex"), QStringLiteral("3.FFINDEX"),
                                     QString(64, QLatin1Char('a')) + QLatin1String(".ffindex")};
@@ -383,7 +387,9 @@ void TestFfmsIndex::versionCheck()
     for (const QString &name : foreign)
         QVERIFY(QFile::exists(idxDir + QLatin1Char('/') + name));
     QCOMPARE(index->readCurrIdxVer(), stored);
-    if (versionFile == "folder") {
+    if (versionFile == "none") {
+        QVERIFY(!QFileInfo::exists(versionPath));
+    } else if (versionFile == "folder") {
         QVERIFY(QFileInfo(versionPath).isDir());
         QCOMPARE(TestTmpDir::takeLog().count("vyrmasffmsindex(177)"), 1);
     } else if (stored) {
@@ -594,6 +600,40 @@ void TestFfmsIndex::finishedNeedsToolVersion()
         writeFile(index->createUniqueOutputFileName(source), indexHeader(128, headerVersion, 0)));
     QCOMPARE(index->isFinished(source), finished);
     QCOMPARE(index->indexFileState(source), finished ? 3 : 5);
+}
+
+void TestFfmsIndex::cutOffIndexIsNotFinished_data()
+{
+    QTest::addColumn<int>("streams");
+    QTest::addColumn<qint64>("records");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("finished");
+    QTest::newRow("as long as declared") << 2 << qint64(3) << 128 + 96 + 96 << true;
+    QTest::newRow("cut off in a record") << 2 << qint64(3) << 128 + 96 + 90 << false;
+    QTest::newRow("cut off in the stream table") << 2 << qint64(3) << 150 << false;
+    QTest::newRow("longer than declared") << 0 << qint64(0) << 200 << false;
+    QTest::newRow("negative stream count") << -1 << qint64(0) << 128 << false;
+    QTest::newRow("a record count no file holds") << 0 << (qint64(1) << 60) << 128 << false;
+}
+
+// makeidx's file is as long as its header says; one that is not was cut off
+// (or is not its) and cannot be read as an index.
+void TestFfmsIndex::cutOffIndexIsNotFinished()
+{
+    QFETCH(int, streams);
+    QFETCH(qint64, records);
+    QFETCH(int, size);
+    QFETCH(bool, finished);
+    auto index = indexIn(idxDir);
+    const QString source = QStringLiteral("abc");
+    QByteArray data = indexHeader(128, 4, 0);
+    putLittleEndian(data, 12, quint64(streams), 4);
+    putLittleEndian(data, 40, quint64(records), 8);
+    data.append(QByteArray(size - 128, '\0'));
+    data.truncate(size);
+    QVERIFY(writeFile(index->createUniqueOutputFileName(source), data));
+    QCOMPARE(index->isFinished(source), finished);
+    QCOMPARE(index->IndexHeaderInfo(source, VyrmASFfmSIndex::HeaderIndexVersion), 4);
 }
 
 // Before the host names a directory the names are relative to the working

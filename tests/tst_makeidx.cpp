@@ -682,11 +682,12 @@ void TestMakeidx::changedSourceIsIndexedAgain_data()
     QTest::addColumn<bool>("stale");
     QTest::newRow("replaced by another video") << "replaced" << true;
     QTest::newRow("same size, another time") << "touched" << true;
+    QTest::newRow("index file cut off") << "cut" << true;
     QTest::newRow("unchanged") << "none" << false;
 }
 
-// An index made before the source changed is not its index: state says so
-// and index runs the tool again.
+// An index made before the source changed is not its index, nor is a cut-off
+// one: state says so and index runs the tool again.
 void TestMakeidx::changedSourceIsIndexedAgain()
 {
     QFETCH(QString, change);
@@ -710,6 +711,8 @@ void TestMakeidx::changedSourceIsIndexedAgain()
         QVERIFY(file.open(QIODevice::ReadWrite));
         QVERIFY(file.setFileTime(file.fileTime(QFileDevice::FileModificationTime).addSecs(-100),
                                  QFileDevice::FileModificationTime));
+    } else if (change == QLatin1String("cut")) {
+        QVERIFY(QFile::resize(indexFile, QFileInfo(indexFile).size() - 20));
     }
     const ToolRun state = vyrmavs(L("state", source, "--dir", idx));
     QCOMPARE(state.out, QByteArray(stale ? "5 " : "3 ") + QFile::encodeName(indexFile) + '\n');
