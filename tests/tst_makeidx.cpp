@@ -857,9 +857,10 @@ void TestMakeidx::unwritableIndexNameSaysWhy()
     const ToolRun r = vyrmavs(L("index", source, "--dir", idx));
     QCOMPARE(r.exitCode, 1);
     QCOMPARE(r.err.count('\n'), 1);
-    QVERIFY2(r.err.contains(QFile::encodeName(source) + ": no valid index was made (") &&
-                 r.err.contains(why),
-             r.err.constData());
+    QVERIFY2(
+        r.err.contains(QByteArray(QFile::encodeName(source) + ": no valid index was made (")) &&
+            r.err.contains(why),
+        r.err.constData());
     QCOMPARE(describe(indexFile), held);
     QCOMPARE(readFile(outside), QByteArray("precious\n"));
 }
