@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 #include "vyrmasffmsindex.h"
 #include "vyrmasffmsindex_p.h"
+#include "vyrmindexprocess_p.h"
 
 #include "vyrdisc.h"
 #include "vyrmavsscriptgenerator.h"
@@ -9,16 +10,23 @@
 #include "vyrmownfile.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QThread>
 #include <QTimer>
 #include <QtEndian>
 
 #include <climits>
 #include <sys/stat.h>
 #include <utility>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace {
 const char kUnit[] = "vyrmasffmsindex";
@@ -36,6 +44,8 @@ constexpr int kLogRunError = 590;
 constexpr int kLogDirectoryNotAFolder = 151;
 constexpr int kLogIndexPathTooLong = 452;
 constexpr int kLogIndexNameTaken = 457;
+constexpr int kLogWrongThread = 612;
+constexpr int kLogNoDescriptors = 627;
 constexpr int kHeaderBytes = 96;
 constexpr int kVersionAttempts = 3;
 constexpr int kVersionWaitMs = 3000;
@@ -44,6 +54,10 @@ constexpr int kTerminateWaitMs = 1000;
 // Output lines longer than this cannot be a version line and are dropped.
 constexpr int kMaxLineBytes = 1024;
 constexpr int kReadChunk = 4096;
+// What a start takes at most (pipes, the redirections, the child's status
+// descriptor) and what is kept free beyond that, for the log and the host.
+constexpr int kStartDescriptors = 8;
+constexpr int kSpareDescriptors = 16;
 
 QString versionFileName()
 {
@@ -147,6 +161,28 @@ QString &toolOverride()
     static QString path;
     return path;
 }
+
+// Whether count more descriptors can be opened now, by opening them; a start
+// without them would fail half-way with only Qt's own warnings.
+bool descriptorsFree(int count)
+{
+#ifdef Q_OS_UNIX
+    int fds[kStartDescriptors + kSpareDescriptors];
+    Q_ASSERT(count <= int(sizeof fds / sizeof *fds));
+    int opened = 0;
+    fds[0] = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (fds[0] >= 0)
+        for (opened = 1; opened < count; ++opened)
+            if ((fds[opened] = ::fcntl(fds[0], F_DUPFD_CLOEXEC, 0)) < 0)
+                break;
+    for (int i = 0; i < opened; ++i)
+        ::close(fds[i]);
+    return opened == count;
+#else
+    Q_UNUSED(count)
+    return true;
+#endif
+}
 } // namespace
 
 IndexPathProblem indexPathProblem(const QString &indexFile)
@@ -174,6 +210,18 @@ QString indexPathProblemText(IndexPathProblem problem)
         break;
     }
     return QString();
+}
+
+bool indexThreadCanServe(const QObject *manager)
+{
+    // The reports of a run arrive through the event loop of the manager's
+    // thread: the application's thread runs one sooner or later, another
+    // thread only while it is inside one (a pool thread never is).
+    QThread *own = manager->thread();
+    if (own != QThread::currentThread())
+        return false;
+    const QCoreApplication *app = QCoreApplication::instance();
+    return (app && own == app->thread()) || own->loopLevel() > 0;
 }
 
 QString indexToolPath()
@@ -204,17 +252,33 @@ VyrmASFfmSIndex::~VyrmASFfmSIndex()
     QList<QProcess *> processes = running.values();
     running.clear();
     for (const QPointer<QProcess> &p : std::as_const(retired))
-        if (p)
+        if (p && !processes.contains(p.data()))
             processes.append(p.data());
     retired.clear();
-    // No process outlives the manager, and none reports to it any more.
+    // No process outlives the manager, and none reports to it any more. All
+    // are asked to end first, so that the tools remove their temporary files
+    // side by side, then what is left after the grace time is killed.
     for (QProcess *p : std::as_const(processes)) {
         disconnect(p, nullptr, this, nullptr);
-        if (p->state() != QProcess::NotRunning) {
-            p->kill();
-            p->waitForFinished(kTerminateWaitMs);
-        }
-        delete p;
+        if (p->state() != QProcess::NotRunning)
+            p->terminate();
+    }
+    const QDeadlineTimer grace(kTerminateWaitMs);
+    for (QProcess *p : std::as_const(processes)) {
+        if (p->state() == QProcess::NotRunning ||
+            p->waitForFinished(int(qMax<qint64>(0, grace.remainingTime()))))
+            continue;
+        p->kill();
+        p->waitForFinished(kTerminateWaitMs);
+    }
+    // A manager deleted from its own processFinished is inside the report of
+    // one of these processes, which Qt still uses when the report returns.
+    const QObject *reporting = sender();
+    for (QProcess *p : std::as_const(processes)) {
+        if (p == reporting)
+            p->deleteLater();
+        else
+            delete p;
     }
 }
 
@@ -324,7 +388,7 @@ int VyrmASFfmSIndex::readNewIdxVer()
 
 bool VyrmASFfmSIndex::queryToolVersion()
 {
-    QProcess process;
+    VyrmIndexProcess process;
     connect(&process, &QProcess::readyReadStandardOutput, this,
             &VyrmASFfmSIndex::slt_readyReadStandardOutput);
     // Never read; discarded so that it cannot pile up.
@@ -479,10 +543,20 @@ bool VyrmASFfmSIndex::removeIndexFile(const QString &file)
     return QFile::remove(createUniqueOutputFileName(file));
 }
 
+bool VyrmASFfmSIndex::servedHere(const char *function) const
+{
+    if (indexThreadCanServe(this))
+        return true;
+    // Runs started here would never report: no finish, zombie children and
+    // a parallel limit that stays full.
+    logFailure(kUnit, kLogWrongThread, function);
+    return false;
+}
+
 int VyrmASFfmSIndex::start(const QString &file, IndexTaskPriority priority,
                            const QStringList &arguments)
 {
-    if (!validPriority(priority))
+    if (!validPriority(priority) || !servedHere("start"))
         return StateUnknown;
     const int result = addTaskToList(file, priority, arguments);
     startNewTask();
@@ -492,7 +566,7 @@ int VyrmASFfmSIndex::start(const QString &file, IndexTaskPriority priority,
 int VyrmASFfmSIndex::start(const QStringList &files, IndexTaskPriority priority,
                            const QStringList &arguments)
 {
-    if (!validPriority(priority))
+    if (!validPriority(priority) || !servedHere("start"))
         return 0;
     for (const QString &file : files) {
         addTaskToList(file, priority, arguments);
@@ -504,7 +578,7 @@ int VyrmASFfmSIndex::start(const QStringList &files, IndexTaskPriority priority,
 int VyrmASFfmSIndex::addTaskToList(const QString &file, IndexTaskPriority priority,
                                    const QStringList &arguments)
 {
-    if (!validPriority(priority))
+    if (!validPriority(priority) || !servedHere("addTaskToList"))
         return StateUnknown;
     if (running.contains(file))
         return StateIndexing;
@@ -538,6 +612,8 @@ void VyrmASFfmSIndex::insertTask(const IndexTask &task)
 
 void VyrmASFfmSIndex::startNewTask()
 {
+    if (tasks.isEmpty() || !servedHere("startNewTask"))
+        return;
     // A task that starts nothing (its file is gone, the tool is missing) is
     // dropped and the decision made again: the tasks behind it would
     // otherwise wait for a report that never comes.
@@ -549,8 +625,16 @@ void VyrmASFfmSIndex::startNewTask()
         // once and makes its own start decision, which must not pick this
         // task a second time.
         const IndexTask chosen = tasks.takeAt(i);
-        if (launch(chosen.file, chosen.arguments))
+        switch (launch(chosen.file, chosen.arguments)) {
+        case Launch::Started:
             return;
+        case Launch::Dropped:
+            break;
+        case Launch::Wait:
+            // Back to its place until a run ends and frees descriptors.
+            tasks.insert(i, chosen);
+            return;
+        }
     }
 }
 
@@ -564,12 +648,11 @@ int VyrmASFfmSIndex::nextStartableTask() const
     }
     for (int i = 0; i < tasks.size(); ++i) {
         const IndexTask &task = tasks.at(i);
-        if (task.priority != HighPriority) {
-            if (maxParallel == 0)
-                continue;
-            if (maxParallel > 0 && running.size() >= maxParallel)
-                continue;
-        }
+        // The queue is in priority order: past the high ones, the limit
+        // turns every task away alike.
+        if (task.priority != HighPriority &&
+            (maxParallel == 0 || (maxParallel > 0 && running.size() >= maxParallel)))
+            return -1;
         if (!discsInUse.isEmpty()) {
             QString disc;
             if (Vyr::isInDisc(task.file, disc) && discsInUse.contains(disc))
@@ -582,25 +665,44 @@ int VyrmASFfmSIndex::nextStartableTask() const
 
 void VyrmASFfmSIndex::makeIndex(const QString &file, const QStringList &arguments)
 {
-    launch(file, arguments);
+    if (servedHere("makeIndex") && launch(file, arguments) == Launch::Wait)
+        logFailure(kUnit, kLogNoDescriptors, "makeIndex");
 }
 
-bool VyrmASFfmSIndex::launch(const QString &file, const QStringList &arguments)
+bool VyrmASFfmSIndex::runsPending() const
+{
+    if (!running.isEmpty())
+        return true;
+    for (const QPointer<QProcess> &p : retired)
+        if (p && p->state() != QProcess::NotRunning)
+            return true;
+    return false;
+}
+
+VyrmASFfmSIndex::Launch VyrmASFfmSIndex::launch(const QString &file, const QStringList &arguments)
 {
     if (!QFileInfo::exists(file)) {
         logFailure(kUnit, kLogSourceMissing, "makeIndex");
-        return false;
+        return Launch::Dropped;
     }
     // The tool writes the index file: never into a directory that stands
     // in for one the host did not name.
     if (!directoryNamed()) {
         logFailure(kUnit, kLogNoDirectory, "makeIndex");
-        return false;
+        return Launch::Dropped;
     }
     const QString tool = indexToolPath();
     if (tool.isEmpty() || !QFileInfo::exists(tool)) {
         logFailure(kUnit, kLogToolMissing, "makeIndex");
-        return false;
+        return Launch::Dropped;
+    }
+    // Out of descriptors: a run that ends frees some, so wait for one; with
+    // none left to end, nothing will change.
+    if (!descriptorsFree(kStartDescriptors + kSpareDescriptors)) {
+        if (runsPending())
+            return Launch::Wait;
+        logFailure(kUnit, kLogNoDescriptors, "makeIndex");
+        return Launch::Dropped;
     }
     // The run still starts and fails, so that its end is reported as usual;
     // the log says why.
@@ -609,7 +711,7 @@ bool VyrmASFfmSIndex::launch(const QString &file, const QStringList &arguments)
         logFailure(kUnit, kLogIndexPathTooLong, "makeIndex");
     else if (problem == IndexPathProblem::NameTaken)
         logFailure(kUnit, kLogIndexNameTaken, "makeIndex");
-    auto *process = new QProcess;
+    auto *process = new VyrmIndexProcess;
     QStringList list = arguments;
     if (list.isEmpty())
         list << QStringLiteral("-t") << QStringLiteral("-1") << QStringLiteral("-s")
@@ -625,19 +727,21 @@ bool VyrmASFfmSIndex::launch(const QString &file, const QStringList &arguments)
         retire(previous);
     running.insert(file, process);
     // A run that does not end (a source that never ends, a hung tool) is
-    // killed and reported like a crash; the timer goes with the process.
+    // stopped and reported like a crash; the timer goes with the process.
     if (runLimitMs > 0) {
         auto *limit = new QTimer(process);
         limit->setSingleShot(true);
-        connect(limit, &QTimer::timeout, process, &QProcess::kill);
+        connect(limit, &QTimer::timeout, process, [process] { process->stop(kTerminateWaitMs); });
         limit->start(runLimitMs);
     }
     process->start(tool, list, QIODevice::ReadWrite);
-    return true;
+    return Launch::Started;
 }
 
 int VyrmASFfmSIndex::remove(const QString &file)
 {
+    if (!servedHere("remove"))
+        return 0;
     const auto it = running.find(file);
     if (it != running.end()) {
         QProcess *process = it.value();
@@ -669,6 +773,8 @@ int VyrmASFfmSIndex::remove(const QStringList &files)
 
 int VyrmASFfmSIndex::changeTaskPriority(const QString &file, IndexTaskPriority priority)
 {
+    if (!servedHere("changeTaskPriority"))
+        return StateUnknown;
     for (const IndexTask &task : std::as_const(tasks)) {
         if (task.file != file)
             continue;
@@ -693,6 +799,8 @@ QStringList VyrmASFfmSIndex::unhandledFiles(const QStringList &files)
 
 bool VyrmASFfmSIndex::clearAllTasks(bool killRunning)
 {
+    if (!servedHere("clearAllTasks"))
+        return false;
     tasks.clear();
     if (killRunning) {
         const QList<QProcess *> processes = running.values();
@@ -723,8 +831,7 @@ void VyrmASFfmSIndex::retire(QProcess *process)
 {
     // Its reports still arrive and only make start decisions; the finished
     // report releases it.
-    if (process->state() != QProcess::NotRunning)
-        process->kill();
+    static_cast<VyrmIndexProcess *>(process)->stop(kTerminateWaitMs);
     if (!retired.contains(process))
         retired.append(process);
 }
@@ -749,8 +856,12 @@ void VyrmASFfmSIndex::slt_finished(int exitCode, QProcess::ExitStatus exitStatus
             failed.append(name);
             logFailure(kUnit, kLogRunWithoutIndex, "slt_finished");
         }
+        const QPointer<VyrmASFfmSIndex> alive(this);
         Q_EMIT processFinished(name);
-        // A receiver may have removed the run and started another for name.
+        // A receiver may have deleted the manager (which took the process
+        // along), or removed the run and started another for name.
+        if (!alive)
+            return;
         if (running.value(name) == process)
             running.remove(name);
     }
