@@ -25,26 +25,7 @@ namespace {
 
 const QString kBin = QStringLiteral(VYRM_BIN_DIR);
 
-inline QString text(const char *s)
-{
-    return QString::fromUtf8(s);
-}
-inline QString text(const QString &s)
-{
-    return s;
-}
-inline QStringList text(const QStringList &s)
-{
-    return s;
-}
-
-// An argument list from literals, texts and lists.
-template<typename... Parts> QStringList L(const Parts &...parts)
-{
-    QStringList list;
-    (list << ... << text(parts));
-    return list;
-}
+using TestArgs::L;
 
 using ToolRun = ProgramRun;
 
