@@ -260,8 +260,7 @@ VyrmASFfmSIndex::~VyrmASFfmSIndex()
     // side by side, then what is left after the grace time is killed.
     for (QProcess *p : std::as_const(processes)) {
         disconnect(p, nullptr, this, nullptr);
-        if (p->state() != QProcess::NotRunning)
-            p->terminate();
+        static_cast<VyrmIndexProcess *>(p)->askToEnd();
     }
     const QDeadlineTimer grace(kTerminateWaitMs);
     for (QProcess *p : std::as_const(processes)) {

@@ -30,6 +30,15 @@ void VyrmIndexProcess::setupChildProcess()
 void VyrmIndexProcess::endWithParent(qint64 parent)
 {
 #ifdef Q_OS_LINUX
+    // A stop that lands before the exec must end the child, not run the
+    // parent's handler in its copy (which could write into the parent's
+    // pipes); an ignored signal stays ignored, as exec would keep it.
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        struct sigaction current = {};
+        if (sigaction(sig, nullptr, &current) == 0 && current.sa_handler != SIG_IGN &&
+            current.sa_handler != SIG_DFL)
+            signal(sig, SIG_DFL);
+    }
     // SIGTERM rather than SIGKILL: makeidx then removes its temporary file.
     if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != pid_t(parent))
         _exit(127);
@@ -38,11 +47,22 @@ void VyrmIndexProcess::endWithParent(qint64 parent)
 #endif
 }
 
+void VyrmIndexProcess::askToEnd()
+{
+    // Running only once the tool has been executed: before that the child is
+    // a copy of this program, whose SIGTERM handlers it would run, and it
+    // has written nothing yet.
+    if (state() == Running)
+        terminate();
+    else if (state() == Starting)
+        kill();
+}
+
 void VyrmIndexProcess::stop(int graceMs)
 {
     if (state() == NotRunning)
         return;
-    terminate();
+    askToEnd();
     // The timer goes with the process object, and a kill of a process that
     // has ended meanwhile does nothing.
     QTimer::singleShot(graceMs, this, [this] {

@@ -15,8 +15,10 @@ class VyrmIndexProcess : public QProcess
 public:
     explicit VyrmIndexProcess(QObject *parent = nullptr);
 
-    // SIGTERM, so that the tool removes its temporary file, then SIGKILL for
-    // a tool still running after graceMs.
+    // SIGTERM, so that the tool removes its temporary file (SIGKILL while
+    // it is still starting).
+    void askToEnd();
+    // askToEnd, then SIGKILL for a tool still running after graceMs.
     void stop(int graceMs);
 
 #if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)

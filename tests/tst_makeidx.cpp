@@ -27,26 +27,7 @@ const QString kBin = QStringLiteral(VYRM_BIN_DIR);
 // What makeidx reports and writes; 2 since index files are named by a hash.
 constexpr int kToolVersion = 2;
 
-inline QString text(const char *s)
-{
-    return QString::fromUtf8(s);
-}
-inline QString text(const QString &s)
-{
-    return s;
-}
-inline QStringList text(const QStringList &s)
-{
-    return s;
-}
-
-// An argument list from literals, texts and lists.
-template<typename... Parts> QStringList L(const Parts &...parts)
-{
-    QStringList list;
-    (list << ... << text(parts));
-    return list;
-}
+using TestArgs::L;
 
 using ToolRun = ProgramRun;
 

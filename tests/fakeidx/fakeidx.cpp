@@ -20,6 +20,8 @@
 //   fail         write nothing and exit 3
 //   crash        abort
 //   hang         write a partial index, then wait until killed
+//   hangtemp     as makeidx does while it writes: hold INDEX.partial, remove
+//                it on SIGTERM (then exit 1), else wait until killed
 //   progress     print many progress lines, then as good
 //
 // FAKEIDX_INDEX_DELAY_MS: an index run waits so long before it writes, as a
@@ -28,6 +30,7 @@
 // Every call appends one line to FAKEIDX_LOG if set: its pid, then its
 // arguments, separated by tabs.
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -110,6 +113,14 @@ int versionQuery()
 // The source of the run, for the size and time in the header.
 struct stat gSource;
 
+char gPartial[4096];
+
+void removePartial(int)
+{
+    unlink(gPartial);
+    _exit(1);
+}
+
 bool writeIndex(const char *path, int32_t version, int32_t type, size_t size)
 {
     unsigned char data[256] = {};
@@ -167,6 +178,13 @@ int indexRun(const char *source, const char *index)
         return 3;
     if (w == "crash")
         crash();
+    if (w == "hangtemp") {
+        std::snprintf(gPartial, sizeof gPartial, "%s.partial", index);
+        std::signal(SIGTERM, removePartial);
+        if (!writeIndex(gPartial, 0, 0, 40))
+            return 1;
+        hang();
+    }
     if (w == "hang") {
         writeIndex(index, 0, 0, 40);
         hang();
