@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 #include "vyrmasffmsindex.h"
 #include "vyrmasffmsindex_p.h"
+#include "vyrmindexprocess_p.h"
 
 #include "vyrdisc.h"
 #include "vyrmavsscriptgenerator.h"
@@ -9,14 +10,23 @@
 #include "vyrmownfile.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QThread>
 #include <QTimer>
 #include <QtEndian>
 
 #include <climits>
+#include <sys/stat.h>
 #include <utility>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace {
 const char kUnit[] = "vyrmasffmsindex";
@@ -31,6 +41,11 @@ constexpr int kLogNoDirectory = 439;
 constexpr int kLogToolMissing = 444;
 constexpr int kLogRunWithoutIndex = 570;
 constexpr int kLogRunError = 590;
+constexpr int kLogDirectoryNotAFolder = 151;
+constexpr int kLogIndexPathTooLong = 452;
+constexpr int kLogIndexNameTaken = 457;
+constexpr int kLogWrongThread = 612;
+constexpr int kLogNoDescriptors = 627;
 constexpr int kHeaderBytes = 96;
 constexpr int kVersionAttempts = 3;
 constexpr int kVersionWaitMs = 3000;
@@ -39,6 +54,10 @@ constexpr int kTerminateWaitMs = 1000;
 // Output lines longer than this cannot be a version line and are dropped.
 constexpr int kMaxLineBytes = 1024;
 constexpr int kReadChunk = 4096;
+// What a start takes at most (pipes, the redirections, the child's status
+// descriptor) and what is kept free beyond that, for the log and the host.
+constexpr int kStartDescriptors = 8;
+constexpr int kSpareDescriptors = 16;
 
 QString versionFileName()
 {
@@ -48,6 +67,57 @@ QString versionFileName()
 QLatin1String versionPrefix()
 {
     return QLatin1String("current_idx_version=");
+}
+
+// A name the library's index files have now (64 hex digits) or had under the
+// older digit rule (any number of hex digits, none at all included). Letter
+// case is ignored: on a case-insensitive disk "AB.FFINDEX" is "ab.ffindex".
+// Another program's "movie.mkv.ffindex" is none of them.
+bool isOwnIndexName(const QString &name)
+{
+    static const QRegularExpression own(QStringLiteral("\\A[0-9a-f]*\\.ffindex\\z"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    return own.match(name).hasMatch();
+}
+
+// The header of an index file that is a regular file of the folder itself
+// (a FIFO would block the host, a link names a file elsewhere) and longer
+// than the header; size is the file's.
+bool readIndexHeader(const QString &path, QByteArray &header, qint64 *size = nullptr)
+{
+    QFile index;
+    if (!VyrmOwnFile::openForReading(index, path) || index.size() <= kHeaderBytes)
+        return false;
+    if (size)
+        *size = index.size();
+    header = index.read(kHeaderBytes);
+    return header.size() == kHeaderBytes;
+}
+
+// makeidx's file is its 128-byte header, 48 bytes per stream (count at 12)
+// and 32 per packet record (count at 40): a file of another length was cut
+// off or is not its.
+bool hasIndexLength(const QByteArray &header, qint64 size)
+{
+    constexpr qint64 kToolHeaderBytes = 128;
+    const qint64 streams = qFromLittleEndian<qint32>(header.constData() + 12);
+    const qint64 records = qFromLittleEndian<qint64>(header.constData() + 40);
+    // Counts no file could hold are refused before they are multiplied.
+    if (streams < 0 || records < 0 || streams > size / 48 || records > size / 32)
+        return false;
+    return kToolHeaderBytes + 48 * streams + 32 * records == size;
+}
+
+// makeidx records the source's size and modification time (seconds, as
+// stat gives them) at offsets 16 and 24. A key that names no regular file
+// (a DVD title's key, a disc that is not inserted) has nothing to compare.
+bool sourceMatchesHeader(const QString &source, const QByteArray &header)
+{
+    struct stat info;
+    if (::stat(QFile::encodeName(source).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return true;
+    return qFromLittleEndian<qint64>(header.constData() + 16) == qint64(info.st_size) &&
+           qFromLittleEndian<qint64>(header.constData() + 24) == qint64(info.st_mtime);
 }
 
 // An unsigned decimal number with surrounding white space; 0 for anything
@@ -91,7 +161,68 @@ QString &toolOverride()
     static QString path;
     return path;
 }
+
+// Whether count more descriptors can be opened now, by opening them; a start
+// without them would fail half-way with only Qt's own warnings.
+bool descriptorsFree(int count)
+{
+#ifdef Q_OS_UNIX
+    int fds[kStartDescriptors + kSpareDescriptors];
+    Q_ASSERT(count <= int(sizeof fds / sizeof *fds));
+    int opened = 0;
+    fds[0] = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (fds[0] >= 0)
+        for (opened = 1; opened < count; ++opened)
+            if ((fds[opened] = ::fcntl(fds[0], F_DUPFD_CLOEXEC, 0)) < 0)
+                break;
+    for (int i = 0; i < opened; ++i)
+        ::close(fds[i]);
+    return opened == count;
+#else
+    Q_UNUSED(count)
+    return true;
+#endif
+}
 } // namespace
+
+IndexPathProblem indexPathProblem(const QString &indexFile)
+{
+    // makeidx writes INDEX.XXXXXX first and keeps 16 bytes of room for it.
+    constexpr int kTemporaryRoom = 16;
+    const QByteArray path = QFile::encodeName(indexFile);
+    if (path.size() + kTemporaryRoom > PATH_MAX)
+        return IndexPathProblem::TooLong;
+    struct stat info;
+    if (::lstat(path.constData(), &info) == 0 && !S_ISREG(info.st_mode))
+        return IndexPathProblem::NameTaken;
+    return IndexPathProblem::None;
+}
+
+QString indexPathProblemText(IndexPathProblem problem)
+{
+    switch (problem) {
+    case IndexPathProblem::TooLong:
+        return QStringLiteral("the index file's path is longer than the system allows");
+    case IndexPathProblem::NameTaken:
+        return QStringLiteral("the index file's name is taken by a folder, a link or another "
+                              "kind of file, which is left alone");
+    case IndexPathProblem::None:
+        break;
+    }
+    return QString();
+}
+
+bool indexThreadCanServe(const QObject *manager)
+{
+    // The reports of a run arrive through the event loop of the manager's
+    // thread: the application's thread runs one sooner or later, another
+    // thread only while it is inside one (a pool thread never is).
+    QThread *own = manager->thread();
+    if (own != QThread::currentThread())
+        return false;
+    const QCoreApplication *app = QCoreApplication::instance();
+    return (app && own == app->thread()) || own->loopLevel() > 0;
+}
 
 QString indexToolPath()
 {
@@ -121,23 +252,41 @@ VyrmASFfmSIndex::~VyrmASFfmSIndex()
     QList<QProcess *> processes = running.values();
     running.clear();
     for (const QPointer<QProcess> &p : std::as_const(retired))
-        if (p)
+        if (p && !processes.contains(p.data()))
             processes.append(p.data());
     retired.clear();
-    // No process outlives the manager, and none reports to it any more.
+    // No process outlives the manager, and none reports to it any more. All
+    // are asked to end first, so that the tools remove their temporary files
+    // side by side, then what is left after the grace time is killed.
     for (QProcess *p : std::as_const(processes)) {
         disconnect(p, nullptr, this, nullptr);
-        if (p->state() != QProcess::NotRunning) {
-            p->kill();
-            p->waitForFinished(kTerminateWaitMs);
-        }
-        delete p;
+        static_cast<VyrmIndexProcess *>(p)->askToEnd();
+    }
+    const QDeadlineTimer grace(kTerminateWaitMs);
+    for (QProcess *p : std::as_const(processes)) {
+        if (p->state() == QProcess::NotRunning ||
+            p->waitForFinished(int(qMax<qint64>(0, grace.remainingTime()))))
+            continue;
+        p->kill();
+        p->waitForFinished(kTerminateWaitMs);
+    }
+    // A manager deleted from its own processFinished is inside the report of
+    // one of these processes, which Qt still uses when the report returns.
+    const QObject *reporting = sender();
+    for (QProcess *p : std::as_const(processes)) {
+        if (p == reporting)
+            p->deleteLater();
+        else
+            delete p;
     }
 }
 
 void VyrmASFfmSIndex::setIndexFileDir(const QString &dir)
 {
     hostNamedDir = !dir.isEmpty();
+    // Nothing here can be created or deleted; said once, as the runs will fail.
+    if (hostNamedDir && !QFileInfo(dir).isDir())
+        logFailure(kUnit, kLogDirectoryNotAFolder, "setIndexFileDir");
     // Not withTrailingSeparator: the host's manager adds "/" after a final
     // "\" too, and the index files it made are found again by those names.
     indexDir = dir;
@@ -153,17 +302,20 @@ bool VyrmASFfmSIndex::directoryNamed() const
 
 bool VyrmASFfmSIndex::initIndexFileVersion()
 {
+    // No answer (a missing, silent, crashed or slow tool, or "version:0") is
+    // not another version: the folder keeps its files and its version file,
+    // or its lack of one, until the tool answers.
+    if (!queryToolVersion())
+        return true;
     if (!QFileInfo::exists(indexDir + versionFileName())) {
         delAllIdxFile();
         createIdxVerFile();
     }
     const int stored = readCurrIdxVer();
-    const int reported = readNewIdxVer();
-    if (reported > 0 && reported != stored) {
+    const int reported = newIdxVersion;
+    if (reported != stored) {
         delAllIdxFile();
         writeCurrIdxVer(reported);
-    } else if (reported == 0) {
-        delAllIdxFile();
     }
     return true;
 }
@@ -177,11 +329,15 @@ void VyrmASFfmSIndex::delAllIdxFile()
 {
     if (!directoryNamed())
         return;
+    // Hidden and System: the digit rule's ".ffindex" and dangling links are
+    // ours too. A folder under such a name is not removed.
     const QDir dir(indexDir);
     const QStringList names =
-        dir.entryList(QStringList(QStringLiteral("*") + QLatin1String(".ffindex")));
+        dir.entryList(QStringList(QStringLiteral("*") + QLatin1String(".ffindex")),
+                      QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString &name : names)
-        QFile::remove(indexDir + name);
+        if (isOwnIndexName(name))
+            QFile::remove(indexDir + name);
 }
 
 void VyrmASFfmSIndex::createIdxVerFile()
@@ -225,7 +381,13 @@ int VyrmASFfmSIndex::writeCurrIdxVer(int version)
 
 int VyrmASFfmSIndex::readNewIdxVer()
 {
-    QProcess process;
+    queryToolVersion();
+    return newIdxVersion;
+}
+
+bool VyrmASFfmSIndex::queryToolVersion()
+{
+    VyrmIndexProcess process;
     connect(&process, &QProcess::readyReadStandardOutput, this,
             &VyrmASFfmSIndex::slt_readyReadStandardOutput);
     // Never read; discarded so that it cannot pile up.
@@ -256,9 +418,12 @@ int VyrmASFfmSIndex::readNewIdxVer()
             finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     }
     disconnect(&process, nullptr, this, nullptr);
+    // An answer is a version line with a positive number from a run that
+    // exited with 0; the tool version keeps what any query delivered.
+    answered = answered && versionFound && newIdxVersion > 0;
     if (!answered)
         logFailure(kUnit, kLogNoToolVersion, "readNewIdxVer");
-    return newIdxVersion;
+    return answered;
 }
 
 void VyrmASFfmSIndex::slt_readyReadStandardOutput()
@@ -323,14 +488,8 @@ void VyrmASFfmSIndex::parseVersionLine()
 
 int VyrmASFfmSIndex::IndexHeaderInfo(const QString &file, indexHeaderType type)
 {
-    // Only a regular file of the folder itself: a FIFO would block the host.
-    QFile index;
-    if (!VyrmOwnFile::openForReading(index, createUniqueOutputFileName(file)))
-        return -1;
-    if (index.size() <= kHeaderBytes)
-        return -1;
-    const QByteArray header = index.read(kHeaderBytes);
-    if (header.size() != kHeaderBytes)
+    QByteArray header;
+    if (!readIndexHeader(createUniqueOutputFileName(file), header))
         return -1;
     switch (type) {
     case HeaderIndexVersion:
@@ -352,9 +511,14 @@ bool VyrmASFfmSIndex::isFinished(const QString &file)
     // also not a header that happens to hold 0.
     if (newIdxVersion <= 0)
         return false;
-    if (!QFileInfo::exists(createUniqueOutputFileName(file)))
+    QByteArray header;
+    qint64 size = 0;
+    if (!readIndexHeader(createUniqueOutputFileName(file), header, &size))
         return false;
-    return IndexHeaderInfo(file, HeaderIndexVersion) == newIdxVersion;
+    // An index of what the source's name held before is not its index, and
+    // a cut-off one is no index.
+    return qFromLittleEndian<qint32>(header.constData() + 4) == newIdxVersion &&
+           hasIndexLength(header, size) && sourceMatchesHeader(file, header);
 }
 
 int VyrmASFfmSIndex::indexFileState(const QString &file)
@@ -378,10 +542,20 @@ bool VyrmASFfmSIndex::removeIndexFile(const QString &file)
     return QFile::remove(createUniqueOutputFileName(file));
 }
 
+bool VyrmASFfmSIndex::servedHere(const char *function) const
+{
+    if (indexThreadCanServe(this))
+        return true;
+    // Runs started here would never report: no finish, zombie children and
+    // a parallel limit that stays full.
+    logFailure(kUnit, kLogWrongThread, function);
+    return false;
+}
+
 int VyrmASFfmSIndex::start(const QString &file, IndexTaskPriority priority,
                            const QStringList &arguments)
 {
-    if (!validPriority(priority))
+    if (!validPriority(priority) || !servedHere("start"))
         return StateUnknown;
     const int result = addTaskToList(file, priority, arguments);
     startNewTask();
@@ -391,7 +565,7 @@ int VyrmASFfmSIndex::start(const QString &file, IndexTaskPriority priority,
 int VyrmASFfmSIndex::start(const QStringList &files, IndexTaskPriority priority,
                            const QStringList &arguments)
 {
-    if (!validPriority(priority))
+    if (!validPriority(priority) || !servedHere("start"))
         return 0;
     for (const QString &file : files) {
         addTaskToList(file, priority, arguments);
@@ -403,7 +577,7 @@ int VyrmASFfmSIndex::start(const QStringList &files, IndexTaskPriority priority,
 int VyrmASFfmSIndex::addTaskToList(const QString &file, IndexTaskPriority priority,
                                    const QStringList &arguments)
 {
-    if (!validPriority(priority))
+    if (!validPriority(priority) || !servedHere("addTaskToList"))
         return StateUnknown;
     if (running.contains(file))
         return StateIndexing;
@@ -437,6 +611,8 @@ void VyrmASFfmSIndex::insertTask(const IndexTask &task)
 
 void VyrmASFfmSIndex::startNewTask()
 {
+    if (tasks.isEmpty() || !servedHere("startNewTask"))
+        return;
     // A task that starts nothing (its file is gone, the tool is missing) is
     // dropped and the decision made again: the tasks behind it would
     // otherwise wait for a report that never comes.
@@ -448,8 +624,16 @@ void VyrmASFfmSIndex::startNewTask()
         // once and makes its own start decision, which must not pick this
         // task a second time.
         const IndexTask chosen = tasks.takeAt(i);
-        if (launch(chosen.file, chosen.arguments))
+        switch (launch(chosen.file, chosen.arguments)) {
+        case Launch::Started:
             return;
+        case Launch::Dropped:
+            break;
+        case Launch::Wait:
+            // Back to its place until a run ends and frees descriptors.
+            tasks.insert(i, chosen);
+            return;
+        }
     }
 }
 
@@ -463,12 +647,11 @@ int VyrmASFfmSIndex::nextStartableTask() const
     }
     for (int i = 0; i < tasks.size(); ++i) {
         const IndexTask &task = tasks.at(i);
-        if (task.priority != HighPriority) {
-            if (maxParallel == 0)
-                continue;
-            if (maxParallel > 0 && running.size() >= maxParallel)
-                continue;
-        }
+        // The queue is in priority order: past the high ones, the limit
+        // turns every task away alike.
+        if (task.priority != HighPriority &&
+            (maxParallel == 0 || (maxParallel > 0 && running.size() >= maxParallel)))
+            return -1;
         if (!discsInUse.isEmpty()) {
             QString disc;
             if (Vyr::isInDisc(task.file, disc) && discsInUse.contains(disc))
@@ -481,27 +664,53 @@ int VyrmASFfmSIndex::nextStartableTask() const
 
 void VyrmASFfmSIndex::makeIndex(const QString &file, const QStringList &arguments)
 {
-    launch(file, arguments);
+    if (servedHere("makeIndex") && launch(file, arguments) == Launch::Wait)
+        logFailure(kUnit, kLogNoDescriptors, "makeIndex");
 }
 
-bool VyrmASFfmSIndex::launch(const QString &file, const QStringList &arguments)
+bool VyrmASFfmSIndex::runsPending() const
+{
+    if (!running.isEmpty())
+        return true;
+    for (const QPointer<QProcess> &p : retired)
+        if (p && p->state() != QProcess::NotRunning)
+            return true;
+    return false;
+}
+
+VyrmASFfmSIndex::Launch VyrmASFfmSIndex::launch(const QString &file, const QStringList &arguments)
 {
     if (!QFileInfo::exists(file)) {
         logFailure(kUnit, kLogSourceMissing, "makeIndex");
-        return false;
+        return Launch::Dropped;
     }
     // The tool writes the index file: never into a directory that stands
     // in for one the host did not name.
     if (!directoryNamed()) {
         logFailure(kUnit, kLogNoDirectory, "makeIndex");
-        return false;
+        return Launch::Dropped;
     }
     const QString tool = indexToolPath();
     if (tool.isEmpty() || !QFileInfo::exists(tool)) {
         logFailure(kUnit, kLogToolMissing, "makeIndex");
-        return false;
+        return Launch::Dropped;
     }
-    auto *process = new QProcess;
+    // Out of descriptors: a run that ends frees some, so wait for one; with
+    // none left to end, nothing will change.
+    if (!descriptorsFree(kStartDescriptors + kSpareDescriptors)) {
+        if (runsPending())
+            return Launch::Wait;
+        logFailure(kUnit, kLogNoDescriptors, "makeIndex");
+        return Launch::Dropped;
+    }
+    // The run still starts and fails, so that its end is reported as usual;
+    // the log says why.
+    const IndexPathProblem problem = indexPathProblem(createUniqueOutputFileName(file));
+    if (problem == IndexPathProblem::TooLong)
+        logFailure(kUnit, kLogIndexPathTooLong, "makeIndex");
+    else if (problem == IndexPathProblem::NameTaken)
+        logFailure(kUnit, kLogIndexNameTaken, "makeIndex");
+    auto *process = new VyrmIndexProcess;
     QStringList list = arguments;
     if (list.isEmpty())
         list << QStringLiteral("-t") << QStringLiteral("-1") << QStringLiteral("-s")
@@ -517,19 +726,21 @@ bool VyrmASFfmSIndex::launch(const QString &file, const QStringList &arguments)
         retire(previous);
     running.insert(file, process);
     // A run that does not end (a source that never ends, a hung tool) is
-    // killed and reported like a crash; the timer goes with the process.
+    // stopped and reported like a crash; the timer goes with the process.
     if (runLimitMs > 0) {
         auto *limit = new QTimer(process);
         limit->setSingleShot(true);
-        connect(limit, &QTimer::timeout, process, &QProcess::kill);
+        connect(limit, &QTimer::timeout, process, [process] { process->stop(kTerminateWaitMs); });
         limit->start(runLimitMs);
     }
     process->start(tool, list, QIODevice::ReadWrite);
-    return true;
+    return Launch::Started;
 }
 
 int VyrmASFfmSIndex::remove(const QString &file)
 {
+    if (!servedHere("remove"))
+        return 0;
     const auto it = running.find(file);
     if (it != running.end()) {
         QProcess *process = it.value();
@@ -561,6 +772,8 @@ int VyrmASFfmSIndex::remove(const QStringList &files)
 
 int VyrmASFfmSIndex::changeTaskPriority(const QString &file, IndexTaskPriority priority)
 {
+    if (!servedHere("changeTaskPriority"))
+        return StateUnknown;
     for (const IndexTask &task : std::as_const(tasks)) {
         if (task.file != file)
             continue;
@@ -585,6 +798,8 @@ QStringList VyrmASFfmSIndex::unhandledFiles(const QStringList &files)
 
 bool VyrmASFfmSIndex::clearAllTasks(bool killRunning)
 {
+    if (!servedHere("clearAllTasks"))
+        return false;
     tasks.clear();
     if (killRunning) {
         const QList<QProcess *> processes = running.values();
@@ -615,8 +830,7 @@ void VyrmASFfmSIndex::retire(QProcess *process)
 {
     // Its reports still arrive and only make start decisions; the finished
     // report releases it.
-    if (process->state() != QProcess::NotRunning)
-        process->kill();
+    static_cast<VyrmIndexProcess *>(process)->stop(kTerminateWaitMs);
     if (!retired.contains(process))
         retired.append(process);
 }
@@ -641,8 +855,12 @@ void VyrmASFfmSIndex::slt_finished(int exitCode, QProcess::ExitStatus exitStatus
             failed.append(name);
             logFailure(kUnit, kLogRunWithoutIndex, "slt_finished");
         }
+        const QPointer<VyrmASFfmSIndex> alive(this);
         Q_EMIT processFinished(name);
-        // A receiver may have removed the run and started another for name.
+        // A receiver may have deleted the manager (which took the process
+        // along), or removed the run and started another for name.
+        if (!alive)
+            return;
         if (running.value(name) == process)
             running.remove(name);
     }

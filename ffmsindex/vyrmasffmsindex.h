@@ -120,10 +120,23 @@ private:
     };
 
     // Not exported: the host's binary must not bind to the queue's helpers.
+    // What a launch did: started a run, dropped the request, or left it
+    // for a later start decision.
+    enum class Launch
+    {
+        Started,
+        Dropped,
+        Wait
+    };
+
     VYRMAVSSCRIPT_NO_EXPORT bool directoryNamed() const;
+    // The version query; true when this query was answered.
+    VYRMAVSSCRIPT_NO_EXPORT bool queryToolVersion();
+    VYRMAVSSCRIPT_NO_EXPORT bool servedHere(const char *function) const;
+    VYRMAVSSCRIPT_NO_EXPORT bool runsPending() const;
     VYRMAVSSCRIPT_NO_EXPORT void insertTask(const IndexTask &task);
     VYRMAVSSCRIPT_NO_EXPORT int nextStartableTask() const;
-    VYRMAVSSCRIPT_NO_EXPORT bool launch(const QString &file, const QStringList &arguments);
+    VYRMAVSSCRIPT_NO_EXPORT Launch launch(const QString &file, const QStringList &arguments);
     VYRMAVSSCRIPT_NO_EXPORT QString runningFileOf(const QObject *process) const;
     VYRMAVSSCRIPT_NO_EXPORT void retire(QProcess *process);
     VYRMAVSSCRIPT_NO_EXPORT void release(QProcess *process);

@@ -2,21 +2,37 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 #include "vyrmasffmsindexlistener.h"
 
+#include "vyrmasffmsindex_p.h"
 #include "vyrmasffmsindexlisteneritem.h"
 #include "vyrmlog.h"
 
+#include <QCoreApplication>
 #include <QPointer>
+#include <QThread>
 
 namespace {
 const char kUnit[] = "vyrmasffmsindexlistener";
 // Fixed number of the log entry (docs/log.md).
 constexpr int kLogNoEndWaiting = 46;
+constexpr int kLogWrongThread = 58;
+
+// The one listener lives on the application's thread even when a worker
+// asks for it first: a worker without an event loop could never serve it,
+// and every later call from the application's thread would be refused.
+VyrmASFfmSIndexListener *makeInstance()
+{
+    static VyrmASFfmSIndexListener listener(nullptr);
+    const QCoreApplication *app = QCoreApplication::instance();
+    if (app && listener.thread() != app->thread())
+        listener.moveToThread(app->thread());
+    return &listener;
+}
 } // namespace
 
 VyrmASFfmSIndexListener *VyrmASFfmSIndexListener::instance()
 {
-    static VyrmASFfmSIndexListener listener(nullptr);
-    return &listener;
+    static VyrmASFfmSIndexListener *const listener = makeInstance();
+    return listener;
 }
 
 VyrmASFfmSIndexListener::VyrmASFfmSIndexListener(QObject *parent) : QObject(parent), index(this) {}
@@ -32,6 +48,10 @@ void VyrmASFfmSIndexListener::add(const QObject *obj, const QStringList &files)
 {
     if (!obj)
         return;
+    if (!indexThreadCanServe(&index)) {
+        logFailure(kUnit, kLogWrongThread, "add");
+        return;
+    }
     if (VyrmASFfmSIndexListenerItem *known = waiting.value(obj)) {
         known->setFileList(files);
         return;

@@ -122,6 +122,31 @@ inline bool makeOtherSpellings(const QDir &d, const QString &file)
            QFile::link(d.path(), d.filePath(QStringLiteral("linked-dir")));
 }
 
+// An argument list from literals, texts and lists: L("-o", path, more).
+namespace TestArgs {
+
+inline QString text(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+inline QString text(const QString &s)
+{
+    return s;
+}
+inline QStringList text(const QStringList &s)
+{
+    return s;
+}
+
+template<typename... Parts> QStringList L(const Parts &...parts)
+{
+    QStringList list;
+    (list << ... << text(parts));
+    return list;
+}
+
+} // namespace TestArgs
+
 // The command-line tool of this build.
 inline QString vyrmavsPath()
 {

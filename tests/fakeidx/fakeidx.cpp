@@ -11,6 +11,8 @@
 // Index run (... SOURCE INDEX): the first line of SOURCE says what to do:
 //   good [TYPE]  write a valid index (version FAKEIDX_INDEX_VERSION, default
 //                4; frame-rate type TYPE, default 0) and exit 0
+// Every index it writes records the source's size and modification time at
+// offsets 16 and 24, as makeidx does.
 //   failvalid    write a valid index and exit 3
 //   stale        write an index of version 3 and exit 0
 //   short        write 50 bytes and exit 0
@@ -18,6 +20,8 @@
 //   fail         write nothing and exit 3
 //   crash        abort
 //   hang         write a partial index, then wait until killed
+//   hangtemp     as makeidx does while it writes: hold INDEX.partial, remove
+//                it on SIGTERM (then exit 1), else wait until killed
 //   progress     print many progress lines, then as good
 //
 // FAKEIDX_INDEX_DELAY_MS: an index run waits so long before it writes, as a
@@ -26,12 +30,14 @@
 // Every call appends one line to FAKEIDX_LOG if set: its pid, then its
 // arguments, separated by tabs.
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -104,6 +110,17 @@ int versionQuery()
     return envInt("FAKEIDX_VERSION_EXIT", 0);
 }
 
+// The source of the run, for the size and time in the header.
+struct stat gSource;
+
+char gPartial[4096];
+
+void removePartial(int)
+{
+    unlink(gPartial);
+    _exit(1);
+}
+
 bool writeIndex(const char *path, int32_t version, int32_t type, size_t size)
 {
     unsigned char data[256] = {};
@@ -111,6 +128,10 @@ bool writeIndex(const char *path, int32_t version, int32_t type, size_t size)
     for (int i = 0; i < 4; ++i) {
         data[4 + i] = static_cast<unsigned char>(uint32_t(version) >> (8 * i));
         data[88 + i] = static_cast<unsigned char>(uint32_t(type) >> (8 * i));
+    }
+    for (int i = 0; i < 8; ++i) {
+        data[16 + i] = static_cast<unsigned char>(uint64_t(gSource.st_size) >> (8 * i));
+        data[24 + i] = static_cast<unsigned char>(uint64_t(gSource.st_mtime) >> (8 * i));
     }
     FILE *f = std::fopen(path, "wb");
     if (!f)
@@ -129,6 +150,8 @@ int indexRun(const char *source, const char *index)
     }
     if (!std::fgets(line, sizeof line, f))
         line[0] = 0;
+    if (fstat(fileno(f), &gSource) != 0)
+        gSource = {};
     std::fclose(f);
     char word[64] = {};
     int type = 0;
@@ -155,6 +178,13 @@ int indexRun(const char *source, const char *index)
         return 3;
     if (w == "crash")
         crash();
+    if (w == "hangtemp") {
+        std::snprintf(gPartial, sizeof gPartial, "%s.partial", index);
+        std::signal(SIGTERM, removePartial);
+        if (!writeIndex(gPartial, 0, 0, 40))
+            return 1;
+        hang();
+    }
     if (w == "hang") {
         writeIndex(index, 0, 0, 40);
         hang();

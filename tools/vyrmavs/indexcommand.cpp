@@ -12,10 +12,14 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <climits>
+#include <csignal>
 #include <cstdio>
+#include <fcntl.h>
+#include <memory>
 #include <unistd.h>
 #include <utility>
 
@@ -58,6 +62,69 @@ public Q_SLOTS:
             loop->quit();
     }
 };
+
+// SIGTERM, SIGINT and SIGHUP end the wait instead of the program, so that the
+// runs end with it: the handler only notes the signal and wakes the event
+// loop through a pipe.
+class StopSignals
+{
+public:
+    StopSignals()
+    {
+        if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
+            fds[0] = fds[1] = -1;
+        writeEnd = fds[1];
+        struct sigaction action = {};
+        action.sa_handler = onSignal;
+        sigemptyset(&action.sa_mask);
+        // A signal the caller ignores (nohup) stays ignored.
+        for (int i = 0; i < kCount; ++i)
+            if (sigaction(kSignals[i], nullptr, &previous[i]) == 0 &&
+                previous[i].sa_handler != SIG_IGN)
+                sigaction(kSignals[i], &action, nullptr);
+    }
+    ~StopSignals()
+    {
+        for (int i = 0; i < kCount; ++i)
+            sigaction(kSignals[i], &previous[i], nullptr);
+        writeEnd = -1;
+        for (int fd : fds)
+            if (fd >= 0)
+                close(fd);
+    }
+    StopSignals(const StopSignals &) = delete;
+    StopSignals &operator=(const StopSignals &) = delete;
+
+    int readEnd() const { return fds[0]; }
+    static int caught() { return caughtSignal; }
+    // Ends the program as the signal would have, now that the runs are over.
+    static void raiseAgain()
+    {
+        const int sig = caughtSignal;
+        signal(sig, SIG_DFL);
+        raise(sig);
+    }
+
+private:
+    static void onSignal(int sig)
+    {
+        caughtSignal = sig;
+        const char byte = 1;
+        if (writeEnd >= 0 && write(writeEnd, &byte, 1) < 0) {
+            // A full pipe has woken the loop already.
+        }
+    }
+
+    static constexpr int kCount = 3;
+    static constexpr int kSignals[kCount] = {SIGTERM, SIGINT, SIGHUP};
+    static volatile sig_atomic_t caughtSignal;
+    static volatile sig_atomic_t writeEnd;
+    int fds[2] = {-1, -1};
+    struct sigaction previous[kCount] = {};
+};
+
+volatile sig_atomic_t StopSignals::caughtSignal = 0;
+volatile sig_atomic_t StopSignals::writeEnd = -1;
 
 bool priorityOf(const QString &text, VyrmASFfmSIndex::IndexTaskPriority &priority)
 {
@@ -110,9 +177,10 @@ int parseIndexArgs(VyrmIndexCommandLine &cli, const QStringList &args, IndexOpti
 }
 
 // Requests every file and runs the event loop until none of them is queued
-// or running, with "indexed N of M" on a terminal.
+// or running, or a stop signal came, with "indexed N of M" on a terminal.
 void indexAndWait(VyrmASFfmSIndexListener *listener, VyrmASFfmSIndex *index,
-                  const QStringList &files, VyrmASFfmSIndex::IndexTaskPriority priority)
+                  const QStringList &files, VyrmASFfmSIndex::IndexTaskPriority priority,
+                  const StopSignals &stop)
 {
     QEventLoop loop;
     IndexWaiter waiter;
@@ -121,13 +189,10 @@ void indexAndWait(VyrmASFfmSIndexListener *listener, VyrmASFfmSIndex *index,
     const int total = files.size();
     int shown = -1;
     // Failed starts and crashes report no end to waiters: the queue and the
-    // running table say when everything is over.
+    // running table say when everything is over. The manager holds only
+    // these files, so what it holds is what is left.
     auto check = [&] {
-        const QStringList queued = index->queuedFiles();
-        const QStringList running = index->runningFiles();
-        int done = 0;
-        for (const QString &file : files)
-            done += !queued.contains(file) && !running.contains(file) ? 1 : 0;
+        const int done = total - index->queuedFiles().size() - index->runningFiles().size();
         if (terminal && done != shown) {
             std::fprintf(stderr, "\rindexed %d of %d", done, total);
             std::fflush(stderr);
@@ -136,15 +201,28 @@ void indexAndWait(VyrmASFfmSIndexListener *listener, VyrmASFfmSIndex *index,
         if (done == total)
             loop.quit();
     };
+    // A report costs no look at the lists (that grows with the files); the
+    // poll does it, and the last report at once.
+    int reports = 0;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &loop, check);
-    QObject::connect(index, &VyrmASFfmSIndex::processFinished, &loop, check, Qt::QueuedConnection);
+    QObject::connect(
+        index, &VyrmASFfmSIndex::processFinished, &loop,
+        [&] {
+            if (++reports >= total)
+                check();
+        },
+        Qt::QueuedConnection);
+    QSocketNotifier stopped(stop.readEnd(), QSocketNotifier::Read);
+    QObject::connect(&stopped, &QSocketNotifier::activated, &loop, &QEventLoop::quit);
+    if (stop.readEnd() < 0)
+        stopped.setEnabled(false);
     listener->add(&waiter, files);
     if (priority != VyrmASFfmSIndex::LowPriority)
         listener->changeTaskPriority(&waiter, priority);
     poll.start(50);
     check();
-    if (shown != total || !terminal)
+    if ((shown != total || !terminal) && !StopSignals::caught())
         loop.exec();
     poll.stop();
     listener->remove(&waiter);
@@ -162,7 +240,9 @@ int runIndex(const QStringList &args)
     QStringList &files = cli.files;
     files.removeDuplicates(); // a second equal entry would never be reported
 
-    VyrmASFfmSIndexListener *listener = VyrmASFfmSIndexListener::instance();
+    // The command's own listener, not the process-wide one: its end, when
+    // this function returns, ends every run still going (a stop signal).
+    auto listener = std::make_unique<VyrmASFfmSIndexListener>();
     VyrmASFfmSIndex *index = listener->indexObject();
     index->setIndexFileDir(cli.dir);
     if (index->toolVersion() <= 0)
@@ -171,15 +251,28 @@ int runIndex(const QStringList &args)
     index->setMaxParallelTaskNum(o.parallel);
     if (o.timeoutSeconds >= 0)
         index->setRunTimeLimit(o.timeoutSeconds * 1000);
-    indexAndWait(listener, index, files, o.priority);
+    {
+        const StopSignals stop;
+        indexAndWait(listener.get(), index, files, o.priority, stop);
+        if (StopSignals::caught()) {
+            listener.reset();
+            StopSignals::raiseAgain();
+        }
+    }
 
     int failed = 0;
     for (const QString &file : std::as_const(files)) {
         if (index->isFinished(file))
             continue;
         ++failed;
-        cli.failure(file + (QFileInfo::exists(file) ? QLatin1String(": no valid index was made")
-                                                    : QLatin1String(": no such file")));
+        if (!QFileInfo::exists(file)) {
+            cli.failure(file + QLatin1String(": no such file"));
+            continue;
+        }
+        const QString why =
+            indexPathProblemText(indexPathProblem(index->createUniqueOutputFileName(file)));
+        cli.failure(file + QLatin1String(": no valid index was made") +
+                    (why.isEmpty() ? QString() : QLatin1String(" (") + why + QLatin1Char(')')));
     }
     return failed ? Command::JobFailed : Command::Ok;
 }
