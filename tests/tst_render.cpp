@@ -17,9 +17,9 @@
 
 #include <avisynth_c.h>
 
-#include <QGuiApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -110,8 +110,9 @@ QJsonObject projectJson(const Timeline &tl)
     QJsonArray joints;
     for (size_t i = 0; i < tl.items.size(); ++i) {
         const Item &it = tl.items[i];
-        const char *type = it.kind == Kind::Image ? "image" : it.kind == Kind::Audio ? "audio"
-                                                                                     : "video";
+        const char *type = it.kind == Kind::Image   ? "image"
+                           : it.kind == Kind::Audio ? "audio"
+                                                    : "video";
         QJsonObject p{{QStringLiteral("url"), it.url()},
                       {QStringLiteral("type"), QLatin1String(type)}};
         if (it.kind == Kind::Video && it.useAudio) {
@@ -143,12 +144,11 @@ QJsonObject projectJson(const Timeline &tl)
                 joints.append(QJsonValue());
         }
     }
-    return QJsonObject{
-        {QStringLiteral("output"), output},
-        {QStringLiteral("items"), items},
-        {QStringLiteral("joints"), joints},
-        {QStringLiteral("transitions"),
-         QJsonObject{{QStringLiteral("Dissolve"), QStringLiteral("Dissolve.pat")}}}};
+    return QJsonObject{{QStringLiteral("output"), output},
+                       {QStringLiteral("items"), items},
+                       {QStringLiteral("joints"), joints},
+                       {QStringLiteral("transitions"),
+                        QJsonObject{{QStringLiteral("Dissolve"), QStringLiteral("Dissolve.pat")}}}};
 }
 
 // The first output frame at or after time seconds.
@@ -172,10 +172,10 @@ struct Shown
 // Where an item lies in the output and what it shows.
 struct Placed
 {
-    double start = 0; // T_i, seconds
+    double start = 0;  // T_i, seconds
     double length = 0; // t_i, seconds
-    int first = 0; // N(T_i)
-    int frames = 0; // M_i
+    int first = 0;     // N(T_i)
+    int frames = 0;    // M_i
     int overlapBefore = 0;
     int overlapAfter = 0;
 };
@@ -470,14 +470,11 @@ private:
         QElapsedTimer timer;
         timer.start();
         Render r(path);
-        QVERIFY2(r.error.isEmpty(), qPrintable(QStringLiteral("the script does not evaluate: ") +
-                                               r.error));
+        QVERIFY2(r.error.isEmpty(),
+                 qPrintable(QStringLiteral("the script does not evaluate: ") + r.error));
         QVERIFY2(r.vi->pixel_type == AVS_CS_RGBPS,
                  qPrintable(QStringLiteral("output format %1").arg(r.vi->pixel_type, 0, 16)));
-        QVERIFY2(std::abs(r.vi->num_frames - e.frames) <= 1,
-                 qPrintable(QStringLiteral("%1 frames, the timeline has %2")
-                                .arg(r.vi->num_frames)
-                                .arg(e.frames)));
+        // The first wrong frame tells more than a wrong length: frames first.
         const int frames = std::min(r.vi->num_frames, e.frames);
         for (int n = 0; n < frames; ++n) {
             float v[3] = {0, 0, 0};
@@ -494,6 +491,10 @@ private:
                                      .arg(v[1])
                                      .arg(v[2])));
         }
+        QVERIFY2(r.vi->num_frames == e.frames,
+                 qPrintable(QStringLiteral("%1 frames, the timeline has %2")
+                                .arg(r.vi->num_frames)
+                                .arg(e.frames)));
         QCOMPARE(r.vi->audio_samples_per_second, rate);
         const double samplesPerFrame = rate / fps;
         const double videoSamples = r.vi->num_frames * samplesPerFrame;
@@ -680,8 +681,9 @@ void TestRender::timeline_data()
     Item delayed = whole(2, 40);
     delayed.delay = 0.2;
     delayed.volume = 1.5;
-    t.items = {withTransition(image(1, 2), 500), delayed, withTransition(whole(3, 37, 30000, 1001), 400),
-               audioItem(4, 0.5, 1.5, 44100), image(5, 1)};
+    t.items = {withTransition(image(1, 2), 500), delayed,
+               withTransition(whole(3, 37, 30000, 1001), 400), audioItem(4, 0.5, 1.5, 44100),
+               image(5, 1)};
     t.headSeconds = 2;
     t.tailSeconds = 1;
     QTest::newRow("whole sources, images, audio items, head and tail") << t;
@@ -755,6 +757,8 @@ void TestRender::segment()
     it.ss = (it.trimmed ? it.ss : 0) + headMs / 1000;
     it.t = length - headMs / 1000 - tailMs / 1000;
     it.trimmed = true;
+    // A segment opens a video without its audio track: silence.
+    it.useAudio = false;
     check(path, expect(stretch), 1, tl.fps, tl.rate, true);
 }
 
@@ -888,8 +892,8 @@ void TestRender::example()
                                      project.output(), VyrmAVSScriptGenerator::GEN_FULL, path,
                                      work.path()));
     Render r(path);
-    QVERIFY2(r.error.isEmpty(), qPrintable(QStringLiteral("the showcase does not evaluate: ") +
-                                           r.error));
+    QVERIFY2(r.error.isEmpty(),
+             qPrintable(QStringLiteral("the showcase does not evaluate: ") + r.error));
     QVERIFY(r.vi->num_frames > 0);
     float v[3] = {0, 0, 0};
     for (int n = 0; n < r.vi->num_frames; n += std::max(1, r.vi->num_frames / 50))
