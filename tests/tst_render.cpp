@@ -83,6 +83,19 @@ struct Timeline
     int headSeconds = 0;
     int tailSeconds = 0;
     std::vector<Item> items;
+    // The whole timeline's audio track (id 0: none), looped and mixed in.
+    int musicId = 0;
+    int musicFrames = 60; // at 25 fps
+    int musicRate = 44100;
+    double musicDelay = 0;
+
+    QString musicUrl() const
+    {
+        return QStringLiteral("/vyrm/id%1_fps25-1_n%2_sr%3.mp3")
+            .arg(musicId)
+            .arg(musicFrames)
+            .arg(musicRate);
+    }
 };
 
 constexpr int kHeadId = 900;
@@ -144,11 +157,29 @@ QJsonObject projectJson(const Timeline &tl)
                 joints.append(QJsonValue());
         }
     }
-    return QJsonObject{{QStringLiteral("output"), output},
-                       {QStringLiteral("items"), items},
-                       {QStringLiteral("joints"), joints},
-                       {QStringLiteral("transitions"),
-                        QJsonObject{{QStringLiteral("Dissolve"), QStringLiteral("Dissolve.pat")}}}};
+    QJsonObject project{
+        {QStringLiteral("output"), output},
+        {QStringLiteral("items"), items},
+        {QStringLiteral("joints"), joints},
+        {QStringLiteral("transitions"),
+         QJsonObject{{QStringLiteral("Dissolve"), QStringLiteral("Dissolve.pat")}}}};
+    if (tl.musicId > 0) {
+        const QJsonObject track{
+            {QStringLiteral("checked"), true},
+            {QStringLiteral("data"), QJsonObject{{QStringLiteral("fordub"), true},
+                                                 {QStringLiteral("audio_url"), tl.musicUrl()},
+                                                 {QStringLiteral("trackid"), 1},
+                                                 {QStringLiteral("delay"), tl.musicDelay},
+                                                 {QStringLiteral("play_loop"), true}}}};
+        project.insert(
+            QStringLiteral("final"),
+            QJsonObject{
+                {QStringLiteral("groups"),
+                 QJsonObject{{QStringLiteral("Audio"),
+                              QJsonObject{{QStringLiteral("checked"), true},
+                                          {QStringLiteral("items"), QJsonArray{track}}}}}}});
+    }
+    return project;
 }
 
 // The first output frame at or after time seconds.
@@ -157,14 +188,17 @@ int frameAt(double seconds, double fps)
     return int(std::ceil(seconds * fps - 1e-6));
 }
 
-// What one component of a frame shows: a source id, its frame with a
-// tolerance in source frames (a rate conversion may blend neighbours), its
-// weight (1 a picture, 0 nothing: the blank video of an audio item).
+// What one component of a frame shows: a source id, its frame with the
+// source frames a rate conversion may show instead (a blend of the
+// neighbours: one before; a switch: any frame within the output frame's
+// time, so up to in/out rate after), its weight (1 a picture, 0 nothing:
+// the blank video of an audio item).
 struct Shown
 {
     int id = 0;
     double position = 0;
     double tolerance = 0;
+    double ahead = 0;
     double weight = 0;
     QString what;
 };
@@ -192,6 +226,8 @@ struct Expected
         double time = 0;
         double volume = 1;
         QString what;
+        int musicId = 0; // the whole timeline's track mixed in (0: silent there)
+        double musicTime = 0;
     };
     std::vector<AudioCheck> audio;
     int lastOverlapFirst = -1; // the last transition's frames in the full timeline
@@ -221,6 +257,7 @@ Shown itemFrame(const Item &it, const Placed &pl, int n, double fps, int index)
     } else {
         s.position = j * it.sourceFps() / fps;
         s.tolerance = 1.0 + 1e-3;
+        s.ahead = std::max(1.0, it.sourceFps() / fps) + 1e-3;
     }
     return s;
 }
@@ -305,6 +342,16 @@ Expected expect(const Timeline &tl)
                 a.volume = it.kind == Kind::Video ? it.volume : 1;
                 if (a.time < 1.0 / F)
                     continue; // delayed into silence
+            }
+            if (tl.musicId > 0) {
+                // Looped with its delay: silence, then the track, again
+                // and again.
+                const double period = tl.musicFrames / 25.0 + tl.musicDelay;
+                const double u = std::fmod((f + 0.5) / F, period);
+                if (u < tl.musicDelay + 1.0 / F || u > period - 1.0 / F)
+                    continue; // near a loop's seam
+                a.musicId = tl.musicId;
+                a.musicTime = u - tl.musicDelay;
             }
             e.audio.push_back(a);
         }
@@ -392,7 +439,8 @@ QString describe(const std::vector<Shown> &parts)
                    .arg(s.what)
                    .arg(s.id)
                    .arg(s.position)
-                   .arg(s.tolerance > 0 ? QStringLiteral(" +-%1").arg(s.tolerance) : QString());
+                   .arg(s.tolerance > 0 ? QStringLiteral(" -%1 +%2").arg(s.tolerance).arg(s.ahead)
+                                        : QString());
     return out.join(QStringLiteral(" blended with "));
 }
 
@@ -405,7 +453,7 @@ QString mismatch(const std::vector<Shown> &parts, const float *v)
     if (parts.size() == 1) {
         const Shown &s = parts[0];
         if (std::fabs(v[0] - s.id) > eps || std::fabs(v[2] - s.weight) > eps ||
-            std::fabs(v[1] - s.position) > s.tolerance + eps)
+            v[1] < s.position - s.tolerance - eps || v[1] > s.position + s.ahead + eps)
             return QStringLiteral("not a frame of %1").arg(s.what);
         return QString();
     }
@@ -420,8 +468,10 @@ QString mismatch(const std::vector<Shown> &parts, const float *v)
         return QStringLiteral("no blend of the two (weight %1)").arg(w);
     const double weight = (1 - w) * a.weight + w * b.weight;
     const double position = (1 - w) * a.position * a.weight + w * b.position * b.weight;
-    const double tolerance = (1 - w) * a.tolerance + w * b.tolerance;
-    if (std::fabs(v[2] - weight) > eps || std::fabs(v[1] - position) > tolerance + 2 * eps)
+    const double below = (1 - w) * a.tolerance + w * b.tolerance;
+    const double ahead = (1 - w) * a.ahead + w * b.ahead;
+    if (std::fabs(v[2] - weight) > eps || v[1] < position - below - 2 * eps ||
+        v[1] > position + ahead + 2 * eps)
         return QStringLiteral("a blend (weight %1) of other frames").arg(w);
     return QString();
 }
@@ -507,11 +557,14 @@ private:
                 float v[2] = {0, 0};
                 const qint64 s = qint64(std::floor((a.frame + 0.5) * samplesPerFrame));
                 QVERIFY2(r.audio(s, v), qPrintable(r.error));
-                const double id = v[1] / a.volume;
-                const double time = v[0] / a.volume;
-                const bool ok = a.id == 0 ? std::fabs(v[0]) < 1e-3 && std::fabs(v[1]) < 1e-3
-                                          : std::fabs(id - a.id) < 0.02 &&
-                                                std::fabs(time - a.time) <= 1.0 / fps;
+                // Less the whole timeline's track, mixed in at full volume
+                // (and then as far off as the item may be).
+                const double id = (v[1] - a.musicId) / a.volume;
+                const double time = (v[0] - a.musicTime) / a.volume;
+                const double slack = (a.musicId ? 2.0 : 1.0) / fps;
+                const bool ok =
+                    a.id == 0 ? std::fabs(id) < 1e-3 && std::fabs(time) <= slack
+                              : std::fabs(id - a.id) < 0.02 && std::fabs(time - a.time) <= slack;
                 if (!ok)
                     QFAIL(qPrintable(QStringLiteral("audio at frame %1 (%2): expected source %3 "
                                                     "at %4 s, got source %5 at %6 s")
@@ -695,6 +748,17 @@ void TestRender::timeline_data()
     quiet.fpsDen = 1001;
     t.items = {quiet, withTransition(audioItem(2, 0.1, 1.2, 44100), 600), video(3, 0, 1)};
     QTest::newRow("44.1 kHz sources and an audio item in a transition") << t;
+    // The whole timeline's audio track, looped under the items' own sound.
+    t.items = {withTransition(video(1, 1, 2), 1000), video(2, 0, 3), image(3, 1.5),
+               video(4, 0.5, 2)};
+    t.musicId = 50;
+    t.musicDelay = 0.5;
+    QTest::newRow("whole-timeline audio track") << t;
+    t.musicId = 0;
+    // A transition longer than both items: the guards cap it at half of each.
+    t.items = {withTransition(video(1, 0, 1), 3000), withTransition(video(2, 0, 0.8), 3000),
+               video(3, 0, 1.2)};
+    QTest::newRow("transition longer than both items") << t;
 }
 
 void TestRender::timeline()
@@ -787,9 +851,19 @@ void TestRender::refusedSegment()
     QFETCH(double, tailMs);
     TestTmpDir::clearLogs();
     const QString path = work.filePath(QStringLiteral("refused.avs"));
-    QVERIFY2(!write(tl, VyrmAVSScriptGenerator::GEN_FULL, path, Script::Segment, headMs, tailMs),
-             "a stretch that is not there was written");
-    QVERIFY2(!TestTmpDir::takeLog().isEmpty(), "the refusal left no log entry");
+    QFile::remove(path);
+    if (!write(tl, VyrmAVSScriptGenerator::GEN_FULL, path, Script::Segment, headMs, tailMs)) {
+        QVERIFY2(!TestTmpDir::takeLog().isEmpty(), "the refusal left no log entry");
+        return;
+    }
+    // Without "t" the stretch depends on the source's length, which only the
+    // script knows: it must then refuse to play.
+    QVERIFY2(!tl.items[0].trimmed, "a stretch that is not there was written");
+    Render r(path);
+    QVERIFY2(!r.error.isEmpty(),
+             qPrintable(QStringLiteral("a stretch that is not there plays: %1 frames")
+                            .arg(r.vi ? r.vi->num_frames : 0)));
+    qInfo("refused by the script: %s", qPrintable(r.error.section(QLatin1Char('\n'), 0, 0)));
 }
 
 namespace {
