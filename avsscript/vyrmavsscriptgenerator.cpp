@@ -150,8 +150,7 @@ bool VyrmAVSScriptGeneratorPrivate::endScript(GEN_TYPE type, VyrEffectModel *fin
     case GEN_ITEM_EFFECTS:
         if (finalStarted) {
             // The rest of the last item after the last transition's overlap.
-            writePiece(
-                QStringLiteral("clipB.Trim(length2, length=clipB.FrameCount - length2)"));
+            writePiece(QStringLiteral("clipB.Trim(length2, length=clipB.FrameCount - length2)"));
             writeLine(VyrmScriptText::line("final = %1\n", {Arg::raw(joinedPieces(1, pieces))}));
         } else {
             writeLine(VyrmScriptText::line("final = clip\n"));

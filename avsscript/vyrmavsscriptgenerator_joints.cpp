@@ -105,8 +105,8 @@ bool VyrmAVSScriptGeneratorPrivate::processJointItem(VyrEffectModel *joint)
         writeLine(VyrmScriptText::line(
             "mixaudio = (length2 > 0) ? mixaudio(clip1.FadeOut0(length2), clip2.FadeIn0(length2), "
             "1.0, 1.0) : clip2\n"));
-        writeLine(VyrmScriptText::line(
-            "middle = (length2 > 0) ? AudioDubEx(trans, mixaudio) : clip2\n"));
+        writeLine(
+            VyrmScriptText::line("middle = (length2 > 0) ? AudioDubEx(trans, mixaudio) : clip2\n"));
         writePiece(QStringLiteral("middle"));
         overlapCarried = true;
         middleWritten = true;

@@ -277,8 +277,8 @@ QString VyrmAVSScriptGeneratorPrivate::audioEffectSourceText(const MediaInfo &it
     if (has("ss") && has("t")) {
         const ItemFrames frames =
             itemFrames(prop("ss").toDouble(), prop("t").toDouble(), kAudioEffectFps, 0);
-        text += clip + VyrmScriptText::line("clip.Trim(%1, length=%2)\n",
-                                            {frames.first, frames.count});
+        text +=
+            clip + VyrmScriptText::line("clip.Trim(%1, length=%2)\n", {frames.first, frames.count});
     }
     text += killVideo;
 

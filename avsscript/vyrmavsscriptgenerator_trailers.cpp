@@ -116,10 +116,9 @@ bool VyrmAVSScriptGeneratorPrivate::addTrailHeadTail(bool head)
         "image = FFImageSource(\"%1\", colorspace = \"RGB32\").SWScale(colorspace=\"RGB32\")"
         ".SWScale(colorspace=\"YV12\")\n",
         {Arg::literal(image)}));
-    writeLine(VyrmScriptText::line(
-        "image = image.ResizeLetterBox(OutputWidth, OutputHeight).loop()"
-        ".AssumeFPS(OutputFrameRate).Trim(0, length=%1)\n",
-        {frames}));
+    writeLine(VyrmScriptText::line("image = image.ResizeLetterBox(OutputWidth, OutputHeight).loop()"
+                                   ".AssumeFPS(OutputFrameRate).Trim(0, length=%1)\n",
+                                   {frames}));
     writeLine(VyrmScriptText::line(
         "image = image.CalibrateAudio(OutputChannels, OutputSamplesPerSec, \"%1bit\")\n",
         {settings.bitsPerSample}));

@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr int kItemFrames = 50; // 2 s at 25 fps
+constexpr int kItemFrames = 50;       // 2 s at 25 fps
 constexpr int kTransitionFrames = 12; // 500 ms
 
 // Items of 2 s at the output's rate, every other joint a transition: the
@@ -52,9 +52,9 @@ QByteArray projectJson(int count)
                                    {QStringLiteral("trans_length"), 500}};
             const QJsonObject transition{
                 {QStringLiteral("groups"),
-                 QJsonObject{{QStringLiteral("Transition"),
-                              QJsonObject{{QStringLiteral("checked"), true},
-                                          {QStringLiteral("data"), data}}}}}};
+                 QJsonObject{
+                     {QStringLiteral("Transition"), QJsonObject{{QStringLiteral("checked"), true},
+                                                                {QStringLiteral("data"), data}}}}}};
             joints.append(i % 2 ? QJsonValue(transition) : QJsonValue(QJsonValue::Null));
         }
     }
@@ -176,10 +176,9 @@ int main(int argc, char **argv)
             return 1;
         }
         VyrmAVSScriptGenerator generator(&p.transParser());
-        if (!generator.generateScript(p.items(), p.joints(), nullptr, p.output(),
-                                      VyrmAVSScriptGenerator::GEN_FULL,
-                                      dir.filePath(QStringLiteral("timeline%1.avs").arg(s)),
-                                      dir.path()))
+        if (!generator.generateScript(
+                p.items(), p.joints(), nullptr, p.output(), VyrmAVSScriptGenerator::GEN_FULL,
+                dir.filePath(QStringLiteral("timeline%1.avs").arg(s)), dir.path()))
             return 1;
     }
     std::vector<std::vector<Measured>> m(size_t(sizes.size()));

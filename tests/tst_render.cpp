@@ -935,12 +935,18 @@ void TestRender::randomTimeline_data()
 {
     QTest::addColumn<quint32>("seed");
     QTest::addColumn<int>("items");
-    for (quint32 seed : {1u, 2u, 3u, 4u, 5u, 6u})
-        QTest::newRow(qPrintable(QStringLiteral("seed %1, 2 items").arg(seed))) << seed << 2;
-    for (quint32 seed : {7u, 8u, 9u})
-        QTest::newRow(qPrintable(QStringLiteral("seed %1, 10 items").arg(seed))) << seed << 10;
-    QTest::newRow("seed 10, 100 items") << 10u << 100;
-    QTest::newRow("seed 11, 1000 items") << 11u << 1000;
+    // Many small timelines try many rate and trim pairs; the long ones show
+    // that nothing builds up.
+    const struct
+    {
+        int items;
+        quint32 seeds;
+    } sizes[] = {{2, 24}, {10, 8}, {100, 3}, {1000, 2}};
+    quint32 seed = 1;
+    for (const auto &size : sizes)
+        for (quint32 k = 0; k < size.seeds; ++k, ++seed)
+            QTest::newRow(qPrintable(QStringLiteral("seed %1, %2 items").arg(seed).arg(size.items)))
+                << seed << size.items;
 }
 
 void TestRender::randomTimeline()
