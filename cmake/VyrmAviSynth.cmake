@@ -7,8 +7,10 @@
 # core an error, so a skipped render check cannot pass for one that ran.
 set(VYRM_AVISYNTH_DIR "${PROJECT_SOURCE_DIR}/../shared/avisynth" CACHE PATH
     "AviSynth+ core (include/avisynth_c.h, lib/libavisynth.so*) for the render test and benchmark")
-option(VYRM_REQUIRE_AVISYNTH "Fail configuration when the AviSynth+ core is missing"
-       "$ENV{VYRM_REQUIRE_AVISYNTH}")
+option(VYRM_REQUIRE_AVISYNTH "Fail configuration when the AviSynth+ core is missing" OFF)
+if("$ENV{VYRM_REQUIRE_AVISYNTH}")
+    set(VYRM_REQUIRE_AVISYNTH ON)
+endif()
 
 set(VYRM_AVISYNTH_FOUND OFF)
 set(VYRM_AVISYNTH_LIBRARY "")

@@ -17,9 +17,9 @@
 
 #include <avisynth_c.h>
 
-#include <QGuiApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -83,6 +83,19 @@ struct Timeline
     int headSeconds = 0;
     int tailSeconds = 0;
     std::vector<Item> items;
+    // The whole timeline's audio track (id 0: none), looped and mixed in.
+    int musicId = 0;
+    int musicFrames = 60; // at 25 fps
+    int musicRate = 44100;
+    double musicDelay = 0;
+
+    QString musicUrl() const
+    {
+        return QStringLiteral("/vyrm/id%1_fps25-1_n%2_sr%3.mp3")
+            .arg(musicId)
+            .arg(musicFrames)
+            .arg(musicRate);
+    }
 };
 
 constexpr int kHeadId = 900;
@@ -110,8 +123,9 @@ QJsonObject projectJson(const Timeline &tl)
     QJsonArray joints;
     for (size_t i = 0; i < tl.items.size(); ++i) {
         const Item &it = tl.items[i];
-        const char *type = it.kind == Kind::Image ? "image" : it.kind == Kind::Audio ? "audio"
-                                                                                     : "video";
+        const char *type = it.kind == Kind::Image   ? "image"
+                           : it.kind == Kind::Audio ? "audio"
+                                                    : "video";
         QJsonObject p{{QStringLiteral("url"), it.url()},
                       {QStringLiteral("type"), QLatin1String(type)}};
         if (it.kind == Kind::Video && it.useAudio) {
@@ -143,12 +157,29 @@ QJsonObject projectJson(const Timeline &tl)
                 joints.append(QJsonValue());
         }
     }
-    return QJsonObject{
+    QJsonObject project{
         {QStringLiteral("output"), output},
         {QStringLiteral("items"), items},
         {QStringLiteral("joints"), joints},
         {QStringLiteral("transitions"),
          QJsonObject{{QStringLiteral("Dissolve"), QStringLiteral("Dissolve.pat")}}}};
+    if (tl.musicId > 0) {
+        const QJsonObject track{
+            {QStringLiteral("checked"), true},
+            {QStringLiteral("data"), QJsonObject{{QStringLiteral("fordub"), true},
+                                                 {QStringLiteral("audio_url"), tl.musicUrl()},
+                                                 {QStringLiteral("trackid"), 1},
+                                                 {QStringLiteral("delay"), tl.musicDelay},
+                                                 {QStringLiteral("play_loop"), true}}}};
+        project.insert(
+            QStringLiteral("final"),
+            QJsonObject{
+                {QStringLiteral("groups"),
+                 QJsonObject{{QStringLiteral("Audio"),
+                              QJsonObject{{QStringLiteral("checked"), true},
+                                          {QStringLiteral("items"), QJsonArray{track}}}}}}});
+    }
+    return project;
 }
 
 // The first output frame at or after time seconds.
@@ -157,14 +188,17 @@ int frameAt(double seconds, double fps)
     return int(std::ceil(seconds * fps - 1e-6));
 }
 
-// What one component of a frame shows: a source id, its frame with a
-// tolerance in source frames (a rate conversion may blend neighbours), its
-// weight (1 a picture, 0 nothing: the blank video of an audio item).
+// What one component of a frame shows: a source id, its frame with the
+// source frames a rate conversion may show instead (a blend of the
+// neighbours: one before; a switch: any frame within the output frame's
+// time, so up to in/out rate after), its weight (1 a picture, 0 nothing:
+// the blank video of an audio item).
 struct Shown
 {
     int id = 0;
     double position = 0;
     double tolerance = 0;
+    double ahead = 0;
     double weight = 0;
     QString what;
 };
@@ -172,10 +206,10 @@ struct Shown
 // Where an item lies in the output and what it shows.
 struct Placed
 {
-    double start = 0; // T_i, seconds
+    double start = 0;  // T_i, seconds
     double length = 0; // t_i, seconds
-    int first = 0; // N(T_i)
-    int frames = 0; // M_i
+    int first = 0;     // N(T_i)
+    int frames = 0;    // M_i
     int overlapBefore = 0;
     int overlapAfter = 0;
 };
@@ -192,6 +226,8 @@ struct Expected
         double time = 0;
         double volume = 1;
         QString what;
+        int musicId = 0; // the whole timeline's track mixed in (0: silent there)
+        double musicTime = 0;
     };
     std::vector<AudioCheck> audio;
     int lastOverlapFirst = -1; // the last transition's frames in the full timeline
@@ -221,6 +257,7 @@ Shown itemFrame(const Item &it, const Placed &pl, int n, double fps, int index)
     } else {
         s.position = j * it.sourceFps() / fps;
         s.tolerance = 1.0 + 1e-3;
+        s.ahead = std::max(1.0, it.sourceFps() / fps) + 1e-3;
     }
     return s;
 }
@@ -305,6 +342,16 @@ Expected expect(const Timeline &tl)
                 a.volume = it.kind == Kind::Video ? it.volume : 1;
                 if (a.time < 1.0 / F)
                     continue; // delayed into silence
+            }
+            if (tl.musicId > 0) {
+                // Looped with its delay: silence, then the track, again
+                // and again.
+                const double period = tl.musicFrames / 25.0 + tl.musicDelay;
+                const double u = std::fmod((f + 0.5) / F, period);
+                if (u < tl.musicDelay + 1.0 / F || u > period - 1.0 / F)
+                    continue; // near a loop's seam
+                a.musicId = tl.musicId;
+                a.musicTime = u - tl.musicDelay;
             }
             e.audio.push_back(a);
         }
@@ -392,7 +439,8 @@ QString describe(const std::vector<Shown> &parts)
                    .arg(s.what)
                    .arg(s.id)
                    .arg(s.position)
-                   .arg(s.tolerance > 0 ? QStringLiteral(" +-%1").arg(s.tolerance) : QString());
+                   .arg(s.tolerance > 0 ? QStringLiteral(" -%1 +%2").arg(s.tolerance).arg(s.ahead)
+                                        : QString());
     return out.join(QStringLiteral(" blended with "));
 }
 
@@ -405,7 +453,7 @@ QString mismatch(const std::vector<Shown> &parts, const float *v)
     if (parts.size() == 1) {
         const Shown &s = parts[0];
         if (std::fabs(v[0] - s.id) > eps || std::fabs(v[2] - s.weight) > eps ||
-            std::fabs(v[1] - s.position) > s.tolerance + eps)
+            v[1] < s.position - s.tolerance - eps || v[1] > s.position + s.ahead + eps)
             return QStringLiteral("not a frame of %1").arg(s.what);
         return QString();
     }
@@ -420,8 +468,10 @@ QString mismatch(const std::vector<Shown> &parts, const float *v)
         return QStringLiteral("no blend of the two (weight %1)").arg(w);
     const double weight = (1 - w) * a.weight + w * b.weight;
     const double position = (1 - w) * a.position * a.weight + w * b.position * b.weight;
-    const double tolerance = (1 - w) * a.tolerance + w * b.tolerance;
-    if (std::fabs(v[2] - weight) > eps || std::fabs(v[1] - position) > tolerance + 2 * eps)
+    const double below = (1 - w) * a.tolerance + w * b.tolerance;
+    const double ahead = (1 - w) * a.ahead + w * b.ahead;
+    if (std::fabs(v[2] - weight) > eps || v[1] < position - below - 2 * eps ||
+        v[1] > position + ahead + 2 * eps)
         return QStringLiteral("a blend (weight %1) of other frames").arg(w);
     return QString();
 }
@@ -470,14 +520,11 @@ private:
         QElapsedTimer timer;
         timer.start();
         Render r(path);
-        QVERIFY2(r.error.isEmpty(), qPrintable(QStringLiteral("the script does not evaluate: ") +
-                                               r.error));
+        QVERIFY2(r.error.isEmpty(),
+                 qPrintable(QStringLiteral("the script does not evaluate: ") + r.error));
         QVERIFY2(r.vi->pixel_type == AVS_CS_RGBPS,
                  qPrintable(QStringLiteral("output format %1").arg(r.vi->pixel_type, 0, 16)));
-        QVERIFY2(std::abs(r.vi->num_frames - e.frames) <= 1,
-                 qPrintable(QStringLiteral("%1 frames, the timeline has %2")
-                                .arg(r.vi->num_frames)
-                                .arg(e.frames)));
+        // The first wrong frame tells more than a wrong length: frames first.
         const int frames = std::min(r.vi->num_frames, e.frames);
         for (int n = 0; n < frames; ++n) {
             float v[3] = {0, 0, 0};
@@ -494,6 +541,10 @@ private:
                                      .arg(v[1])
                                      .arg(v[2])));
         }
+        QVERIFY2(r.vi->num_frames == e.frames,
+                 qPrintable(QStringLiteral("%1 frames, the timeline has %2")
+                                .arg(r.vi->num_frames)
+                                .arg(e.frames)));
         QCOMPARE(r.vi->audio_samples_per_second, rate);
         const double samplesPerFrame = rate / fps;
         const double videoSamples = r.vi->num_frames * samplesPerFrame;
@@ -506,11 +557,14 @@ private:
                 float v[2] = {0, 0};
                 const qint64 s = qint64(std::floor((a.frame + 0.5) * samplesPerFrame));
                 QVERIFY2(r.audio(s, v), qPrintable(r.error));
-                const double id = v[1] / a.volume;
-                const double time = v[0] / a.volume;
-                const bool ok = a.id == 0 ? std::fabs(v[0]) < 1e-3 && std::fabs(v[1]) < 1e-3
-                                          : std::fabs(id - a.id) < 0.02 &&
-                                                std::fabs(time - a.time) <= 1.0 / fps;
+                // Less the whole timeline's track, mixed in at full volume
+                // (and then as far off as the item may be).
+                const double id = (v[1] - a.musicId) / a.volume;
+                const double time = (v[0] - a.musicTime) / a.volume;
+                const double slack = (a.musicId ? 2.0 : 1.0) / fps;
+                const bool ok =
+                    a.id == 0 ? std::fabs(id) < 1e-3 && std::fabs(time) <= slack
+                              : std::fabs(id - a.id) < 0.02 && std::fabs(time - a.time) <= slack;
                 if (!ok)
                     QFAIL(qPrintable(QStringLiteral("audio at frame %1 (%2): expected source %3 "
                                                     "at %4 s, got source %5 at %6 s")
@@ -680,8 +734,9 @@ void TestRender::timeline_data()
     Item delayed = whole(2, 40);
     delayed.delay = 0.2;
     delayed.volume = 1.5;
-    t.items = {withTransition(image(1, 2), 500), delayed, withTransition(whole(3, 37, 30000, 1001), 400),
-               audioItem(4, 0.5, 1.5, 44100), image(5, 1)};
+    t.items = {withTransition(image(1, 2), 500), delayed,
+               withTransition(whole(3, 37, 30000, 1001), 400), audioItem(4, 0.5, 1.5, 44100),
+               image(5, 1)};
     t.headSeconds = 2;
     t.tailSeconds = 1;
     QTest::newRow("whole sources, images, audio items, head and tail") << t;
@@ -693,6 +748,17 @@ void TestRender::timeline_data()
     quiet.fpsDen = 1001;
     t.items = {quiet, withTransition(audioItem(2, 0.1, 1.2, 44100), 600), video(3, 0, 1)};
     QTest::newRow("44.1 kHz sources and an audio item in a transition") << t;
+    // The whole timeline's audio track, looped under the items' own sound.
+    t.items = {withTransition(video(1, 1, 2), 1000), video(2, 0, 3), image(3, 1.5),
+               video(4, 0.5, 2)};
+    t.musicId = 50;
+    t.musicDelay = 0.5;
+    QTest::newRow("whole-timeline audio track") << t;
+    t.musicId = 0;
+    // A transition longer than both items: the guards cap it at half of each.
+    t.items = {withTransition(video(1, 0, 1), 3000), withTransition(video(2, 0, 0.8), 3000),
+               video(3, 0, 1.2)};
+    QTest::newRow("transition longer than both items") << t;
 }
 
 void TestRender::timeline()
@@ -755,6 +821,8 @@ void TestRender::segment()
     it.ss = (it.trimmed ? it.ss : 0) + headMs / 1000;
     it.t = length - headMs / 1000 - tailMs / 1000;
     it.trimmed = true;
+    // A segment opens a video without its audio track: silence.
+    it.useAudio = false;
     check(path, expect(stretch), 1, tl.fps, tl.rate, true);
 }
 
@@ -783,9 +851,19 @@ void TestRender::refusedSegment()
     QFETCH(double, tailMs);
     TestTmpDir::clearLogs();
     const QString path = work.filePath(QStringLiteral("refused.avs"));
-    QVERIFY2(!write(tl, VyrmAVSScriptGenerator::GEN_FULL, path, Script::Segment, headMs, tailMs),
-             "a stretch that is not there was written");
-    QVERIFY2(!TestTmpDir::takeLog().isEmpty(), "the refusal left no log entry");
+    QFile::remove(path);
+    if (!write(tl, VyrmAVSScriptGenerator::GEN_FULL, path, Script::Segment, headMs, tailMs)) {
+        QVERIFY2(!TestTmpDir::takeLog().isEmpty(), "the refusal left no log entry");
+        return;
+    }
+    // Without "t" the stretch depends on the source's length, which only the
+    // script knows: it must then refuse to play.
+    QVERIFY2(!tl.items[0].trimmed, "a stretch that is not there was written");
+    Render r(path);
+    QVERIFY2(!r.error.isEmpty(),
+             qPrintable(QStringLiteral("a stretch that is not there plays: %1 frames")
+                            .arg(r.vi ? r.vi->num_frames : 0)));
+    qInfo("refused by the script: %s", qPrintable(r.error.section(QLatin1Char('\n'), 0, 0)));
 }
 
 namespace {
@@ -857,12 +935,18 @@ void TestRender::randomTimeline_data()
 {
     QTest::addColumn<quint32>("seed");
     QTest::addColumn<int>("items");
-    for (quint32 seed : {1u, 2u, 3u, 4u, 5u, 6u})
-        QTest::newRow(qPrintable(QStringLiteral("seed %1, 2 items").arg(seed))) << seed << 2;
-    for (quint32 seed : {7u, 8u, 9u})
-        QTest::newRow(qPrintable(QStringLiteral("seed %1, 10 items").arg(seed))) << seed << 10;
-    QTest::newRow("seed 10, 100 items") << 10u << 100;
-    QTest::newRow("seed 11, 1000 items") << 11u << 1000;
+    // Many small timelines try many rate and trim pairs; the long ones show
+    // that nothing builds up.
+    const struct
+    {
+        int items;
+        quint32 seeds;
+    } sizes[] = {{2, 24}, {10, 8}, {100, 3}, {1000, 2}};
+    quint32 seed = 1;
+    for (const auto &size : sizes)
+        for (quint32 k = 0; k < size.seeds; ++k, ++seed)
+            QTest::newRow(qPrintable(QStringLiteral("seed %1, %2 items").arg(seed).arg(size.items)))
+                << seed << size.items;
 }
 
 void TestRender::randomTimeline()
@@ -888,8 +972,8 @@ void TestRender::example()
                                      project.output(), VyrmAVSScriptGenerator::GEN_FULL, path,
                                      work.path()));
     Render r(path);
-    QVERIFY2(r.error.isEmpty(), qPrintable(QStringLiteral("the showcase does not evaluate: ") +
-                                           r.error));
+    QVERIFY2(r.error.isEmpty(),
+             qPrintable(QStringLiteral("the showcase does not evaluate: ") + r.error));
     QVERIFY(r.vi->num_frames > 0);
     float v[3] = {0, 0, 0};
     for (int n = 0; n < r.vi->num_frames; n += std::max(1, r.vi->num_frames / 50))

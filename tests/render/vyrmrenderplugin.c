@@ -136,7 +136,12 @@ static void AVSC_CC freeSource(AVS_FilterInfo *fi)
     free(fi->user_data);
 }
 
-enum { VideoAndMaybeAudio, AudioOnly, Image };
+enum
+{
+    VideoAndMaybeAudio,
+    AudioOnly,
+    Image
+};
 
 static AVS_Value openSource(AVS_ScriptEnvironment *env, const char *url, int kind, int withAudio)
 {
@@ -209,7 +214,10 @@ static AVS_Value AVSC_CC imageSource(AVS_ScriptEnvironment *env, AVS_Value args,
 
 // The YUY2 record: magic, id (2 bytes), position (4), weight, check byte,
 // one byte per luma sample of a row.
-enum { RecordBytes = 9 };
+enum
+{
+    RecordBytes = 9
+};
 
 static void encodeRecord(BYTE *rec, float id, float pos, float weight)
 {
