@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cmath>
+
 using Arg = VyrmScriptText::Arg;
 
 namespace {
@@ -182,6 +184,17 @@ bool VyrmAVSScriptGeneratorPrivate::endScript(GEN_TYPE type, VyrEffectModel *fin
     return true;
 }
 
+double VyrmAVSScriptGeneratorPrivate::headPhase(const VideoAudioInfo &info)
+{
+    // The timeline starts where the head image's seconds end, which need
+    // not be on a frame's start.
+    if (info.headSeconds == 0 || info.headImage.isEmpty() ||
+        !(framesOf(info.headSeconds, info.frameRate) > 0))
+        return 0;
+    const double end = double(info.headSeconds) * info.frameRate;
+    return std::isfinite(end) ? end - std::floor(end) : 0;
+}
+
 QString VyrmAVSScriptGeneratorPrivate::joinedPieces(int first, int last)
 {
     if (first >= last)
@@ -218,7 +231,7 @@ bool VyrmAVSScriptGeneratorPrivate::startScript(const VideoAudioInfo &info, cons
     nextIsClipA = true;
     hasItems = false;
     finalStarted = false;
-    timelinePhase = 0;
+    timelinePhase = headPhase(info);
     pieces = 0;
     overlapCarried = false;
     middleWritten = false;

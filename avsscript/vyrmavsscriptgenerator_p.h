@@ -115,6 +115,9 @@ public:
         double nextPhase;
     };
     static ItemFrames itemFrames(double start, double length, double frameRate, double phase);
+    // The fractional frame position where a timeline of info starts: after
+    // the head image's seconds, when it has one.
+    static double headPhase(const VideoAudioInfo &info);
     static int resizeMode(const MediaInfo &item);
 
     // function is the caller that a bad DVD parameter's log entry names.
@@ -192,7 +195,7 @@ public:
     };
     // The segment's stretch: the item's used part less the head and tail trims.
     static SegmentFrames segmentFrames(const MediaInfo &item, double headMs, double tailMs,
-                                       double frameRate);
+                                       const VideoAudioInfo &info);
     // The audio item's sound through ffmpegSource, picture dropped, into `audio`.
     void writeAudioOnlySource(const MediaInfo &item);
     void writeDirectVideoSource(const MediaInfo &item);

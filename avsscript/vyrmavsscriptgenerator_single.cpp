@@ -43,7 +43,7 @@ bool VyrmAVSScriptGeneratorPrivate::generateScript(MediaInfo &item, double headM
                                                    VideoAudioInfo &info, GEN_TYPE type,
                                                    QString scriptPath, QString cacheDirectory)
 {
-    const SegmentFrames frames = segmentFrames(item, headMs, tailMs, info.frameRate);
+    const SegmentFrames frames = segmentFrames(item, headMs, tailMs, info);
     if (!frames.valid) {
         logFailure(logUnit, kLogSegmentRefused, "generateScript");
         return false;
@@ -104,8 +104,9 @@ bool VyrmAVSScriptGeneratorPrivate::generateScript(MediaInfo &item, double headM
 
 VyrmAVSScriptGeneratorPrivate::SegmentFrames
 VyrmAVSScriptGeneratorPrivate::segmentFrames(const MediaInfo &item, double headMs, double tailMs,
-                                             double frameRate)
+                                             const VideoAudioInfo &info)
 {
+    const double frameRate = info.frameRate;
     const SegmentFrames refused{false, 0, 0, 0};
     const double start = item.properties.value(QStringLiteral("ss")).toDouble();
     const double head = headMs / 1000;
@@ -127,11 +128,17 @@ VyrmAVSScriptGeneratorPrivate::segmentFrames(const MediaInfo &item, double headM
             return refused;
         return {true, int(first), 0, int(dropped)};
     }
-    const double length = item.properties.value(QStringLiteral("t")).toDouble();
-    const double count = framesOf(length - head - tail, frameRate);
-    if (!(count >= 1) || first + count > maxFrame + 1)
+    // The stretch is placed like a timeline item after the head image.
+    const double length = item.properties.value(QStringLiteral("t")).toDouble() - head - tail;
+    const double phase = headPhase(info);
+    const double count =
+        std::ceil(phase + length * frameRate - kFrameSlack) - std::ceil(phase - kFrameSlack);
+    if (!(count >= 1) || !(length > 0))
         return refused;
-    return {true, int(first), int(count), 0};
+    const ItemFrames frames = itemFrames(start + head, length, frameRate, phase);
+    if (double(frames.first) + frames.count > maxFrame + 1)
+        return refused;
+    return {true, frames.first, frames.count, 0};
 }
 
 void VyrmAVSScriptGeneratorPrivate::writeAudioOnlySource(const MediaInfo &item)

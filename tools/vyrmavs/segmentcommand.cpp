@@ -40,7 +40,7 @@ int runSegment(const QStringList &args)
 
     // A stretch that is not there is the caller's mistake, not the job's.
     if (!VyrmAVSScriptGeneratorPrivate::segmentFrames(cli.mediaItem(), head, tail,
-                                                      cli.project.output().frameRate)
+                                                      cli.project.output())
              .valid)
         return cli.error(QStringLiteral("--head-ms/--tail-ms: the stretch is empty, inverted or "
                                         "outside the item's used part at the output's frame rate"),
