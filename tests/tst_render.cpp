@@ -322,21 +322,25 @@ Expected expect(const Timeline &tl)
             e.lastOverlapFirst = p.first + p.frames - p.overlapAfter;
             e.lastOverlapFrames = p.overlapAfter;
         }
-        // Audio: near the start, the middle and the end of the part that is
-        // this item's alone, half a frame in.
+        // Audio: half a frame into every frame of the part that is this
+        // item's alone, but its first and last (where a join's resampling
+        // may ring); the middle one of a part of one or two frames.
         const int solidFirst = p.first + p.overlapBefore;
         const int solidEnd = p.first + p.frames - p.overlapAfter;
         std::vector<int> at;
-        if (solidEnd - solidFirst >= 3)
-            at = {solidFirst + 1, (solidFirst + solidEnd) / 2, solidEnd - 2};
-        else if (solidEnd > solidFirst)
+        for (int f = solidFirst + 1; f < solidEnd - 1; ++f)
+            at.push_back(f);
+        if (at.empty() && solidEnd > solidFirst)
             at = {(solidFirst + solidEnd) / 2};
         for (int f : at) {
             Expected::AudioCheck a;
             a.frame = f;
             a.what = QStringLiteral("item %1").arg(i);
+            // The time of the video frame beside it (its whole frame of the
+            // rate-converted source), less the delay.
             const double ss = it.trimmed ? it.ss : 0;
-            a.time = ss + ((f + 0.5) / F - p.start) - (it.kind == Kind::Video ? it.delay : 0);
+            const double shown = std::floor((ss + f / F - p.start) * F + 1e-6);
+            a.time = (shown + 0.5) / F - (it.kind == Kind::Video ? it.delay : 0);
             if (it.kind == Kind::Audio || (it.kind == Kind::Video && it.useAudio)) {
                 a.id = it.id;
                 a.volume = it.kind == Kind::Video ? it.volume : 1;
@@ -493,6 +497,8 @@ private:
     int renderedItems = 0;
     qint64 renderedFrames = 0;
     double renderedSeconds = 0;
+    qint64 audioChecks = 0;
+    double worstAudioFrames = 0; // the largest audio offset seen, in output frames
 
     // Writes the script of tl of kind type; for a segment, of item 0 with
     // head and tail ms.
@@ -565,6 +571,9 @@ private:
                 const bool ok =
                     a.id == 0 ? std::fabs(id) < 1e-3 && std::fabs(time) <= slack
                               : std::fabs(id - a.id) < 0.02 && std::fabs(time - a.time) <= slack;
+                ++audioChecks;
+                if (a.id != 0)
+                    worstAudioFrames = std::max(worstAudioFrames, std::fabs(time - a.time) * fps);
                 if (!ok)
                     QFAIL(qPrintable(QStringLiteral("audio at frame %1 (%2): expected source %3 "
                                                     "at %4 s, got source %5 at %6 s")
@@ -629,8 +638,10 @@ void TestRender::initTestCase()
 
 void TestRender::cleanupTestCase()
 {
-    qInfo("AviSynth+ rendered %d items in all: %lld frames, %.1f s of video", renderedItems,
-          static_cast<long long>(renderedFrames), renderedSeconds);
+    qInfo("AviSynth+ rendered %d items in all: %lld frames, %.1f s of video; %lld audio checks, "
+          "the audio at most %.3f frames from the video",
+          renderedItems, static_cast<long long>(renderedFrames), renderedSeconds,
+          static_cast<long long>(audioChecks), worstAudioFrames);
 }
 
 namespace {
