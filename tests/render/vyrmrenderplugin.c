@@ -52,17 +52,19 @@ static void parseName(const char *url, Source *s)
         *dot = '\0';
     for (char *save = NULL, *t = strtok_r(name, "_", &save); t; t = strtok_r(NULL, "_", &save)) {
         long a = 0, b = 0;
-        if (sscanf(t, "id%ld", &a) == 1)
+        // Bounded, so that no count below overflows.
+        if (sscanf(t, "id%ld", &a) == 1 && a >= 0 && a <= 65535)
             s->id = (int)a;
-        else if (sscanf(t, "fps%ld-%ld", &a, &b) == 2 && a > 0 && b > 0) {
+        else if (sscanf(t, "fps%ld-%ld", &a, &b) == 2 && a > 0 && a <= 1000000 && b > 0 &&
+                 b <= 100000) {
             s->fpsNum = (unsigned)a;
             s->fpsDen = (unsigned)b;
-        } else if (sscanf(t, "fps%ld", &a) == 1 && a > 0) {
+        } else if (sscanf(t, "fps%ld", &a) == 1 && a > 0 && a <= 1000) {
             s->fpsNum = (unsigned)a;
             s->fpsDen = 1;
-        } else if (sscanf(t, "n%ld", &a) == 1 && a > 0)
+        } else if (sscanf(t, "n%ld", &a) == 1 && a > 0 && a <= 10000000)
             s->frames = (int)a;
-        else if (sscanf(t, "sr%ld", &a) == 1 && a > 0)
+        else if (sscanf(t, "sr%ld", &a) == 1 && a > 0 && a <= 384000)
             s->rate = (int)a;
         else if (sscanf(t, "ch%ld", &a) == 1 && a > 0 && a <= 8)
             s->channels = (int)a;
