@@ -57,7 +57,8 @@ struct Item
     double t = 1;
     double delay = 0;
     double volume = 1;
-    int transitionMs = 0; // the joint after this item; 0 a cut
+    int transitionMs = 0;          // the joint after this item; 0 a cut
+    bool croppedWatermark = false; // a crop to the middle and a watermark on it
 
     double sourceFps() const { return double(fpsNum) / fpsDen; }
     QString url() const
@@ -140,7 +141,34 @@ QJsonObject projectJson(const Timeline &tl)
             p.insert(QStringLiteral("ss"), it.ss);
             p.insert(QStringLiteral("t"), it.t);
         }
-        items.append(QJsonObject{{QStringLiteral("properties"), p}});
+        QJsonObject item{{QStringLiteral("properties"), p}};
+        if (it.croppedWatermark) {
+            p.insert(QStringLiteral("rw"), it.width);
+            p.insert(QStringLiteral("rh"), it.height);
+            item.insert(QStringLiteral("properties"), p);
+            const QJsonObject crop{{QStringLiteral("crop_left"), it.width / 8},
+                                   {QStringLiteral("crop_top"), it.height / 8},
+                                   {QStringLiteral("crop_width"), it.width / 2},
+                                   {QStringLiteral("crop_height"), it.height / 2}};
+            const QJsonObject mark{{QStringLiteral("kind"), QStringLiteral("text")},
+                                   {QStringLiteral("text"), QStringLiteral("Demo")},
+                                   {QStringLiteral("x"), 0.05},
+                                   {QStringLiteral("y"), 0.85},
+                                   {QStringLiteral("opacity"), 0.6}};
+            item.insert(
+                QStringLiteral("effects"),
+                QJsonObject{{QStringLiteral("groups"),
+                             QJsonObject{{QStringLiteral("Crop"),
+                                          QJsonObject{{QStringLiteral("checked"), true},
+                                                      {QStringLiteral("data"), crop}}},
+                                         {QStringLiteral("Watermark"),
+                                          QJsonObject{{QStringLiteral("checked"), true},
+                                                      {QStringLiteral("items"),
+                                                       QJsonArray{QJsonObject{
+                                                           {QStringLiteral("checked"), true},
+                                                           {QStringLiteral("data"), mark}}}}}}}}});
+        }
+        items.append(item);
         if (i + 1 < tl.items.size()) {
             if (it.transitionMs > 0)
                 joints.append(QJsonObject{
@@ -766,6 +794,14 @@ void TestRender::timeline_data()
     t.musicDelay = 0.5;
     QTest::newRow("whole-timeline audio track") << t;
     t.musicId = 0;
+    // A watermark drawn for a cropped item lands on the cropped picture
+    // (the stand-in overlay refuses a picture of another size).
+    Item marked = video(1, 1, 2);
+    marked.width = 64;
+    marked.height = 48;
+    marked.croppedWatermark = true;
+    t.items = {withTransition(marked, 600), video(2, 0, 1.5)};
+    QTest::newRow("watermark on a cropped item") << t;
     // A transition longer than both items: the guards cap it at half of each.
     t.items = {withTransition(video(1, 0, 1), 3000), withTransition(video(2, 0, 0.8), 3000),
                video(3, 0, 1.2)};
