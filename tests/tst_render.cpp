@@ -57,7 +57,8 @@ struct Item
     double t = 1;
     double delay = 0;
     double volume = 1;
-    int transitionMs = 0; // the joint after this item; 0 a cut
+    int transitionMs = 0;          // the joint after this item; 0 a cut
+    bool croppedWatermark = false; // a crop to the middle and a watermark on it
 
     double sourceFps() const { return double(fpsNum) / fpsDen; }
     QString url() const
@@ -140,7 +141,34 @@ QJsonObject projectJson(const Timeline &tl)
             p.insert(QStringLiteral("ss"), it.ss);
             p.insert(QStringLiteral("t"), it.t);
         }
-        items.append(QJsonObject{{QStringLiteral("properties"), p}});
+        QJsonObject item{{QStringLiteral("properties"), p}};
+        if (it.croppedWatermark) {
+            p.insert(QStringLiteral("rw"), it.width);
+            p.insert(QStringLiteral("rh"), it.height);
+            item.insert(QStringLiteral("properties"), p);
+            const QJsonObject crop{{QStringLiteral("crop_left"), it.width / 8},
+                                   {QStringLiteral("crop_top"), it.height / 8},
+                                   {QStringLiteral("crop_width"), it.width / 2},
+                                   {QStringLiteral("crop_height"), it.height / 2}};
+            const QJsonObject mark{{QStringLiteral("kind"), QStringLiteral("text")},
+                                   {QStringLiteral("text"), QStringLiteral("Demo")},
+                                   {QStringLiteral("x"), 0.05},
+                                   {QStringLiteral("y"), 0.85},
+                                   {QStringLiteral("opacity"), 0.6}};
+            item.insert(
+                QStringLiteral("effects"),
+                QJsonObject{{QStringLiteral("groups"),
+                             QJsonObject{{QStringLiteral("Crop"),
+                                          QJsonObject{{QStringLiteral("checked"), true},
+                                                      {QStringLiteral("data"), crop}}},
+                                         {QStringLiteral("Watermark"),
+                                          QJsonObject{{QStringLiteral("checked"), true},
+                                                      {QStringLiteral("items"),
+                                                       QJsonArray{QJsonObject{
+                                                           {QStringLiteral("checked"), true},
+                                                           {QStringLiteral("data"), mark}}}}}}}}});
+        }
+        items.append(item);
         if (i + 1 < tl.items.size()) {
             if (it.transitionMs > 0)
                 joints.append(QJsonObject{
@@ -322,21 +350,25 @@ Expected expect(const Timeline &tl)
             e.lastOverlapFirst = p.first + p.frames - p.overlapAfter;
             e.lastOverlapFrames = p.overlapAfter;
         }
-        // Audio: near the start, the middle and the end of the part that is
-        // this item's alone, half a frame in.
+        // Audio: half a frame into every frame of the part that is this
+        // item's alone, but its first and last (where a join's resampling
+        // may ring); the middle one of a part of one or two frames.
         const int solidFirst = p.first + p.overlapBefore;
         const int solidEnd = p.first + p.frames - p.overlapAfter;
         std::vector<int> at;
-        if (solidEnd - solidFirst >= 3)
-            at = {solidFirst + 1, (solidFirst + solidEnd) / 2, solidEnd - 2};
-        else if (solidEnd > solidFirst)
+        for (int f = solidFirst + 1; f < solidEnd - 1; ++f)
+            at.push_back(f);
+        if (at.empty() && solidEnd > solidFirst)
             at = {(solidFirst + solidEnd) / 2};
         for (int f : at) {
             Expected::AudioCheck a;
             a.frame = f;
             a.what = QStringLiteral("item %1").arg(i);
+            // The time of the video frame beside it (its whole frame of the
+            // rate-converted source), less the delay.
             const double ss = it.trimmed ? it.ss : 0;
-            a.time = ss + ((f + 0.5) / F - p.start) - (it.kind == Kind::Video ? it.delay : 0);
+            const double shown = std::floor((ss + f / F - p.start) * F + 1e-6);
+            a.time = (shown + 0.5) / F - (it.kind == Kind::Video ? it.delay : 0);
             if (it.kind == Kind::Audio || (it.kind == Kind::Video && it.useAudio)) {
                 a.id = it.id;
                 a.volume = it.kind == Kind::Video ? it.volume : 1;
@@ -493,6 +525,8 @@ private:
     int renderedItems = 0;
     qint64 renderedFrames = 0;
     double renderedSeconds = 0;
+    qint64 audioChecks = 0;
+    double worstAudioFrames = 0; // the largest audio offset seen, in output frames
 
     // Writes the script of tl of kind type; for a segment, of item 0 with
     // head and tail ms.
@@ -565,6 +599,9 @@ private:
                 const bool ok =
                     a.id == 0 ? std::fabs(id) < 1e-3 && std::fabs(time) <= slack
                               : std::fabs(id - a.id) < 0.02 && std::fabs(time - a.time) <= slack;
+                ++audioChecks;
+                if (a.id != 0)
+                    worstAudioFrames = std::max(worstAudioFrames, std::fabs(time - a.time) * fps);
                 if (!ok)
                     QFAIL(qPrintable(QStringLiteral("audio at frame %1 (%2): expected source %3 "
                                                     "at %4 s, got source %5 at %6 s")
@@ -629,8 +666,10 @@ void TestRender::initTestCase()
 
 void TestRender::cleanupTestCase()
 {
-    qInfo("AviSynth+ rendered %d items in all: %lld frames, %.1f s of video", renderedItems,
-          static_cast<long long>(renderedFrames), renderedSeconds);
+    qInfo("AviSynth+ rendered %d items in all: %lld frames, %.1f s of video; %lld audio checks, "
+          "the audio at most %.3f frames from the video",
+          renderedItems, static_cast<long long>(renderedFrames), renderedSeconds,
+          static_cast<long long>(audioChecks), worstAudioFrames);
 }
 
 namespace {
@@ -755,6 +794,14 @@ void TestRender::timeline_data()
     t.musicDelay = 0.5;
     QTest::newRow("whole-timeline audio track") << t;
     t.musicId = 0;
+    // A watermark drawn for a cropped item lands on the cropped picture
+    // (the stand-in overlay refuses a picture of another size).
+    Item marked = video(1, 1, 2);
+    marked.width = 64;
+    marked.height = 48;
+    marked.croppedWatermark = true;
+    t.items = {withTransition(marked, 600), video(2, 0, 1.5)};
+    QTest::newRow("watermark on a cropped item") << t;
     // A transition longer than both items: the guards cap it at half of each.
     t.items = {withTransition(video(1, 0, 1), 3000), withTransition(video(2, 0, 0.8), 3000),
                video(3, 0, 1.2)};

@@ -52,17 +52,19 @@ static void parseName(const char *url, Source *s)
         *dot = '\0';
     for (char *save = NULL, *t = strtok_r(name, "_", &save); t; t = strtok_r(NULL, "_", &save)) {
         long a = 0, b = 0;
-        if (sscanf(t, "id%ld", &a) == 1)
+        // Bounded, so that no count below overflows.
+        if (sscanf(t, "id%ld", &a) == 1 && a >= 0 && a <= 65535)
             s->id = (int)a;
-        else if (sscanf(t, "fps%ld-%ld", &a, &b) == 2 && a > 0 && b > 0) {
+        else if (sscanf(t, "fps%ld-%ld", &a, &b) == 2 && a > 0 && a <= 1000000 && b > 0 &&
+                 b <= 100000) {
             s->fpsNum = (unsigned)a;
             s->fpsDen = (unsigned)b;
-        } else if (sscanf(t, "fps%ld", &a) == 1 && a > 0) {
+        } else if (sscanf(t, "fps%ld", &a) == 1 && a > 0 && a <= 1000) {
             s->fpsNum = (unsigned)a;
             s->fpsDen = 1;
-        } else if (sscanf(t, "n%ld", &a) == 1 && a > 0)
+        } else if (sscanf(t, "n%ld", &a) == 1 && a > 0 && a <= 10000000)
             s->frames = (int)a;
-        else if (sscanf(t, "sr%ld", &a) == 1 && a > 0)
+        else if (sscanf(t, "sr%ld", &a) == 1 && a > 0 && a <= 384000)
             s->rate = (int)a;
         else if (sscanf(t, "ch%ld", &a) == 1 && a > 0 && a <= 8)
             s->channels = (int)a;
@@ -367,6 +369,90 @@ static AVS_Value AVSC_CC fit(AVS_ScriptEnvironment *env, AVS_Value args, void *d
     return newConvert(env, avs_array_elt(args, 0), 0, intArg(args, 1, 0), intArg(args, 2, 0));
 }
 
+// The size a PNG file says it has (its header's first chunk); 0 when the
+// file is none.
+static int pngSize(const char *path, long *width, long *height)
+{
+    FILE *f = fopen(path, "rb");
+    if (!f)
+        return 0;
+    unsigned char h[24];
+    const size_t got = fread(h, 1, sizeof h, f);
+    fclose(f);
+    static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (got != sizeof h || memcmp(h, signature, 8) != 0 || memcmp(h + 12, "IHDR", 4) != 0)
+        return 0;
+    *width = (long)h[16] << 24 | (long)h[17] << 16 | (long)h[18] << 8 | h[19];
+    *height = (long)h[20] << 24 | (long)h[21] << 16 | (long)h[22] << 8 | h[23];
+    return 1;
+}
+
+// A picture laid over the clip at its top left corner (the host's filters
+// overlay a watermark so) lands where the user put it only when it is drawn
+// at the clip's size; anything else stops the script.
+static AVS_Value checkOverlay(AVS_ScriptEnvironment *env, AVS_Value clip, const char *path,
+                              const char *function)
+{
+    const AVS_VideoInfo *vi = NULL;
+    AVS_Clip *c = avs_take_clip(clip, env);
+    vi = avs_get_video_info(c);
+    long w = 0, h = 0;
+    char message[512];
+    message[0] = '\0';
+    if (!pngSize(path, &w, &h))
+        snprintf(message, sizeof message, "%s: no PNG picture at %s", function, path);
+    else if (w != vi->width || h != vi->height)
+        snprintf(message, sizeof message,
+                 "%s: a %ldx%ld picture laid over a %dx%d clip is not where the user put it",
+                 function, w, h, vi->width, vi->height);
+    avs_release_clip(c);
+    if (message[0])
+        return avs_new_value_error(avs_save_string(env, message, (int)strlen(message)));
+    return avs_void;
+}
+
+static AVS_Value sameClip(AVS_Value clip)
+{
+    AVS_Value v;
+    avs_copy_value(&v, clip);
+    return v;
+}
+
+// WaterMark(clip, picture): the host's overlay of a watermark picture.
+static AVS_Value AVSC_CC waterMark(AVS_ScriptEnvironment *env, AVS_Value args, void *data)
+{
+    (void)data;
+    const AVS_Value clip = avs_array_elt(args, 0);
+    const char *path = stringArg(args, 1);
+    const AVS_Value checked = checkOverlay(env, clip, path ? path : "", "WaterMark");
+    return avs_is_error(checked) ? checked : sameClip(clip);
+}
+
+// ffilter(clip, graph, prefix): an FFmpeg filter graph; a graph that lays a
+// picture over the clip ("movie='FILE',[in]overlay") is checked as above,
+// any other one leaves the clip as it is.
+static AVS_Value AVSC_CC ffilter(AVS_ScriptEnvironment *env, AVS_Value args, void *data)
+{
+    (void)data;
+    const AVS_Value clip = avs_array_elt(args, 0);
+    const char *graph = stringArg(args, 1);
+    const char *movie = graph ? strstr(graph, "movie='") : NULL;
+    if (movie && strstr(graph, "overlay")) {
+        char path[1024];
+        const char *start = movie + 7;
+        const char *end = strchr(start, '\'');
+        const size_t n = end ? (size_t)(end - start) : 0;
+        if (!end || n >= sizeof path)
+            return avs_new_value_error("ffilter: a movie source without its end quote");
+        memcpy(path, start, n);
+        path[n] = '\0';
+        const AVS_Value checked = checkOverlay(env, clip, path, "ffilter");
+        if (avs_is_error(checked))
+            return checked;
+    }
+    return sameClip(clip);
+}
+
 AVSC_EXPORT const char *AVSC_CC avisynth_c_plugin_init(AVS_ScriptEnvironment *env)
 {
     avs_add_function(env, "ffmpegSource",
@@ -378,5 +464,7 @@ AVSC_EXPORT const char *AVSC_CC avisynth_c_plugin_init(AVS_ScriptEnvironment *en
     avs_add_function(env, "FFImageSource", "s[colorspace]s[cachefile]s", imageSource, NULL);
     avs_add_function(env, "SWScale", "c[colorspace]s[width]i[height]i", swScale, NULL);
     avs_add_function(env, "VyrmFit", "cii", fit, NULL);
+    avs_add_function(env, "WaterMark", "cs", waterMark, NULL);
+    avs_add_function(env, "ffilter", "cs[prefix]s", ffilter, NULL);
     return "stand-in sources for rendering generated scripts";
 }
