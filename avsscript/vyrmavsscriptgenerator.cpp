@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cmath>
+
 using Arg = VyrmScriptText::Arg;
 
 namespace {
@@ -115,7 +117,8 @@ bool VyrmAVSScriptGeneratorPrivate::generateScript(QVector<MediaInfo> &items,
 
 bool VyrmAVSScriptGeneratorPrivate::beginScript()
 {
-    writeLine(VyrmScriptText::line("SetMemoryMax(128)\n"));
+    // No SetMemoryMax: a lower cache limit than AviSynth's own makes a long
+    // timeline's frame caches evict each other on every frame.
     writeLine(VyrmScriptText::line("global __PLUGIN_DIR__ = \"\"\n"));
     writeStandardImport();
     writeLine(VyrmScriptText::line("\n# Record the user parameters.\n"));
@@ -148,12 +151,17 @@ bool VyrmAVSScriptGeneratorPrivate::endScript(GEN_TYPE type, VyrEffectModel *fin
     case GEN_FULL:
     case GEN_PLAIN:
     case GEN_ITEM_EFFECTS:
-        writeLine(finalStarted ? VyrmScriptText::line("final = final + clipB.Trim(length2, 0)\n")
-                               : VyrmScriptText::line("final = clip\n"));
+        if (finalStarted) {
+            // The rest of the last item after the last transition's overlap.
+            writePiece(QStringLiteral("clipB.Trim(length2, length=clipB.FrameCount - length2)"));
+            writeLine(VyrmScriptText::line("final = %1\n", {Arg::raw(joinedPieces(1, pieces))}));
+        } else {
+            writeLine(VyrmScriptText::line("final = clip\n"));
+        }
         break;
     case GEN_TRANSITION:
     case GEN_TRANSITION_PLAIN:
-        if (finalStarted)
+        if (middleWritten)
             writeLine(VyrmScriptText::line("final = middle\n"));
         break;
     default:
@@ -175,6 +183,31 @@ bool VyrmAVSScriptGeneratorPrivate::endScript(GEN_TYPE type, VyrEffectModel *fin
         writeLine(VyrmScriptText::line("final = final.KillVideo()\n"));
     writeLine(VyrmScriptText::line("return final\n"));
     return true;
+}
+
+double VyrmAVSScriptGeneratorPrivate::headPhase(const VideoAudioInfo &info)
+{
+    // The timeline starts where the head image's seconds end, which need
+    // not be on a frame's start.
+    if (info.headSeconds == 0 || info.headImage.isEmpty() ||
+        !(framesOf(info.headSeconds, info.frameRate) > 0))
+        return 0;
+    const double end = double(info.headSeconds) * info.frameRate;
+    return std::isfinite(end) ? end - std::floor(end) : 0;
+}
+
+QString VyrmAVSScriptGeneratorPrivate::joinedPieces(int first, int last)
+{
+    if (first >= last)
+        return QStringLiteral("piece%1").arg(first);
+    const int middle = first + (last - first) / 2;
+    // ++ starts each piece's sound with its first frame, so no piece's
+    // rounding moves the sound of the pieces after it.
+    const auto side = [](int from, int to) {
+        return from == to ? joinedPieces(from, to)
+                          : QLatin1Char('(') + joinedPieces(from, to) + QLatin1Char(')');
+    };
+    return side(first, middle) + QLatin1String(" ++ ") + side(middle + 1, last);
 }
 
 void VyrmAVSScriptGeneratorPrivate::writeLine(const QString &text)
@@ -216,6 +249,10 @@ bool VyrmAVSScriptGeneratorPrivate::startScript(const VideoAudioInfo &info, cons
     nextIsClipA = true;
     hasItems = false;
     finalStarted = false;
+    timelinePhase = headPhase(info);
+    pieces = 0;
+    overlapCarried = false;
+    middleWritten = false;
     settings = info;
     if (!startScript(path, cacheDirectory))
         return false;

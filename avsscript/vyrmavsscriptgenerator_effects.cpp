@@ -143,9 +143,12 @@ void VyrmAVSScriptGeneratorPrivate::processMediaEffectItems(MediaInfo *item, Vyr
     const int number = itemMode ? prefixNumber : 0;
 
     const bool cropChecked = isChecked(model->getDataItem(kCrop, -1));
+    // The watermark is laid over the picture as the crop leaves it, so that
+    // it stands where the user put it on that picture.
+    QSize pictureSize(width, height);
     if (cropChecked) {
         writeRotationAndFlip(item, model, variable, width, height);
-        writeCropLine(item, model, variable, width, height);
+        pictureSize = writeCropLine(item, model, variable, width, height);
     }
 
     QStringList filters = processEffectAndBCS(variable, model);
@@ -153,10 +156,11 @@ void VyrmAVSScriptGeneratorPrivate::processMediaEffectItems(MediaInfo *item, Vyr
     const VyrEffectItemData *watermark = model->getDataItem(QStringLiteral("Watermark"), -1);
     const bool watermarkActive = isChecked(watermark) && watermark->childCount() != 0;
     if (watermarkActive) {
-        const QString picture = saveWatermark(model, width, height, true, 1307);
-        if (!picture.isEmpty())
-            filters << QLatin1String("movie=") + filterValue(filterFileName(picture)) +
-                           pictureFormat(picture) + QLatin1String(",[in]overlay");
+        const QString file =
+            saveWatermark(model, pictureSize.width(), pictureSize.height(), true, 1307);
+        if (!file.isEmpty())
+            filters << QLatin1String("movie=") + filterValue(filterFileName(file)) +
+                           pictureFormat(file) + QLatin1String(",[in]overlay");
     }
 
     filters += subtitleEntries(model, height);
@@ -227,8 +231,8 @@ void VyrmAVSScriptGeneratorPrivate::writeRotationAndFlip(const MediaInfo *item,
     }
 }
 
-void VyrmAVSScriptGeneratorPrivate::writeCropLine(const MediaInfo *item, VyrEffectModel *model,
-                                                  const QString &variable, int width, int height)
+QSize VyrmAVSScriptGeneratorPrivate::writeCropLine(const MediaInfo *item, VyrEffectModel *model,
+                                                   const QString &variable, int width, int height)
 {
     const VyrEffectItemData *crop = model->getDataItem(kCrop, -1);
     QString left = crop->data(QStringLiteral("crop_left")).toString();
@@ -258,7 +262,7 @@ void VyrmAVSScriptGeneratorPrivate::writeCropLine(const MediaInfo *item, VyrEffe
     }
 
     if (!model->isCroped(width, height))
-        return;
+        return QSize(width, height);
 
     QString leftArg = roundTo4Multi(left);
     QString widthArg = roundTo4Multi(cropWidth);
@@ -274,9 +278,17 @@ void VyrmAVSScriptGeneratorPrivate::writeCropLine(const MediaInfo *item, VyrEffe
         VyrmScriptText::line("%1 = %1.Crop(%2, %3, %4, %5)\n",
                              {Arg::raw(variable), Arg::raw(leftArg), Arg::raw(roundTo4Multi(top)),
                               Arg::raw(widthArg), Arg::raw(roundTo4Multi(cropHeight))}));
-    if (!item)
+    if (!item) {
         writeLine(VyrmScriptText::line("%1 = %1.ResizeLetterBox(OutputWidth, OutputHeight)\n",
                                        {Arg::raw(variable)}));
+        return QSize(width, height);
+    }
+    bool widthOk = false;
+    bool heightOk = false;
+    const QSize cropped(widthArg.toInt(&widthOk), roundTo4Multi(cropHeight).toInt(&heightOk));
+    return widthOk && heightOk && cropped.width() > 0 && cropped.height() > 0
+               ? cropped
+               : QSize(width, height);
 }
 
 QRect VyrmAVSScriptGeneratorPrivate::changeRotateCropArea(VyrEffectModel *model, int rotation,

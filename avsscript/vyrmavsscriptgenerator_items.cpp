@@ -13,6 +13,9 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
+#include <cmath>
+
 using Arg = VyrmScriptText::Arg;
 
 namespace {
@@ -131,21 +134,30 @@ VyrEffectItemData *VyrmAVSScriptGeneratorPrivate::firstAudioTrack(const VyrEffec
     return nullptr;
 }
 
-int VyrmAVSScriptGeneratorPrivate::startFrame(double seconds, double frameRate)
+double VyrmAVSScriptGeneratorPrivate::framesOf(double seconds, double frameRate)
 {
-    return VyrmScriptText::truncated(seconds * frameRate);
+    return std::ceil(seconds * frameRate - kFrameSlack);
 }
 
-int VyrmAVSScriptGeneratorPrivate::endFrame(double seconds, int start, double frameRate)
+VyrmAVSScriptGeneratorPrivate::ItemFrames
+VyrmAVSScriptGeneratorPrivate::itemFrames(double start, double length, double frameRate,
+                                          double phase)
 {
-    return VyrmScriptText::truncated(seconds * frameRate + double(start));
-}
-
-int VyrmAVSScriptGeneratorPrivate::lastFrame(int last)
-{
-    // Trim's last frame 0 means "to the end": a stretch that ends at frame 0
-    // (under one frame long, or at a rate of 0) is one frame, which -1 says.
-    return last == 0 ? -1 : last;
+    // Positions are in output frames; phase is the fractional part of the
+    // item's place on the timeline, the rest being whole frames that only
+    // the script knows (whole sources, capped transitions).
+    const double boundary = std::ceil(phase - kFrameSlack);
+    const double end = phase + length * frameRate;
+    const double count = std::ceil(end - kFrameSlack) - boundary;
+    // Held to 2^30 each, so that Trim's first + count - 1 stays an int.
+    constexpr double most = 1 << 30;
+    const int first = VyrmScriptText::truncated(
+        std::min(most, std::floor(start * frameRate + (boundary - phase) + kFrameSlack)));
+    // Under one frame (or no number) is one frame: the item stays on the
+    // timeline, and the next one starts on that frame's end.
+    if (!(count >= 1) || !std::isfinite(end))
+        return {first, 1, 0};
+    return {first, VyrmScriptText::truncated(std::min(most, count)), end - std::floor(end)};
 }
 
 int VyrmAVSScriptGeneratorPrivate::resizeMode(const MediaInfo &item)
@@ -237,10 +249,17 @@ void VyrmAVSScriptGeneratorPrivate::writeDeinterlace(const MediaInfo &item)
 void VyrmAVSScriptGeneratorPrivate::writeRateLines(const MediaInfo &item)
 {
     writeDeinterlace(item);
+    // Blending needs a rate of at least 2/3 of the source's, so a faster
+    // source switches frames within a zone of lines, which may be at most the
+    // lines one output frame spans (height * new rate / old rate); one line
+    // less leaves room for the rounding of the two rates. Under 2 such lines
+    // a frame is picked instead, since a zone of 0 lines never finishes.
     writeLine(VyrmScriptText::line(
         "clip = (clip.frameRate/OutputFrameRate >= 1.5) ? "
-        "clip.SWScale(colorspace=\"YUY2\").ConvertFPS(OutputFrameRate, "
-        "zone=80).SWScale(colorspace=\"YV12\") : clip.ConvertFPS(OutputFrameRate)\n"));
+        "((Int(clip.Height * OutputFrameRate / clip.FrameRate) >= 2) ? "
+        "clip.SWScale(colorspace=\"YUY2\").ConvertFPS(OutputFrameRate, zone=Min(80, "
+        "Int(clip.Height * OutputFrameRate / clip.FrameRate) - 1)).SWScale(colorspace=\"YV12\") "
+        ": clip.ChangeFPS(OutputFrameRate)) : clip.ConvertFPS(OutputFrameRate)\n"));
 }
 
 void VyrmAVSScriptGeneratorPrivate::writeVolumeAndDelay(const MediaInfo &item)
@@ -272,9 +291,12 @@ void VyrmAVSScriptGeneratorPrivate::writeAudioSource(const MediaInfo &item)
 
 void VyrmAVSScriptGeneratorPrivate::writeBlankDub()
 {
+    // As many output frames as the sound lasts, by the timeline's frame
+    // rule (AudioLength would be one frame per sample).
     writeLine(VyrmScriptText::line(
-        "blank = BlankClip(length=audio.AudioLength, width=OutputWidth, height=OutputHeight, "
-        "fps=1, pixel_type=\"yv12\").AssumeFPS(OutputFrameRate)\n"));
+        "blank = BlankClip(length=Ceil(audio.AudioLengthF * OutputFrameRate / audio.AudioRate - "
+        "0.000001), width=OutputWidth, height=OutputHeight, fps=1, "
+        "pixel_type=\"yv12\").AssumeFPS(OutputFrameRate)\n"));
     writeAudioDub();
 }
 
@@ -287,7 +309,7 @@ void VyrmAVSScriptGeneratorPrivate::writeImageSource(const MediaInfo &item)
 {
     writeSourceComment(MediaKind::Image);
     writeLine(VyrmScriptText::line("clip = FFImageSource(\"%1\", colorspace = \"rgb32\").Trim(0, "
-                                   "1).SWScale(colorspace=\"RGB32\").AssumeFPS(OutputFrameRate)\n",
+                                   "-1).SWScale(colorspace=\"RGB32\").AssumeFPS(OutputFrameRate)\n",
                                    {Arg::literal(property(item, "url").toString())}));
 }
 
@@ -318,20 +340,20 @@ void VyrmAVSScriptGeneratorPrivate::writeCalibration()
         {settings.bitsPerSample}));
 }
 
-// Trim includes its last frame, so an item plays one frame longer than its
-// seconds: kept, because the host's pattern files count frames the same way.
-void VyrmAVSScriptGeneratorPrivate::writeTrim(int first, int last)
+void VyrmAVSScriptGeneratorPrivate::writeTrim(int first, int count)
 {
-    writeLine(VyrmScriptText::line("clip = clip.Trim(%1, %2)\n", {first, last}));
+    writeLine(VyrmScriptText::line("clip = clip.Trim(%1, length=%2)\n", {first, count}));
 }
 
 void VyrmAVSScriptGeneratorPrivate::writeItemTrim(const MediaInfo &item)
 {
     if (!hasProperty(item, "ss") || !hasProperty(item, "t"))
         return;
-    const int first = startFrame(property(item, "ss").toDouble(), settings.frameRate);
-    writeTrim(first,
-              lastFrame(endFrame(property(item, "t").toDouble(), first, settings.frameRate)));
+    const ItemFrames frames =
+        itemFrames(property(item, "ss").toDouble(), property(item, "t").toDouble(),
+                   settings.frameRate, timelinePhase);
+    timelinePhase = frames.nextPhase;
+    writeTrim(frames.first, frames.count);
 }
 
 void VyrmAVSScriptGeneratorPrivate::writeAudioTrack(const QString &file, int track, bool hasVideo,

@@ -101,11 +101,25 @@ public:
                                                      const QString &group);
     // The first checked track of a checked "Audio" group, or null.
     static VyrEffectItemData *firstAudioTrack(const VyrEffectModel *model, AudioTracks which);
-    // "ss" and "t" turned into the first and last frame at the output rate.
-    static int startFrame(double seconds, double frameRate);
-    static int endFrame(double seconds, int start, double frameRate);
-    // The last frame of a Trim whose stretch has a length.
-    static int lastFrame(int last);
+    // The frame rule: a time of x output frames falls on frame
+    // ceil(x - kFrameSlack), so that a time that is a whole number of frames
+    // but for the rounding of its seconds keeps its frame.
+    static constexpr double kFrameSlack = 1e-6;
+    // Frames of the output at frameRate that [0, seconds) covers.
+    static double framesOf(double seconds, double frameRate);
+    // An item's used part ("ss", "t" in seconds) placed at the fractional
+    // frame position phase of the timeline: the source frame it starts with,
+    // its frame count (at least 1), and the fractional position after it.
+    struct ItemFrames
+    {
+        int first;
+        int count;
+        double nextPhase;
+    };
+    static ItemFrames itemFrames(double start, double length, double frameRate, double phase);
+    // The fractional frame position where a timeline of info starts: after
+    // the head image's seconds, when it has one.
+    static double headPhase(const VideoAudioInfo &info);
     static int resizeMode(const MediaInfo &item);
 
     // function is the caller that a bad DVD parameter's log entry names.
@@ -128,7 +142,8 @@ public:
     void writeImageSource(const MediaInfo &item);
     void writeResizeLine(int zoom, bool looping);
     void writeCalibration();
-    void writeTrim(int first, int last);
+    // Trim to count frames from first.
+    void writeTrim(int first, int count);
     void writeItemTrim(const MediaInfo &item);
     // An added audio track: source, delay and loop lines.
     void writeAudioTrack(const QString &file, int track, bool hasVideo, const QString &cacheFile,
@@ -142,6 +157,11 @@ public:
     // Joints (vyrmavsscriptgenerator_joints.cpp).
     bool jointIsValid(VyrEffectModel *joint);
     bool processJointItem(VyrEffectModel *joint);
+    // The next piece of the timeline, pieceN = expression.
+    void writePiece(const QString &expression);
+    // The balanced join of piece first to piece last: a frame request walks
+    // down as many joins as the log of their number, not one per piece.
+    static QString joinedPieces(int first, int last);
 
     // Effect pass (vyrmavsscriptgenerator_effects.cpp) and whole-timeline
     // effects (vyrmavsscriptgenerator_final.cpp).
@@ -150,8 +170,9 @@ public:
     // Effect pass helpers.
     void writeRotationAndFlip(const MediaInfo *item, VyrEffectModel *model, const QString &variable,
                               int width, int height);
-    void writeCropLine(const MediaInfo *item, VyrEffectModel *model, const QString &variable,
-                       int width, int height);
+    // The crop line; the size of the picture after it.
+    QSize writeCropLine(const MediaInfo *item, VyrEffectModel *model, const QString &variable,
+                        int width, int height);
     QString saveWatermark(VyrEffectModel *model, int width, int height, bool second, int logLine);
     static QStringList subtitleEntries(VyrEffectModel *model, int height);
     static QString joinFilters(const QStringList &filters);
@@ -164,14 +185,19 @@ public:
     static QStringList scrollingWaterMarkPatterns(int seconds, double frameRate);
 
     // Single-media scripts (vyrmavsscriptgenerator_single.cpp).
+    // The segment's stretch: count frames from first, or (count 0) from
+    // first to the item's end less dropped frames of its frame count; not
+    // valid when it is empty, inverted or outside the item's used part.
     struct SegmentFrames
     {
+        bool valid;
         int first;
-        int last;
+        int count;
+        int dropped;
     };
     // The segment's stretch: the item's used part less the head and tail trims.
     static SegmentFrames segmentFrames(const MediaInfo &item, double headMs, double tailMs,
-                                       double frameRate);
+                                       const VideoAudioInfo &info);
     // The audio item's sound through ffmpegSource, picture dropped, into `audio`.
     void writeAudioOnlySource(const MediaInfo &item);
     void writeDirectVideoSource(const MediaInfo &item);
@@ -198,6 +224,14 @@ public:
     bool nextIsClipA = true;
     bool hasItems = false;
     bool finalStarted = false;
+    // The timeline so far: the fractional frame position where the next
+    // item starts, the pieces written (piece1, piece2, ...) that the ending
+    // joins, whether length1/length2 may hold a transition's overlap, and
+    // whether a transition's `middle` was written.
+    double timelinePhase = 0;
+    int pieces = 0;
+    bool overlapCarried = false;
+    bool middleWritten = false;
     // A watermark picture of this script could not be saved: the script
     // lacks a part it was asked for, which its result must say.
     bool pictureLost = false;

@@ -11,12 +11,14 @@
 #include "vyrmscripttext.h"
 
 #include <cmath>
+#include <limits>
 
 using Arg = VyrmScriptText::Arg;
 
 namespace {
 // Fixed line numbers of the single-media scripts' log entries.
 constexpr int kLogSegmentUnknownType = 1046;
+constexpr int kLogSegmentRefused = 1050;
 constexpr int kLogDirectUnknownType = 1175;
 constexpr int kLogNoAudioModel = 1262;
 constexpr int kLogNoAudioEffect = 1269;
@@ -41,6 +43,11 @@ bool VyrmAVSScriptGeneratorPrivate::generateScript(MediaInfo &item, double headM
                                                    VideoAudioInfo &info, GEN_TYPE type,
                                                    QString scriptPath, QString cacheDirectory)
 {
+    const SegmentFrames frames = segmentFrames(item, headMs, tailMs, info);
+    if (!frames.valid) {
+        logFailure(logUnit, kLogSegmentRefused, "generateScript");
+        return false;
+    }
     if (!startScript(info, scriptPath, cacheDirectory))
         return false;
     hasItems = true;
@@ -75,10 +82,21 @@ bool VyrmAVSScriptGeneratorPrivate::generateScript(MediaInfo &item, double headM
     }
     writeResizeLine(resizeMode(item), false);
     writeCalibration();
-    const SegmentFrames frames = segmentFrames(item, headMs, tailMs, settings.frameRate);
-    // Without a length Trim(0, 0) keeps its meaning: the whole item.
-    writeTrim(frames.first,
-              item.properties.contains(QStringLiteral("t")) ? lastFrame(frames.last) : frames.last);
+    if (frames.count > 0) {
+        writeTrim(frames.first, frames.count);
+    } else if (frames.dropped == 0) {
+        // The whole item: Trim(0, 0) runs to its end.
+        writeLine(VyrmScriptText::line("clip = clip.Trim(0, 0)\n"));
+    } else {
+        // The item's end is known only to the script: it stops there when
+        // the trims leave nothing, instead of playing an empty clip.
+        writeLine(VyrmScriptText::line(
+            "Assert(clip.FrameCount > %1, \"%2\")\n",
+            {frames.dropped,
+             Arg::literal(QStringLiteral("the segment's head and tail leave nothing"))}));
+        writeLine(VyrmScriptText::line("clip = clip.Trim(%1, length=clip.FrameCount - %2)\n",
+                                       {frames.first, frames.dropped}));
+    }
 
     const bool ended = endScript(type, nullptr);
     return closeScript("generateScript") && ended;
@@ -86,18 +104,41 @@ bool VyrmAVSScriptGeneratorPrivate::generateScript(MediaInfo &item, double headM
 
 VyrmAVSScriptGeneratorPrivate::SegmentFrames
 VyrmAVSScriptGeneratorPrivate::segmentFrames(const MediaInfo &item, double headMs, double tailMs,
-                                             double frameRate)
+                                             const VideoAudioInfo &info)
 {
+    const double frameRate = info.frameRate;
+    const SegmentFrames refused{false, 0, 0, 0};
     const double start = item.properties.value(QStringLiteral("ss")).toDouble();
-    const double length = item.properties.value(QStringLiteral("t")).toDouble();
-    // In this order, with the cut intermediate results, so that the frames
-    // agree with the host's own arithmetic to the frame.
-    const int first =
-        VyrmScriptText::truncated(double(startFrame(start, frameRate)) + frameRate * headMs / 1000);
-    const int last =
-        VyrmScriptText::truncated(double(endFrame(length, first, frameRate)) -
-                                  (tailMs * frameRate / 1000 + headMs * frameRate / 1000));
-    return {first, last};
+    const double head = headMs / 1000;
+    const double tail = tailMs / 1000;
+    // A negative trim would reach outside the item's used part; a rate
+    // that is no positive number has no frames to play.
+    if (!(head >= 0) || !(tail >= 0) || !std::isfinite(head) || !std::isfinite(tail) ||
+        !(frameRate > 0) || !std::isfinite(frameRate) || !std::isfinite(start))
+        return refused;
+    const double first = std::floor((start + head) * frameRate + kFrameSlack);
+    constexpr double maxFrame = std::numeric_limits<int>::max();
+    if (!(first >= 0) || first > maxFrame)
+        return refused;
+    if (!item.properties.contains(QStringLiteral("t"))) {
+        // To the item's end, less the tail: the frames before the end of the
+        // stretch come off the item's frame count.
+        const double dropped = std::floor((start + head + tail) * frameRate + kFrameSlack);
+        if (dropped > maxFrame)
+            return refused;
+        return {true, int(first), 0, int(dropped)};
+    }
+    // The stretch is placed like a timeline item after the head image.
+    const double length = item.properties.value(QStringLiteral("t")).toDouble() - head - tail;
+    const double phase = headPhase(info);
+    const double count =
+        std::ceil(phase + length * frameRate - kFrameSlack) - std::ceil(phase - kFrameSlack);
+    if (!(count >= 1) || !(length > 0))
+        return refused;
+    const ItemFrames frames = itemFrames(start + head, length, frameRate, phase);
+    if (double(frames.first) + frames.count > maxFrame + 1)
+        return refused;
+    return {true, frames.first, frames.count, 0};
 }
 
 void VyrmAVSScriptGeneratorPrivate::writeAudioOnlySource(const MediaInfo &item)
@@ -241,11 +282,10 @@ QString VyrmAVSScriptGeneratorPrivate::audioEffectSourceText(const MediaInfo &it
                        "AudioDub(blackness(fps = %1, fps_denominator = 1).Loop(), clip)\n",
                        {kAudioEffectFps});
     if (has("ss") && has("t")) {
-        const double first = std::trunc(prop("ss").toDouble() * kAudioEffectFps);
-        text += clip + VyrmScriptText::line("clip.Trim(%1, %2)\n",
-                                            {VyrmScriptText::truncated(first),
-                                             lastFrame(VyrmScriptText::truncated(
-                                                 prop("t").toDouble() * kAudioEffectFps + first))});
+        const ItemFrames frames =
+            itemFrames(prop("ss").toDouble(), prop("t").toDouble(), kAudioEffectFps, 0);
+        text +=
+            clip + VyrmScriptText::line("clip.Trim(%1, length=%2)\n", {frames.first, frames.count});
     }
     text += killVideo;
 
@@ -284,11 +324,13 @@ QString VyrmAVSScriptGeneratorPrivate::audioEffectFilterText(const MediaInfo &it
             VyrmPropertyValue::toBool(effect.data(QStringLiteral("audio_fade_out_enable")))
                 ? intParam(&effect, "audio_fade_out")
                 : 0;
+        // FadeIn0/FadeOut0: FadeIn/FadeOut add a frame of their own, which
+        // would make the sound longer than its "t" and start it late.
         text += clip + VyrmScriptText::line(
-                           "clip.FadeIn(%1)\n",
+                           "clip.FadeIn0(%1)\n",
                            {VyrmScriptText::truncated(in / 100 * length * kAudioEffectFps)});
         text += clip + VyrmScriptText::line(
-                           "clip.FadeOut(%1)\n",
+                           "clip.FadeOut0(%1)\n",
                            {VyrmScriptText::truncated(length * (out / 100) * kAudioEffectFps)});
     } else if (name == QLatin1String("Audio_BandPass")) {
         text += to32;

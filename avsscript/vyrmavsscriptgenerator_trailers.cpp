@@ -107,18 +107,24 @@ bool VyrmAVSScriptGeneratorPrivate::addTrailHeadTail(bool head)
 {
     const QString &image = head ? settings.headImage : settings.tailImage;
     const int seconds = head ? settings.headSeconds : settings.tailSeconds;
+    // No frames to show (negative seconds, a rate of 0): no image, rather
+    // than a Trim whose count the script would read otherwise.
+    const int frames = VyrmScriptText::truncated(framesOf(seconds, settings.frameRate));
+    if (frames <= 0)
+        return true;
     writeLine(VyrmScriptText::line(
         "image = FFImageSource(\"%1\", colorspace = \"RGB32\").SWScale(colorspace=\"RGB32\")"
         ".SWScale(colorspace=\"YV12\")\n",
         {Arg::literal(image)}));
-    writeLine(VyrmScriptText::line(
-        "image = image.ResizeLetterBox(OutputWidth, OutputHeight).loop()"
-        ".AssumeFPS(OutputFrameRate).Trim(0, %1)\n",
-        {lastFrame(VyrmScriptText::truncated(double(seconds) * settings.frameRate))}));
+    writeLine(VyrmScriptText::line("image = image.ResizeLetterBox(OutputWidth, OutputHeight).loop()"
+                                   ".AssumeFPS(OutputFrameRate).Trim(0, length=%1)\n",
+                                   {frames}));
     writeLine(VyrmScriptText::line(
         "image = image.CalibrateAudio(OutputChannels, OutputSamplesPerSec, \"%1bit\")\n",
         {settings.bitsPerSample}));
-    writeLine(head ? QStringLiteral("final = image + final\n")
-                   : QStringLiteral("final = final + image\n"));
+    // ++: the image's sound starts with its first frame whatever the
+    // timeline's sound ends with.
+    writeLine(head ? QStringLiteral("final = image ++ final\n")
+                   : QStringLiteral("final = final ++ image\n"));
     return true;
 }

@@ -41,6 +41,9 @@ QVarLengthArray<Place, 8> findPlaces(const QString &format)
 QString VyrmScriptText::line(const char *format, std::initializer_list<Arg> args)
 {
     const QString text = QString::fromLatin1(format);
+    // Without values every place stays as written: the text is the line.
+    if (args.size() == 0)
+        return text;
     const QVarLengthArray<Place, 8> places = findPlaces(text);
 
     QVarLengthArray<int, 8> numbers;

@@ -250,6 +250,14 @@ inline bool same(const QByteArray &got, const QByteArray &expected, QString *why
     return true;
 }
 
+// VYRM_UPDATE_GOLDEN=1 makes a golden test write what it got into its
+// expected file (in the form the test reads it) instead of comparing; the
+// test then fails, so that every rewritten file is looked at in git diff.
+inline bool updatingGolden()
+{
+    return qEnvironmentVariableIntValue("VYRM_UPDATE_GOLDEN") == 1;
+}
+
 } // namespace TestLines
 
 // Golden text: fails naming the first line that differs.

@@ -68,6 +68,8 @@ private Q_SLOTS:
     void namesNoFileCanHave_data();
     void namesNoFileCanHave();
     void helpDefaultsHold();
+    void segmentNotThereIsBadUsage_data();
+    void segmentNotThereIsBadUsage();
 };
 
 void TestCli::overview()
@@ -644,6 +646,43 @@ void TestCli::helpDefaultsHold()
     QCOMPARE(r.exitCode, 0);
     const QByteArray style = readFile(d + QLatin1String("a.srt.style"));
     QVERIFY2(!style.contains("PlayRes"), style.constData());
+}
+
+void TestCli::segmentNotThereIsBadUsage_data()
+{
+    QTest::addColumn<QString>("head");
+    QTest::addColumn<QString>("tail");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("a valid stretch") << QStringLiteral("500") << QStringLiteral("250") << 0;
+    QTest::newRow("tail longer than the item")
+        << QStringLiteral("0") << QStringLiteral("2500") << 2;
+    QTest::newRow("head and tail over its length")
+        << QStringLiteral("1500") << QStringLiteral("1500") << 2;
+    QTest::newRow("negative head") << QStringLiteral("-500") << QStringLiteral("0") << 2;
+    // Past the int range: once wrapped round into a stretch that was there.
+    QTest::newRow("head past the int range")
+        << QStringLiteral("99999999999") << QStringLiteral("0") << 2;
+    QTest::newRow("tail past the int range")
+        << QStringLiteral("0") << QStringLiteral("99999999999") << 2;
+}
+
+// A stretch that is not there is the caller's mistake: bad usage, no script.
+void TestCli::segmentNotThereIsBadUsage()
+{
+    QFETCH(QString, head);
+    QFETCH(QString, tail);
+    QFETCH(int, exitCode);
+    QTemporaryDir dir;
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("p.json")),
+                      R"({"items": [{"properties": {"url": "/m/a.mp4", "type": "video",)"
+                      R"( "ss": 1, "t": 2}}]})"));
+    const Run r =
+        vyrmavs({QStringLiteral("segment"), QStringLiteral("p.json"), QStringLiteral("--item"),
+                 QStringLiteral("0"), QStringLiteral("--head-ms"), head,
+                 QStringLiteral("--tail-ms"), tail, QStringLiteral("-o"), QStringLiteral("s.avs")},
+                dir.path());
+    QVERIFY2(r.exitCode == exitCode, r.err.constData());
+    QCOMPARE(QFile::exists(dir.filePath(QStringLiteral("s.avs"))), exitCode == 0);
 }
 
 VYRM_TEST_MAIN(QCoreApplication, TestCli)

@@ -480,28 +480,40 @@ void TestEffects::watermark_data()
     QTest::addColumn<bool>("line");
     QTest::addColumn<bool>("overlay");
     QTest::addColumn<int>("files");
+    QTest::addColumn<QString>("crop"); // the crop line before the watermark, if any
+    QTest::addColumn<QSize>("size");   // of the pictures
     const QString marks = QLatin1String(kWatermarkModel);
+    QString uncropped = marks;
+    uncropped.insert(1, QLatin1String(R"("Crop": {"checked": true, "data": {
+        "crop_width": "source_val", "crop_height": "source_val"}}, )"));
     QString cropped = marks;
     cropped.insert(1, QLatin1String(R"("Crop": {"checked": true, "data": {
-        "crop_width": "source_val", "crop_height": "source_val"}}, )"));
-    QTest::newRow("no crop: both pictures") << marks << true << true << 2;
-    QTest::newRow("checked crop: overlay only") << cropped << false << true << 1;
+        "crop_left": 20, "crop_top": 16, "crop_width": 200, "crop_height": 120}}, )"));
+    const QSize item(320, 240);
+    QTest::newRow("no crop: both pictures") << marks << true << true << 2 << QString() << item;
+    QTest::newRow("checked crop of all: overlay only")
+        << uncropped << false << true << 1 << QString() << item;
+    // Laid over the cropped picture: drawn at its size, so that the
+    // elements stand where they were put on it.
+    QTest::newRow("cropped: overlay of the cropped size")
+        << cropped << false << true << 1 << QStringLiteral("clip = clip.Crop(20, 16, 200, 120)")
+        << QSize(200, 120);
     QTest::newRow("no elements: nothing")
-        << R"({"Watermark": {"checked": true}})" << false << false << 0;
+        << R"({"Watermark": {"checked": true}})" << false << false << 0 << QString() << item;
     QTest::newRow("checked element that draws nothing: both pictures")
         << R"({"Watermark": {"checked": true, "items": [
                {"checked": true, "data": {"kind": "image", "image": "/nonexistent/logo.png"}}]}})"
-        << true << true << 2;
+        << true << true << 2 << QString() << item;
     QTest::newRow("unchecked group: nothing")
         << QString(marks).replace(QLatin1String(R"({"checked": true, "items")"),
                                   QLatin1String(R"({"checked": false, "items")"))
-        << false << false << 0;
+        << false << false << 0 << QString() << item;
     QTest::newRow("unchecked elements: null picture, nothing")
         << QString(marks).replace(QLatin1String(R"([
     {"checked": true)"),
                                   QLatin1String(R"([
     {"checked": false)"))
-        << false << false << 0;
+        << false << false << 0 << QString() << item;
 }
 
 void TestEffects::watermark()
@@ -510,6 +522,8 @@ void TestEffects::watermark()
     QFETCH(bool, line);
     QFETCH(bool, overlay);
     QFETCH(int, files);
+    QFETCH(QString, crop);
+    QFETCH(QSize, size);
     QTemporaryDir cache;
     const QString temp = cache.filePath(QStringLiteral("avs_temp"));
     const ModelPtr m = model(effects);
@@ -527,8 +541,10 @@ void TestEffects::watermark()
             lineFile = path;
         else
             overlayFile = path;
-        QCOMPARE(QImage(path).size(), QSize(320, 240));
+        QCOMPARE(QImage(path).size(), size);
     }
+    if (!crop.isEmpty())
+        expected << crop;
     if (line)
         expected << QStringLiteral("clip = clip.WaterMark(\"%1\")").arg(lineFile);
     if (overlay)
@@ -1110,6 +1126,16 @@ void TestEffects::goldenScripts()
         QStringLiteral("\\{[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\}"));
     actual.replace(uuid, QLatin1String("@UUID@"));
 
+    if (TestLines::updatingGolden()) {
+        QString got = actual;
+        got.replace(cacheDir, QLatin1String("@CACHE@"));
+        got.replace(VyrmAVSScriptGenerator(nullptr).getPrivateFilePath(),
+                    QLatin1String("@PATTERNS@"));
+        got.replace(QLatin1String("threads = ") + QString::number(VyrmAvsScriptUtils::cpuNumber()),
+                    QLatin1String("threads = @THREADS@"));
+        QVERIFY(writeFile(project + QLatin1String(".expected"), got.toUtf8()));
+        QFAIL("expected script rewritten (VYRM_UPDATE_GOLDEN)");
+    }
     QFile expectedFile(project + QLatin1String(".expected"));
     QVERIFY(expectedFile.open(QIODevice::ReadOnly));
     QString expected = QString::fromUtf8(expectedFile.readAll());

@@ -23,7 +23,7 @@ Q_DECLARE_METATYPE(VideoAudioInfo)
 
 namespace {
 const QString kCacheDir = QStringLiteral("/cache/");
-constexpr int kHeaderLines = 15;
+constexpr int kHeaderLines = 14;
 
 QString cacheFile(const QString &key)
 {
@@ -100,8 +100,7 @@ QStringList firstBlock(const Written &w)
 QStringList header(const QString &width, const QString &height, const QString &rate,
                    const QString &channels, const QString &samples, const QString &bits)
 {
-    return {QStringLiteral("SetMemoryMax(128)"),
-            QStringLiteral("global __PLUGIN_DIR__ = \"\""),
+    return {QStringLiteral("global __PLUGIN_DIR__ = \"\""),
             QStringLiteral(
                 "# Import the standard header which load the modules/plugins to be used later."),
             QStringLiteral("import(\"") + patternDir() + QStringLiteral("StandardHeader.pat\")"),
@@ -118,10 +117,12 @@ QStringList header(const QString &width, const QString &height, const QString &r
             QStringLiteral("length2 = 0")};
 }
 
-const QString kRateLine =
-    QStringLiteral("clip = (clip.frameRate/OutputFrameRate >= 1.5) ? "
-                   "clip.SWScale(colorspace=\"YUY2\").ConvertFPS(OutputFrameRate, "
-                   "zone=80).SWScale(colorspace=\"YV12\") : clip.ConvertFPS(OutputFrameRate)");
+const QString kRateLine = QStringLiteral(
+    "clip = (clip.frameRate/OutputFrameRate >= 1.5) ? ((Int(clip.Height * OutputFrameRate / "
+    "clip.FrameRate) >= 2) ? clip.SWScale(colorspace=\"YUY2\").ConvertFPS(OutputFrameRate, "
+    "zone=Min(80, Int(clip.Height * OutputFrameRate / clip.FrameRate) - "
+    "1)).SWScale(colorspace=\"YV12\") : clip.ChangeFPS(OutputFrameRate)) : "
+    "clip.ConvertFPS(OutputFrameRate)");
 const QString kVideoComment =
     QStringLiteral("# Parse the media source. Only ffmpegSource() is used for compatibility.");
 const QString kLetterBox = QStringLiteral("clip = clip.ResizeLetterBox(OutputWidth, OutputHeight)");
@@ -537,9 +538,9 @@ void TestGenerator::audioAndImageBlocks()
         QStringLiteral("# Parse the audio source and dub it with blank clip."),
         QStringLiteral("audio = FFAudioSource(\"/m/s.wav\", track = -1, cachefile = \"%1\")")
             .arg(cacheFile(QStringLiteral("/m/s.wav"))),
-        QStringLiteral(
-            "blank = BlankClip(length=audio.AudioLength, width=OutputWidth, "
-            "height=OutputHeight, fps=1, pixel_type=\"yv12\").AssumeFPS(OutputFrameRate)"),
+        QStringLiteral("blank = BlankClip(length=Ceil(audio.AudioLengthF * OutputFrameRate / "
+                       "audio.AudioRate - 0.000001), width=OutputWidth, height=OutputHeight, "
+                       "fps=1, pixel_type=\"yv12\").AssumeFPS(OutputFrameRate)"),
         QStringLiteral("clip = AudioDubEx(blank, audio)"),
         kLetterBox,
         kCalibrate16,
@@ -547,7 +548,7 @@ void TestGenerator::audioAndImageBlocks()
         QString(),
         QStringLiteral("# Parse the image source. Only FFImageSource() is used for compatibility."),
         QStringLiteral("clip = FFImageSource(\"/m/i.png\", colorspace = \"rgb32\").Trim(0, "
-                       "1).SWScale(colorspace=\"RGB32\").AssumeFPS(OutputFrameRate)"),
+                       "-1).SWScale(colorspace=\"RGB32\").AssumeFPS(OutputFrameRate)"),
         QStringLiteral("clip = clip.ResizeMedium(OutputWidth, "
                        "OutputHeight).Loop().SWScale(colorspace=\"YV12\")"),
         QStringLiteral("clip = clip.ResizeMedium(OutputWidth, OutputHeight)"),
@@ -574,7 +575,7 @@ void TestGenerator::unknownType()
     t.items = {item(properties)};
     QStringList expected{kLetterBox, kCalibrate16};
     if (properties.contains(QStringLiteral("ss")))
-        expected << QStringLiteral("clip = clip.Trim(25, 75)");
+        expected << QStringLiteral("clip = clip.Trim(25, length=50)");
     expected << QStringLiteral("clipA = clip");
     const Written w = write(t);
     QVERIFY(w.ok);
@@ -630,24 +631,32 @@ void TestGenerator::trims_data()
     QTest::addColumn<QString>("trim"); // empty: no trim line
     const QString ss = QStringLiteral("ss");
     const QString t = QStringLiteral("t");
-    QTest::newRow("2.5 and 4 at 25")
-        << QVariantMap{{ss, 2.5}, {t, 4}} << 25.0 << QStringLiteral("clip = clip.Trim(62, 162)");
-    QTest::newRow("0 and 10 at 29.97")
-        << QVariantMap{{ss, 0}, {t, 10}} << 29.97 << QStringLiteral("clip = clip.Trim(0, 299)");
+    // Trim counts frames: 4 s at 25 are 100 frames, not the 101 of Trim(62, 162).
+    QTest::newRow("2.5 and 4 at 25") << QVariantMap{{ss, 2.5}, {t, 4}} << 25.0
+                                     << QStringLiteral("clip = clip.Trim(62, length=100)");
+    QTest::newRow("0 and 10 at 29.97") << QVariantMap{{ss, 0}, {t, 10}} << 29.97
+                                       << QStringLiteral("clip = clip.Trim(0, length=300)");
     QTest::newRow("-0.5 at 25") << QVariantMap{{ss, -0.5}, {t, 1}} << 25.0
-                                << QStringLiteral("clip = clip.Trim(-12, 13)");
-    // Trim(0, 0) would play the whole source: a stretch under one frame is one frame.
-    QTest::newRow("0 and 0.01 at 25: one frame")
-        << QVariantMap{{ss, 0}, {t, 0.01}} << 25.0 << QStringLiteral("clip = clip.Trim(0, -1)");
+                                << QStringLiteral("clip = clip.Trim(-13, length=25)");
+    // Under one frame is one frame (the item stays on the timeline).
+    QTest::newRow("0 and 0.01 at 25: one frame") << QVariantMap{{ss, 0}, {t, 0.01}} << 25.0
+                                                 << QStringLiteral("clip = clip.Trim(0, length=1)");
     QTest::newRow("2 and 10 at 0 fps: one frame")
-        << QVariantMap{{ss, 2}, {t, 10}} << 0.0 << QStringLiteral("clip = clip.Trim(0, -1)");
+        << QVariantMap{{ss, 2}, {t, 10}} << 0.0 << QStringLiteral("clip = clip.Trim(0, length=1)");
+    QTest::newRow("2 and -1 at 25: one frame") << QVariantMap{{ss, 2}, {t, -1}} << 25.0
+                                               << QStringLiteral("clip = clip.Trim(50, length=1)");
     QTest::newRow("1 and 0.01 at 25: frame 25 alone")
-        << QVariantMap{{ss, 1}, {t, 0.01}} << 25.0 << QStringLiteral("clip = clip.Trim(25, 25)");
+        << QVariantMap{{ss, 1}, {t, 0.01}} << 25.0
+        << QStringLiteral("clip = clip.Trim(25, length=1)");
+    // A time a rounding below a whole frame keeps its frame.
+    QTest::newRow("0.1 and 0.3 at 30") << QVariantMap{{ss, 0.1}, {t, 0.3}} << 30.0
+                                       << QStringLiteral("clip = clip.Trim(3, length=9)");
     QTest::newRow("ss without t") << QVariantMap{{ss, 2}} << 25.0 << QString();
     QTest::newRow("t without ss") << QVariantMap{{t, 2}} << 25.0 << QString();
+    // Held so that AviSynth's first + count - 1 cannot overflow.
     QTest::newRow("huge values stay in range")
         << QVariantMap{{ss, 1e300}, {t, 1e300}} << 25.0
-        << QStringLiteral("clip = clip.Trim(2147483647, 2147483647)");
+        << QStringLiteral("clip = clip.Trim(1073741824, length=1073741824)");
 }
 
 void TestGenerator::trims()
@@ -774,9 +783,12 @@ void TestGenerator::joints()
     t.joints = {transitionModel(models, checkState, pattern, lengthMs)};
     const Written w = write(t, withParser ? transParser.get() : nullptr);
     const int start = w.lines.indexOf(QStringLiteral("clipB = clip")) + 1;
-    const QStringList cut{QStringLiteral("final = clipA"), QStringLiteral("clipA = clipB"),
+    const QStringList cut{QStringLiteral("piece1 = clipA"),
+                          QStringLiteral("clipA = clipB"),
                           QStringLiteral("length1 = length2"),
-                          QStringLiteral("final = final + clipB.Trim(length2, 0)"),
+                          QStringLiteral("piece2 = clipB.Trim(length2, length=clipB.FrameCount - "
+                                         "length2)"),
+                          QStringLiteral("final = piece1 ++ piece2"),
                           QStringLiteral("return final")};
     if (transition)
         QCOMPARE(w.lines.at(start), QStringLiteral("length2 = 25"));
@@ -812,14 +824,14 @@ void TestGenerator::transitionFrames()
     const Written w = write(t, transParser.get());
     const int start = w.lines.indexOf(QStringLiteral("clipB = clip")) + 1;
     if (frames == 0) {
-        QCOMPARE(w.lines.at(start), QStringLiteral("final = clipA"));
-        QVERIFY(!w.bytes.contains("Trim(0, length2)"));
+        QCOMPARE(w.lines.at(start), QStringLiteral("piece1 = clipA"));
+        QVERIFY(!w.bytes.contains("clip2 ="));
         return;
     }
     QCOMPARE(w.lines.at(start), QStringLiteral("length2 = %1").arg(frames));
     QVERIFY(w.lines.contains(
-        QStringLiteral("mixaudio = mixaudio(clip1.FadeOut(%1), clip2.FadeIn(%1), 1.0, 1.0)")
-            .arg(frames)));
+        QStringLiteral("mixaudio = (length2 > 0) ? mixaudio(clip1.FadeOut0(length2), "
+                       "clip2.FadeIn0(length2), 1.0, 1.0) : clip2")));
 }
 
 void TestGenerator::missingJointsAreCuts()
@@ -829,8 +841,8 @@ void TestGenerator::missingJointsAreCuts()
                video(QStringLiteral("/m/c.mp4"))};
     const Written w = write(t); // no joints at all
     QVERIFY(w.ok);
-    QCOMPARE(w.lines.count(QStringLiteral("final = clipA")), 1);
-    QCOMPARE(w.lines.count(QStringLiteral("final = final + clipA")), 1);
+    QCOMPARE(w.lines.count(QStringLiteral("piece1 = clipA")), 1);
+    QCOMPARE(w.lines.count(QStringLiteral("piece2 = clipA")), 1);
     QCOMPARE(w.lines.count(QStringLiteral("clipA = clipB")), 2);
 }
 

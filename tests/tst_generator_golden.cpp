@@ -93,6 +93,15 @@ void TestGeneratorGolden::timeline()
     const ProgramRun cli = runProgram(vyrmavsPath(), args, QString(), 30000, env);
     QVERIFY2(cli.exitCode == 0, cli.err.constData());
 
+    if (TestLines::updatingGolden()) {
+        QString got = QString::fromUtf8(readFile(out));
+        got.replace(VyrmAVSScriptGenerator(nullptr).getPrivateFilePath(),
+                    QLatin1String("@PATTERNS@"));
+        got.replace(QLatin1String("threads = ") + QString::number(VyrmAvsScriptUtils::cpuNumber()),
+                    QLatin1String("threads = @THREADS@"));
+        QVERIFY(writeFile(project + QStringLiteral(".expected"), got.toUtf8()));
+        QFAIL("expected script rewritten (VYRM_UPDATE_GOLDEN)");
+    }
     QString expected = QString::fromUtf8(expectedText);
     expected.replace(QLatin1String("@PATTERNS@"),
                      VyrmAVSScriptGenerator(nullptr).getPrivateFilePath());

@@ -134,9 +134,9 @@ private Q_SLOTS:
         QVERIFY2(script.contains(
                      QByteArray("import(\"" + kPatterns.toUtf8() + "/StandardHeader.pat\")\n")),
                  script.constData());
-        QVERIFY2(
-            script.contains(QByteArray("import(\"" + kPatterns.toUtf8() + "/Dissolve.pat\")\n")),
-            script.constData());
+        QVERIFY2(script.contains(
+                     QByteArray("import(\"" + kPatterns.toUtf8() + "/Dissolve.pat\") : NOP\n")),
+                 script.constData());
 
         // A folder without the transition's pattern: the joint is a cut.
         TestTmpDir::clearLogs();

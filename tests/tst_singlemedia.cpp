@@ -63,6 +63,8 @@ private Q_SLOTS:
 
     void segmentTrim_data();
     void segmentTrim();
+    void segmentRefused_data();
+    void segmentRefused();
     void segmentSource_data();
     void segmentSource();
     void segmentEnding_data();
@@ -158,7 +160,7 @@ void TestSingleMedia::audioEffectLines_data()
         << QStringLiteral("clip = clip.KillVideo()\n"
                           "clip = clip.Normalize(1.00)\n"
                           "clip = AudioDub(blackness(fps = 25, fps_denominator = 1).Loop(), clip)\n"
-                          "clip = clip.Trim(37, 87)\n"
+                          "clip = clip.Trim(37, length=50)\n"
                           "clip = clip.KillVideo()\n"
                           "return clip")
         << 0;
@@ -170,7 +172,7 @@ void TestSingleMedia::audioEffectLines_data()
         << QStringLiteral("clip = clip.KillVideo()\n"
                           "clip = clip.Normalize(1.00)\n"
                           "clip = AudioDub(blackness(fps = 25, fps_denominator = 1).Loop(), clip)\n"
-                          "clip = clip.Trim(0, -1)\n"
+                          "clip = clip.Trim(0, length=1)\n"
                           "clip = clip.KillVideo()\n"
                           "return clip")
         << 0;
@@ -209,19 +211,19 @@ void TestSingleMedia::audioEffectLines_data()
                        {QStringLiteral("audio_fade_in"), 10},
                        {QStringLiteral("audio_fade_out_enable"), false},
                        {QStringLiteral("audio_fade_out"), 50}}
-        << head + QStringLiteral("clip = clip.FadeIn(30)\nclip = clip.FadeOut(0)\n") + end << 0;
+        << head + QStringLiteral("clip = clip.FadeIn0(30)\nclip = clip.FadeOut0(0)\n") + end << 0;
     QTest::newRow("fades without t")
         << QVariantMap() << QStringLiteral("Audio_Fade_Inout")
         << QVariantMap{{QStringLiteral("audio_fade_in_enable"), true},
                        {QStringLiteral("audio_fade_in"), 10},
                        {QStringLiteral("audio_fade_out_enable"), true},
                        {QStringLiteral("audio_fade_out"), 50}}
-        << head + QStringLiteral("clip = clip.FadeIn(0)\nclip = clip.FadeOut(0)\n") + end << 0;
+        << head + QStringLiteral("clip = clip.FadeIn0(0)\nclip = clip.FadeOut0(0)\n") + end << 0;
     QTest::newRow("fade-out 3 of 10 s")
         << QVariantMap{{QStringLiteral("t"), 10}} << QStringLiteral("Audio_Fade_Inout")
         << QVariantMap{{QStringLiteral("audio_fade_out_enable"), true},
                        {QStringLiteral("audio_fade_out"), 3}}
-        << head + QStringLiteral("clip = clip.FadeIn(0)\nclip = clip.FadeOut(7)\n") + end << 0;
+        << head + QStringLiteral("clip = clip.FadeIn0(0)\nclip = clip.FadeOut0(7)\n") + end << 0;
     QTest::newRow("low-pass")
         << QVariantMap() << QStringLiteral("Audio_BandPass")
         << QVariantMap{{QStringLiteral("audio_bandpass_type"), 0},
@@ -523,13 +525,13 @@ void TestSingleMedia::segmentTrim_data()
                        {type, video},
                        {QStringLiteral("ss"), 10},
                        {QStringLiteral("t"), 4}}
-        << 500.0 << 1000.0 << 25.0 << QStringLiteral("clip = clip.Trim(262, 324)");
+        << 500.0 << 1000.0 << 25.0 << QStringLiteral("clip = clip.Trim(262, length=63)");
     QTest::newRow("2/3 s at 30") << QVariantMap{{url, QStringLiteral("/m/a.mp4")},
                                                 {type, video},
                                                 {QStringLiteral("ss"), 2},
                                                 {QStringLiteral("t"), 3}}
                                  << 0.0 << 0.0 << 30.0
-                                 << QStringLiteral("clip = clip.Trim(60, 150)");
+                                 << QStringLiteral("clip = clip.Trim(60, length=90)");
     QTest::newRow("no ss and t") << QVariantMap{{url, QStringLiteral("/m/a.mp4")}, {type, video}}
                                  << 0.0 << 0.0 << 25.0 << QStringLiteral("clip = clip.Trim(0, 0)");
     // A length under one frame plays one frame, not the whole item.
@@ -538,19 +540,62 @@ void TestSingleMedia::segmentTrim_data()
                        {type, video},
                        {QStringLiteral("ss"), 0},
                        {QStringLiteral("t"), 0.01}}
-        << 0.0 << 0.0 << 25.0 << QStringLiteral("clip = clip.Trim(0, -1)");
-    QTest::newRow("0/10 s at 0 fps: one frame")
-        << QVariantMap{{url, QStringLiteral("/m/a.mp4")},
-                       {type, video},
-                       {QStringLiteral("ss"), 0},
-                       {QStringLiteral("t"), 10}}
-        << 0.0 << 0.0 << 0.0 << QStringLiteral("clip = clip.Trim(0, -1)");
+        << 0.0 << 0.0 << 25.0 << QStringLiteral("clip = clip.Trim(0, length=1)");
+    // Without "t" the item's end is the script's to know: the tail comes off
+    // its frame count (and an Assert stops a script that has nothing left).
+    QTest::newRow("2 s less 500/1000 ms without t at 25")
+        << QVariantMap{{url, QStringLiteral("/m/a.mp4")}, {type, video}, {QStringLiteral("ss"), 2}}
+        << 500.0 << 1000.0 << 25.0
+        << QStringLiteral("clip = clip.Trim(62, length=clip.FrameCount - 87)");
     QTest::newRow("image, 0/10 s at 29.97")
         << QVariantMap{{url, QStringLiteral("/m/a.png")},
                        {type, QStringLiteral("image")},
                        {QStringLiteral("ss"), 0},
                        {QStringLiteral("t"), 10}}
-        << 0.0 << 0.0 << 29.97 << QStringLiteral("clip = clip.Trim(0, 299)");
+        << 0.0 << 0.0 << 29.97 << QStringLiteral("clip = clip.Trim(0, length=300)");
+}
+
+void TestSingleMedia::segmentRefused_data()
+{
+    QTest::addColumn<QVariantMap>("properties");
+    QTest::addColumn<double>("headMs");
+    QTest::addColumn<double>("tailMs");
+    QTest::addColumn<double>("frameRate");
+    const QVariantMap used{{QStringLiteral("url"), QStringLiteral("/m/a.mp4")},
+                           {QStringLiteral("type"), QStringLiteral("video")},
+                           {QStringLiteral("ss"), 1},
+                           {QStringLiteral("t"), 2}};
+    QVariantMap whole = used;
+    whole.remove(QStringLiteral("t"));
+    QTest::newRow("tail longer than the item") << used << 0.0 << 2500.0 << 25.0;
+    QTest::newRow("head and tail over its length") << used << 1500.0 << 1500.0 << 25.0;
+    QTest::newRow("all of it left out") << used << 1000.0 << 1000.0 << 25.0;
+    QTest::newRow("negative head") << used << -500.0 << 0.0 << 25.0;
+    QTest::newRow("negative tail") << used << 0.0 << -500.0 << 25.0;
+    QTest::newRow("head past the int range") << used << 99999999999.0 << 0.0 << 25.0;
+    QTest::newRow("not a number") << used << qQNaN() << 0.0 << 25.0;
+    QTest::newRow("rate 0") << used << 0.0 << 0.0 << 0.0;
+    QTest::newRow("without t: negative tail") << whole << 0.0 << -1.0 << 25.0;
+    QTest::newRow("without t: head past the int range") << whole << 99999999999.0 << 0.0 << 25.0;
+}
+
+// An empty, inverted or out-of-range stretch is refused: no script, false,
+// one log entry.
+void TestSingleMedia::segmentRefused()
+{
+    QFETCH(QVariantMap, properties);
+    QFETCH(double, headMs);
+    QFETCH(double, tailMs);
+    QFETCH(double, frameRate);
+    VideoAudioInfo info;
+    info.frameRate = frameRate;
+    bool ok = true;
+    TestTmpDir::clearLogs();
+    const QString text =
+        segmentScript(properties, headMs, tailMs, info, VyrmAVSScriptGenerator::GEN_FULL, &ok);
+    QVERIFY(!ok);
+    QVERIFY2(text.isEmpty(), qPrintable(text));
+    TestTmpDir::checkOneEntry("vyrmavsscriptgenerator", 1050, QStringLiteral("generateScript"));
 }
 
 void TestSingleMedia::segmentTrim()
@@ -585,9 +630,11 @@ void TestSingleMedia::segmentSource_data()
     const QString videoComment = QStringLiteral(
         "\n# Parse the media source. Only ffmpegSource() is used for compatibility.\n");
     const QString rate = QStringLiteral(
-        "clip = (clip.frameRate/OutputFrameRate >= 1.5) ? "
-        "clip.SWScale(colorspace=\"YUY2\").ConvertFPS(OutputFrameRate, "
-        "zone=80).SWScale(colorspace=\"YV12\") : clip.ConvertFPS(OutputFrameRate)\n");
+        "clip = (clip.frameRate/OutputFrameRate >= 1.5) ? ((Int(clip.Height * OutputFrameRate / "
+        "clip.FrameRate) >= 2) ? clip.SWScale(colorspace=\"YUY2\").ConvertFPS(OutputFrameRate, "
+        "zone=Min(80, Int(clip.Height * OutputFrameRate / clip.FrameRate) - "
+        "1)).SWScale(colorspace=\"YV12\") : clip.ChangeFPS(OutputFrameRate)) : "
+        "clip.ConvertFPS(OutputFrameRate)\n");
     const QString videoSource = QLatin1String("clip = ffmpegSource(\"/m/a\", seekmode = 3") +
                                 cache + QLatin1String(", threads = ") + threads +
                                 QLatin1String(", colorspace = \"yv12\")\n");
@@ -636,7 +683,7 @@ void TestSingleMedia::segmentSource_data()
         << QStringLiteral(
                "\n# Parse the image source. Only FFImageSource() is used for compatibility.\n"
                "clip = FFImageSource(\"/m/a\", colorspace = \"rgb32\").Trim(0, "
-               "1).SWScale(colorspace=\"RGB32\").AssumeFPS(OutputFrameRate)\n"
+               "-1).SWScale(colorspace=\"RGB32\").AssumeFPS(OutputFrameRate)\n"
                "clip = clip.ResizeMedium(OutputWidth, "
                "OutputHeight).Loop().SWScale(colorspace=\"YV12\")\n"
                "clip = clip.ResizeMedium(OutputWidth, OutputHeight)\n") +
@@ -648,10 +695,12 @@ void TestSingleMedia::segmentSource_data()
         << QStringLiteral("\n# Parse the audio source and dub it with blank clip.\n") +
                QLatin1String("audio = ffmpegSource(\"/m/a\", vtrack = -2, atrack = -1") + cache +
                QLatin1String(" , threads = ") + threads + QLatin1String(").KillVideo()\n") +
-               QStringLiteral("blank = BlankClip(length=audio.AudioLength, width=OutputWidth, "
-                              "height=OutputHeight, fps=1, "
-                              "pixel_type=\"yv12\").AssumeFPS(OutputFrameRate)\n"
-                              "clip = AudioDubEx(blank, audio)\n") +
+               QStringLiteral(
+                   "blank = BlankClip(length=Ceil(audio.AudioLengthF * OutputFrameRate / "
+                   "audio.AudioRate - 0.000001), width=OutputWidth, "
+                   "height=OutputHeight, fps=1, "
+                   "pixel_type=\"yv12\").AssumeFPS(OutputFrameRate)\n"
+                   "clip = AudioDubEx(blank, audio)\n") +
                letterBox + fit;
     QTest::newRow("unknown type: no source line")
         << QVariantMap{{url, QStringLiteral("/m/a")}, {type, QStringLiteral("text")}}

@@ -19,27 +19,28 @@ QString patternDir()
            QLatin1String("/../Resources/AVSScripts/Pattern/");
 }
 
-// The lines of a one-item segment script after its trim line, where the
-// ending starts.
+// The lines of a one-item timeline script after its item, where the
+// ending starts (a segment would refuse the rates of no frames tried here).
 QStringList endingLines(const VideoAudioInfo &info, bool *ok = nullptr)
 {
     QTemporaryDir dir;
-    MediaInfo item;
-    item.properties.insert(QStringLiteral("url"), QStringLiteral("/m/a.mp4"));
-    item.properties.insert(QStringLiteral("type"), QStringLiteral("video"));
+    QVector<MediaInfo> items(1);
+    items[0].properties.insert(QStringLiteral("url"), QStringLiteral("/m/a.mp4"));
+    items[0].properties.insert(QStringLiteral("type"), QStringLiteral("video"));
+    QVector<VyrEffectModel *> joints;
     VideoAudioInfo settings = info;
     const QString path = dir.filePath(QStringLiteral("s.avs"));
     VyrmAVSScriptGenerator generator(nullptr);
     const bool written = generator.generateScript(
-        item, 0, 0, settings, VyrmAVSScriptGenerator::GEN_FULL, path, dir.path());
+        items, joints, nullptr, settings, VyrmAVSScriptGenerator::GEN_FULL, path, dir.path());
     if (ok)
         *ok = written;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-    const int trim = lines.indexOf(QStringLiteral("clip = clip.Trim(0, 0)"));
-    return trim < 0 ? QStringList() : lines.mid(trim + 1);
+    const int item = lines.indexOf(QStringLiteral("clipA = clip"));
+    return item < 0 ? QStringList() : lines.mid(item + 1);
 }
 
 // The pattern files that the import lines name, in order, without the directory.
@@ -74,7 +75,7 @@ QStringList headBlock(const QString &image, const QString &frames)
                 QLatin1String("\", colorspace = \"RGB32\").SWScale(colorspace=\"RGB32\")"
                               ".SWScale(colorspace=\"YV12\")"),
             QLatin1String("image = image.ResizeLetterBox(OutputWidth, OutputHeight).loop()"
-                          ".AssumeFPS(OutputFrameRate).Trim(0, ") +
+                          ".AssumeFPS(OutputFrameRate).Trim(0, length=") +
                 frames + QLatin1Char(')'),
             QStringLiteral(
                 "image = image.CalibrateAudio(OutputChannels, OutputSamplesPerSec, \"16bit\")")};
@@ -110,7 +111,11 @@ void TestTrailers::trailers_data()
     QTest::newRow("head 3 s at 25")
         << info
         << start + headBlock(head, QStringLiteral("75")) +
-               QStringList{QStringLiteral("final = image + final")} + end;
+               QStringList{QStringLiteral("final = image ++ final")} + end;
+
+    // No frames to show: no image (Trim(0, -125) would show 5 s of it).
+    info.headSeconds = -5;
+    QTest::newRow("head -5 s: no image") << info << start + end;
 
     info = VideoAudioInfo();
     info.tailImage = tail;
@@ -118,22 +123,22 @@ void TestTrailers::trailers_data()
     info.frameRate = 29.97;
     QTest::newRow("tail only, 5 s at 29.97")
         << info
-        << start + headBlock(tail, QStringLiteral("149")) +
-               QStringList{QStringLiteral("final = final + image")} + end;
+        << start + headBlock(tail, QStringLiteral("150")) +
+               QStringList{QStringLiteral("final = final ++ image")} + end;
 
     info = VideoAudioInfo();
     info.headSeconds = 5;
     QTest::newRow("head seconds without image") << info << start + end;
 
-    // Under one frame: Trim(0, 0) would loop the image without end.
+    // Half a frame is a frame.
     info = VideoAudioInfo();
     info.headImage = head;
     info.headSeconds = 1;
     info.frameRate = 0.5;
     QTest::newRow("head 1 s at 0.5 fps: one frame")
         << info
-        << start + headBlock(head, QStringLiteral("-1")) +
-               QStringList{QStringLiteral("final = image + final")} + end;
+        << start + headBlock(head, QStringLiteral("1")) +
+               QStringList{QStringLiteral("final = image ++ final")} + end;
 
     info = VideoAudioInfo();
     info.headImage = head;
@@ -148,9 +153,9 @@ void TestTrailers::trailers_data()
     QTest::newRow("head, tail, then KillVideo")
         << info
         << start + headBlock(head, QStringLiteral("50")) +
-               QStringList{QStringLiteral("final = image + final")} +
+               QStringList{QStringLiteral("final = image ++ final")} +
                headBlock(tail, QStringLiteral("25")) +
-               QStringList{QStringLiteral("final = final + image"),
+               QStringList{QStringLiteral("final = final ++ image"),
                            QStringLiteral("final = final.KillVideo()")} +
                end;
 
@@ -171,7 +176,7 @@ void TestTrailers::trailers_data()
                            QLatin1String("import(\"") + patternDir() + kLeft.at(0) +
                                QLatin1String("\")")} +
                headBlock(tail, QStringLiteral("25")) +
-               QStringList{QStringLiteral("final = final + image")} + end;
+               QStringList{QStringLiteral("final = final ++ image")} + end;
 }
 
 void TestTrailers::trailers()

@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The libvyrmavsscript developers
 // SPDX-License-Identifier: LGPL-2.1-or-later
 #include "command.h"
+#include "vyrmavsscriptgenerator_p.h"
 #include "vyrmitemcommandline.h"
 
 namespace {
@@ -11,6 +12,7 @@ const char kHelp[] =
     "Writes the AviSynth script of a stretch of one item in the project's output\n"
     "format, without the item's effects: its used part (\"ss\", \"t\") less X ms at\n"
     "the start and Y ms at the end, with the output's watermark and trailers.\n"
+    "X and Y must not be negative and must leave at least one frame.\n"
     "\n"
     "  --item N              the item, counted from 0\n"
     "  --head-ms X           milliseconds left out at the start (default 0)\n"
@@ -35,6 +37,14 @@ int runSegment(const QStringList &args)
     double tail = 0;
     if (!cli.genType(&type) || !cli.milliseconds(headMs, &head) || !cli.milliseconds(tailMs, &tail))
         return Command::BadUsage;
+
+    // A stretch that is not there is the caller's mistake, not the job's.
+    if (!VyrmAVSScriptGeneratorPrivate::segmentFrames(cli.mediaItem(), head, tail,
+                                                      cli.project.output())
+             .valid)
+        return cli.error(QStringLiteral("--head-ms/--tail-ms: the stretch is empty, inverted or "
+                                        "outside the item's used part at the output's frame rate"),
+                         Command::BadUsage);
 
     VyrmAVSScriptGenerator generator(&cli.project.transParser());
     if (!generator.generateScript(cli.mediaItem(), head, tail, cli.project.output(), type,

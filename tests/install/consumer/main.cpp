@@ -56,7 +56,7 @@ int main(int argc, char **argv)
         return 1;
     }
     const QByteArray text = file.readAll();
-    if (!text.startsWith("SetMemoryMax(128)\n") || !text.endsWith("return final\n")) {
+    if (!text.startsWith("global __PLUGIN_DIR__ = \"\"\n") || !text.endsWith("return final\n")) {
         std::fprintf(stderr, "consumer: unexpected script:\n%s\n", text.constData());
         return 1;
     }
