@@ -1023,8 +1023,13 @@ void TestRender::example()
              qPrintable(QStringLiteral("the showcase does not evaluate: ") + r.error));
     QVERIFY(r.vi->num_frames > 0);
     float v[3] = {0, 0, 0};
-    for (int n = 0; n < r.vi->num_frames; n += std::max(1, r.vi->num_frames / 50))
+    for (int n = 0; n < r.vi->num_frames; ++n) {
         QVERIFY2(r.frame(n, v), qPrintable(r.error));
+        // A frame of the stand-ins (or black), not one a conversion broke.
+        QVERIFY2(
+            v[0] >= 0 && v[2] >= -1e-3 && v[2] <= 1 + 1e-3,
+            qPrintable(QStringLiteral("frame %1: id %2 weight %3").arg(n).arg(v[0]).arg(v[2])));
+    }
     qInfo("rendered the showcase: %d frames", r.vi->num_frames);
 }
 
