@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 
 using Arg = VyrmScriptText::Arg;
@@ -148,13 +149,15 @@ VyrmAVSScriptGeneratorPrivate::itemFrames(double start, double length, double fr
     const double boundary = std::ceil(phase - kFrameSlack);
     const double end = phase + length * frameRate;
     const double count = std::ceil(end - kFrameSlack) - boundary;
-    const int first =
-        VyrmScriptText::truncated(std::floor(start * frameRate + (boundary - phase) + kFrameSlack));
+    // Held to 2^30 each, so that Trim's first + count - 1 stays an int.
+    constexpr double most = 1 << 30;
+    const int first = VyrmScriptText::truncated(
+        std::min(most, std::floor(start * frameRate + (boundary - phase) + kFrameSlack)));
     // Under one frame (or no number) is one frame: the item stays on the
     // timeline, and the next one starts on that frame's end.
     if (!(count >= 1) || !std::isfinite(end))
         return {first, 1, 0};
-    return {first, VyrmScriptText::truncated(count), end - std::floor(end)};
+    return {first, VyrmScriptText::truncated(std::min(most, count)), end - std::floor(end)};
 }
 
 int VyrmAVSScriptGeneratorPrivate::resizeMode(const MediaInfo &item)

@@ -324,11 +324,13 @@ QString VyrmAVSScriptGeneratorPrivate::audioEffectFilterText(const MediaInfo &it
             VyrmPropertyValue::toBool(effect.data(QStringLiteral("audio_fade_out_enable")))
                 ? intParam(&effect, "audio_fade_out")
                 : 0;
+        // FadeIn0/FadeOut0: FadeIn/FadeOut add a frame of their own, which
+        // would make the sound longer than its "t" and start it late.
         text += clip + VyrmScriptText::line(
-                           "clip.FadeIn(%1)\n",
+                           "clip.FadeIn0(%1)\n",
                            {VyrmScriptText::truncated(in / 100 * length * kAudioEffectFps)});
         text += clip + VyrmScriptText::line(
-                           "clip.FadeOut(%1)\n",
+                           "clip.FadeOut0(%1)\n",
                            {VyrmScriptText::truncated(length * (out / 100) * kAudioEffectFps)});
     } else if (name == QLatin1String("Audio_BandPass")) {
         text += to32;

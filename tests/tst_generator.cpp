@@ -651,9 +651,10 @@ void TestGenerator::trims_data()
                                        << QStringLiteral("clip = clip.Trim(3, length=9)");
     QTest::newRow("ss without t") << QVariantMap{{ss, 2}} << 25.0 << QString();
     QTest::newRow("t without ss") << QVariantMap{{t, 2}} << 25.0 << QString();
+    // Held so that AviSynth's first + count - 1 cannot overflow.
     QTest::newRow("huge values stay in range")
         << QVariantMap{{ss, 1e300}, {t, 1e300}} << 25.0
-        << QStringLiteral("clip = clip.Trim(2147483647, length=2147483647)");
+        << QStringLiteral("clip = clip.Trim(1073741824, length=1073741824)");
 }
 
 void TestGenerator::trims()

@@ -211,19 +211,19 @@ void TestSingleMedia::audioEffectLines_data()
                        {QStringLiteral("audio_fade_in"), 10},
                        {QStringLiteral("audio_fade_out_enable"), false},
                        {QStringLiteral("audio_fade_out"), 50}}
-        << head + QStringLiteral("clip = clip.FadeIn(30)\nclip = clip.FadeOut(0)\n") + end << 0;
+        << head + QStringLiteral("clip = clip.FadeIn0(30)\nclip = clip.FadeOut0(0)\n") + end << 0;
     QTest::newRow("fades without t")
         << QVariantMap() << QStringLiteral("Audio_Fade_Inout")
         << QVariantMap{{QStringLiteral("audio_fade_in_enable"), true},
                        {QStringLiteral("audio_fade_in"), 10},
                        {QStringLiteral("audio_fade_out_enable"), true},
                        {QStringLiteral("audio_fade_out"), 50}}
-        << head + QStringLiteral("clip = clip.FadeIn(0)\nclip = clip.FadeOut(0)\n") + end << 0;
+        << head + QStringLiteral("clip = clip.FadeIn0(0)\nclip = clip.FadeOut0(0)\n") + end << 0;
     QTest::newRow("fade-out 3 of 10 s")
         << QVariantMap{{QStringLiteral("t"), 10}} << QStringLiteral("Audio_Fade_Inout")
         << QVariantMap{{QStringLiteral("audio_fade_out_enable"), true},
                        {QStringLiteral("audio_fade_out"), 3}}
-        << head + QStringLiteral("clip = clip.FadeIn(0)\nclip = clip.FadeOut(7)\n") + end << 0;
+        << head + QStringLiteral("clip = clip.FadeIn0(0)\nclip = clip.FadeOut0(7)\n") + end << 0;
     QTest::newRow("low-pass")
         << QVariantMap() << QStringLiteral("Audio_BandPass")
         << QVariantMap{{QStringLiteral("audio_bandpass_type"), 0},
