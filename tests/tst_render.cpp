@@ -395,12 +395,23 @@ Expected expect(const Timeline &tl)
 class Render
 {
 public:
-    explicit Render(const QString &script)
+    // A script without the standard header's import (the host's plug-ins
+    // loaded already) gets it first when preload is set.
+    explicit Render(const QString &script, bool preload = false)
     {
         env = avs_create_script_environment(AVISYNTH_INTERFACE_VERSION);
         if (!env) {
             error = QStringLiteral("no AviSynth+ environment");
             return;
+        }
+        if (preload) {
+            AVS_Value header = avs_new_value_string(VYRM_RENDER_PATTERN_DIR "/StandardHeader.pat");
+            AVS_Value loaded = avs_invoke(env, "Import", avs_new_value_array(&header, 1), nullptr);
+            if (avs_is_error(loaded))
+                error = QString::fromUtf8(avs_as_error(loaded));
+            avs_release_value(loaded);
+            if (!error.isEmpty())
+                return;
         }
         const QByteArray path = QFile::encodeName(script);
         AVS_Value arg = avs_new_value_string(path.constData());
@@ -444,16 +455,32 @@ public:
         return true;
     }
 
-    // The two channels at sample s.
-    bool audio(qint64 s, float *v)
+    // The two channels at sample s as the stand-ins wrote them: source time
+    // in seconds and source id (the sum of them where sounds are mixed).
+    bool audio(qint64 s, double *v)
     {
-        std::vector<float> buf(size_t(vi->nchannels), 0.0f);
+        std::vector<qint32> buf(size_t(vi->nchannels) + 1, 0);
         if (avs_get_audio(clip, buf.data(), s, 1) != 0) {
             error = QStringLiteral("audio at %1 failed").arg(s);
             return false;
         }
-        v[0] = buf[0];
-        v[1] = vi->nchannels > 1 ? buf[1] : 0.0f;
+        const auto sample = [&](int c) -> double {
+            if (c >= vi->nchannels)
+                return 0;
+            switch (vi->sample_type) {
+            case AVS_SAMPLE_FLOAT:
+                return reinterpret_cast<const float *>(buf.data())[c];
+            case AVS_SAMPLE_INT32:
+                return buf[size_t(c)] / 2147483648.0;
+            case AVS_SAMPLE_INT16:
+                return reinterpret_cast<const qint16 *>(buf.data())[c] / 32768.0;
+            default:
+                return std::nan("");
+            }
+        };
+        // The scales of tests/render/vyrmrenderplugin.c.
+        v[0] = sample(0) * 256.0;
+        v[1] = sample(1) * 4096.0;
         return true;
     }
 
@@ -588,7 +615,7 @@ private:
                                 .arg(r.vi->num_frames)));
         if (checkAudio) {
             for (const Expected::AudioCheck &a : e.audio) {
-                float v[2] = {0, 0};
+                double v[2] = {0, 0};
                 const qint64 s = qint64(std::floor((a.frame + 0.5) * samplesPerFrame));
                 QVERIFY2(r.audio(s, v), qPrintable(r.error));
                 // Less the whole timeline's track, mixed in at full volume
@@ -651,6 +678,8 @@ private Q_SLOTS:
     void segment();
     void refusedSegment_data();
     void refusedSegment();
+    void audioEffect_data();
+    void audioEffect();
     void randomTimeline_data();
     void randomTimeline();
     void example();
@@ -911,6 +940,78 @@ void TestRender::refusedSegment()
              qPrintable(QStringLiteral("a stretch that is not there plays: %1 frames")
                             .arg(r.vi ? r.vi->num_frames : 0)));
     qInfo("refused by the script: %s", qPrintable(r.error.section(QLatin1Char('\n'), 0, 0)));
+}
+
+void TestRender::audioEffect_data()
+{
+    QTest::addColumn<double>("ss");
+    QTest::addColumn<double>("t");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<QByteArray>("effect");
+    QTest::newRow("chorus, 32-bit")
+        << 1.5 << 2.0 << 48000 << QByteArray(R"({ "name": "Audio_Chorus", "checked": true,
+        "data": { "audio_chorus_gainin": 60, "audio_chorus_gainout": 70,
+                  "audio_chorus_delay": 45, "audio_chorus_decay": 35 } })");
+    QTest::newRow("fades, fractional ss and t")
+        << 0.37 << 3.33 << 44100 << QByteArray(R"({ "name": "Audio_Fade_Inout",
+        "checked": true, "data": { "audio_fade_in_enable": true, "audio_fade_in": 10,
+        "audio_fade_out_enable": true, "audio_fade_out": 25 } })");
+}
+
+// One audio item through its audio effect: exactly its stretch ("ss",
+// "t"), at the source times, between the fades.
+void TestRender::audioEffect()
+{
+    QFETCH(double, ss);
+    QFETCH(double, t);
+    QFETCH(int, rate);
+    QFETCH(QByteArray, effect);
+    Item it = audioItem(7, ss, t, rate);
+    QJsonObject project{
+        {QStringLiteral("items"),
+         QJsonArray{QJsonObject{{QStringLiteral("properties"),
+                                 QJsonObject{{QStringLiteral("url"), it.url()},
+                                             {QStringLiteral("type"), QStringLiteral("audio")},
+                                             {QStringLiteral("trackid"), 1},
+                                             {QStringLiteral("ss"), ss},
+                                             {QStringLiteral("t"), t}}},
+                                {QStringLiteral("effects"),
+                                 QJsonObject{{QStringLiteral("audioEffect"),
+                                              QJsonDocument::fromJson(effect).object()}}}}}}};
+    VyrmProjectFile file;
+    QVERIFY2(file.loadJson(QJsonDocument(project).toJson()), qPrintable(file.errorString()));
+    VyrmAVSScriptGenerator generator(&file.transParser());
+    const QString path = work.filePath(QStringLiteral("audioeffect.avs"));
+    MediaInfo &item = file.items()[0];
+    QVERIFY(generator.generateScript(item, item.effectModel, path, work.path()));
+    Render r(path, true);
+    QVERIFY2(r.error.isEmpty(),
+             qPrintable(QStringLiteral("the script does not evaluate: ") + r.error));
+    // The script's picture runs at 25 frames a second.
+    const double fps = 25;
+    const int frames = frameAt(t, fps);
+    const double perFrame = r.vi->audio_samples_per_second / fps;
+    QVERIFY2(std::fabs(double(r.vi->num_audio_samples) - frames * perFrame) <= 1,
+             qPrintable(QStringLiteral("%1 samples, the stretch has %2")
+                            .arg(r.vi->num_audio_samples)
+                            .arg(frames * perFrame)));
+    const double first = std::floor(ss * fps + 1e-6);
+    // Clear of fades of up to a quarter of "t" and more at either end.
+    for (int k = frames * 3 / 10; k < frames * 7 / 10; ++k) {
+        double v[2] = {0, 0};
+        QVERIFY2(r.audio(qint64(std::floor((k + 0.5) * perFrame)), v), qPrintable(r.error));
+        const double time = (first + k + 0.5) / fps;
+        if (std::fabs(v[1] - it.id) > 0.02 || std::fabs(v[0] - time) > 1.0 / fps)
+            QFAIL(qPrintable(QStringLiteral("audio at frame %1: expected source %2 at %3 s, got "
+                                            "source %4 at %5 s")
+                                 .arg(k)
+                                 .arg(it.id)
+                                 .arg(time)
+                                 .arg(v[1])
+                                 .arg(v[0])));
+    }
+    qInfo("rendered an audio effect script: %lld samples",
+          static_cast<long long>(r.vi->num_audio_samples));
 }
 
 namespace {
