@@ -791,6 +791,11 @@ void TestRender::timeline_data()
     fast.height = 120;
     t.items = {fast, video(2, 0, 1, 60000, 1001)};
     QTest::newRow("small 50 fps source into 25 fps") << t;
+    // Too few lines for any zone: frames are picked, not blended.
+    Item thin = video(1, 0.3, 1.7, 60000, 1001);
+    thin.height = 4;
+    t.items = {withTransition(thin, 400), video(2, 0, 1)};
+    QTest::newRow("4-line 59.94 fps source into 25 fps") << t;
     // Fractional times at a fractional rate: boundaries from the timeline's
     // times, never accumulating.
     t.fps = 29.97;
