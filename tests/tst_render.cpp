@@ -256,6 +256,13 @@ struct Expected
         QString what;
         int musicId = 0; // the whole timeline's track mixed in (0: silent there)
         double musicTime = 0;
+        // Inside a transition: the sound of the next item too, and the share
+        // of it the cross-fade has reached (negative: no cross-fade here).
+        double fade = -1;
+        int fadeFrames = 0;
+        int id2 = 0;
+        double time2 = 0;
+        double volume2 = 1;
     };
     std::vector<AudioCheck> audio;
     int lastOverlapFirst = -1; // the last transition's frames in the full timeline
@@ -288,6 +295,28 @@ Shown itemFrame(const Item &it, const Placed &pl, int n, double fps, int index)
         s.ahead = std::max(1.0, it.sourceFps() / fps) + 1e-3;
     }
     return s;
+}
+
+// The sound item it plays beside output frame f: its source id (0 silence),
+// the time of the video frame shown (its whole frame of the rate-converted
+// source) less the delay, and its volume; false where that is within margin
+// seconds of the source's sound's start or end (the delay's silence, or
+// where resampling smears the edge).
+bool soundOf(const Item &it, const Placed &p, int f, double F, int *id, double *time,
+             double *volume, double margin)
+{
+    const double ss = it.trimmed ? it.ss : 0;
+    const double shown = std::floor((ss + f / F - p.start) * F + 1e-6);
+    *time = (shown + 0.5) / F - (it.kind == Kind::Video ? it.delay : 0);
+    *id = 0;
+    *volume = 1;
+    if (it.kind == Kind::Audio || (it.kind == Kind::Video && it.useAudio)) {
+        *id = it.id;
+        *volume = it.kind == Kind::Video ? it.volume : 1;
+        return *time >= margin && *time <= it.frames / it.sourceFps() - margin;
+    }
+    *time = 0;
+    return true;
 }
 
 Expected expect(const Timeline &tl)
@@ -364,17 +393,8 @@ Expected expect(const Timeline &tl)
             Expected::AudioCheck a;
             a.frame = f;
             a.what = QStringLiteral("item %1").arg(i);
-            // The time of the video frame beside it (its whole frame of the
-            // rate-converted source), less the delay.
-            const double ss = it.trimmed ? it.ss : 0;
-            const double shown = std::floor((ss + f / F - p.start) * F + 1e-6);
-            a.time = (shown + 0.5) / F - (it.kind == Kind::Video ? it.delay : 0);
-            if (it.kind == Kind::Audio || (it.kind == Kind::Video && it.useAudio)) {
-                a.id = it.id;
-                a.volume = it.kind == Kind::Video ? it.volume : 1;
-                if (a.time < 1.0 / F)
-                    continue; // delayed into silence
-            }
+            if (!soundOf(it, p, f, F, &a.id, &a.time, &a.volume, 1.0 / F))
+                continue;
             if (tl.musicId > 0) {
                 // Looped with its delay: silence, then the track, again
                 // and again.
@@ -385,6 +405,26 @@ Expected expect(const Timeline &tl)
                 a.musicId = tl.musicId;
                 a.musicTime = u - tl.musicDelay;
             }
+            e.audio.push_back(a);
+        }
+    }
+    // Inside a transition the two sounds cross-fade over exactly its frames
+    // (not over the uncapped length, not a frame more): the next item's share
+    // grows from 0 to 1 across them.
+    for (int i = 0; i + 1 < n && tl.musicId == 0; ++i) {
+        const int L = pl[size_t(i)].overlapAfter;
+        for (int m = 1; m < L - 1; ++m) {
+            Expected::AudioCheck a;
+            a.frame = pl[size_t(i) + 1].first + m;
+            a.what = QStringLiteral("transition %1 to %2").arg(i).arg(i + 1);
+            a.fade = (m + 0.5) / L;
+            a.fadeFrames = L;
+            if (!soundOf(tl.items[size_t(i)], pl[size_t(i)], a.frame, F, &a.id, &a.time, &a.volume,
+                         3.0 / F) ||
+                !soundOf(tl.items[size_t(i) + 1], pl[size_t(i) + 1], a.frame, F, &a.id2, &a.time2,
+                         &a.volume2, 3.0 / F) ||
+                (a.id == 0 && a.id2 == 0))
+                continue;
             e.audio.push_back(a);
         }
     }
@@ -554,6 +594,7 @@ private:
     double renderedSeconds = 0;
     qint64 audioChecks = 0;
     double worstAudioFrames = 0; // the largest audio offset seen, in output frames
+    double worstFade = 0;        // the largest cross-fade gain off the overlap's, in its frames
 
     // Writes the script of tl of kind type; for a segment, of item 0 with
     // head and tail ms.
@@ -618,6 +659,46 @@ private:
                 double v[2] = {0, 0};
                 const qint64 s = qint64(std::floor((a.frame + 0.5) * samplesPerFrame));
                 QVERIFY2(r.audio(s, v), qPrintable(r.error));
+                if (a.fade >= 0) {
+                    // The gains of the two sounds: from the id channel alone
+                    // when one side is silent, else from both channels.
+                    const double x1 = a.volume * a.id, y1 = a.volume * a.time;
+                    const double x2 = a.volume2 * a.id2, y2 = a.volume2 * a.time2;
+                    double g1 = 0, g2 = 0;
+                    if (a.id2 == 0) {
+                        g1 = v[1] / x1;
+                        g2 = a.fade;
+                    } else if (a.id == 0) {
+                        g1 = 1 - a.fade;
+                        g2 = v[1] / x2;
+                    } else {
+                        const double det = x1 * y2 - x2 * y1;
+                        g1 = (v[1] * y2 - x2 * v[0]) / det;
+                        g2 = (x1 * v[0] - v[1] * y1) / det;
+                    }
+                    ++audioChecks;
+                    worstFade = std::max({worstFade, std::fabs(g1 - (1 - a.fade)) * a.fadeFrames,
+                                          std::fabs(g2 - a.fade) * a.fadeFrames});
+                    // Half a frame: FadeIn0/FadeOut0 ramp by whole frames.
+                    const double slack = 0.5 / a.fadeFrames + 0.005;
+                    if (std::fabs(g1 - (1 - a.fade)) > slack || std::fabs(g2 - a.fade) > slack)
+                        QFAIL(qPrintable(
+                            QStringLiteral("audio at frame %1 (%2, a cross-fade over %3 frames): "
+                                           "expected source %4 at %5 s with gain %6 and source "
+                                           "%7 at %8 s with gain %9, got gains %10 and %11")
+                                .arg(a.frame)
+                                .arg(a.what)
+                                .arg(a.fadeFrames)
+                                .arg(a.id)
+                                .arg(a.time)
+                                .arg(1 - a.fade)
+                                .arg(a.id2)
+                                .arg(a.time2)
+                                .arg(a.fade)
+                                .arg(g1)
+                                .arg(g2)));
+                    continue;
+                }
                 // Less the whole timeline's track, mixed in at full volume
                 // (and then as far off as the item may be).
                 const double id = (v[1] - a.musicId) / a.volume;
@@ -696,9 +777,9 @@ void TestRender::initTestCase()
 void TestRender::cleanupTestCase()
 {
     qInfo("AviSynth+ rendered %d items in all: %lld frames, %.1f s of video; %lld audio checks, "
-          "the audio at most %.3f frames from the video",
+          "the audio at most %.3f frames from the video, cross-fades at most %.3f frames off",
           renderedItems, static_cast<long long>(renderedFrames), renderedSeconds,
-          static_cast<long long>(audioChecks), worstAudioFrames);
+          static_cast<long long>(audioChecks), worstAudioFrames, worstFade);
 }
 
 namespace {
