@@ -256,6 +256,13 @@ struct Expected
         QString what;
         int musicId = 0; // the whole timeline's track mixed in (0: silent there)
         double musicTime = 0;
+        // Inside a transition: the sound of the next item too, and the share
+        // of it the cross-fade has reached (negative: no cross-fade here).
+        double fade = -1;
+        int fadeFrames = 0;
+        int id2 = 0;
+        double time2 = 0;
+        double volume2 = 1;
     };
     std::vector<AudioCheck> audio;
     int lastOverlapFirst = -1; // the last transition's frames in the full timeline
@@ -288,6 +295,28 @@ Shown itemFrame(const Item &it, const Placed &pl, int n, double fps, int index)
         s.ahead = std::max(1.0, it.sourceFps() / fps) + 1e-3;
     }
     return s;
+}
+
+// The sound item it plays beside output frame f: its source id (0 silence),
+// the time of the video frame shown (its whole frame of the rate-converted
+// source) less the delay, and its volume; false where that is within margin
+// seconds of the source's sound's start or end (the delay's silence, or
+// where resampling smears the edge).
+bool soundOf(const Item &it, const Placed &p, int f, double F, int *id, double *time,
+             double *volume, double margin)
+{
+    const double ss = it.trimmed ? it.ss : 0;
+    const double shown = std::floor((ss + f / F - p.start) * F + 1e-6);
+    *time = (shown + 0.5) / F - (it.kind == Kind::Video ? it.delay : 0);
+    *id = 0;
+    *volume = 1;
+    if (it.kind == Kind::Audio || (it.kind == Kind::Video && it.useAudio)) {
+        *id = it.id;
+        *volume = it.kind == Kind::Video ? it.volume : 1;
+        return *time >= margin && *time <= it.frames / it.sourceFps() - margin;
+    }
+    *time = 0;
+    return true;
 }
 
 Expected expect(const Timeline &tl)
@@ -364,17 +393,8 @@ Expected expect(const Timeline &tl)
             Expected::AudioCheck a;
             a.frame = f;
             a.what = QStringLiteral("item %1").arg(i);
-            // The time of the video frame beside it (its whole frame of the
-            // rate-converted source), less the delay.
-            const double ss = it.trimmed ? it.ss : 0;
-            const double shown = std::floor((ss + f / F - p.start) * F + 1e-6);
-            a.time = (shown + 0.5) / F - (it.kind == Kind::Video ? it.delay : 0);
-            if (it.kind == Kind::Audio || (it.kind == Kind::Video && it.useAudio)) {
-                a.id = it.id;
-                a.volume = it.kind == Kind::Video ? it.volume : 1;
-                if (a.time < 1.0 / F)
-                    continue; // delayed into silence
-            }
+            if (!soundOf(it, p, f, F, &a.id, &a.time, &a.volume, 1.0 / F))
+                continue;
             if (tl.musicId > 0) {
                 // Looped with its delay: silence, then the track, again
                 // and again.
@@ -388,6 +408,26 @@ Expected expect(const Timeline &tl)
             e.audio.push_back(a);
         }
     }
+    // Inside a transition the two sounds cross-fade over exactly its frames
+    // (not over the uncapped length, not a frame more): the next item's share
+    // grows from 0 to 1 across them.
+    for (int i = 0; i + 1 < n && tl.musicId == 0; ++i) {
+        const int L = pl[size_t(i)].overlapAfter;
+        for (int m = 1; m < L - 1; ++m) {
+            Expected::AudioCheck a;
+            a.frame = pl[size_t(i) + 1].first + m;
+            a.what = QStringLiteral("transition %1 to %2").arg(i).arg(i + 1);
+            a.fade = (m + 0.5) / L;
+            a.fadeFrames = L;
+            if (!soundOf(tl.items[size_t(i)], pl[size_t(i)], a.frame, F, &a.id, &a.time, &a.volume,
+                         3.0 / F) ||
+                !soundOf(tl.items[size_t(i) + 1], pl[size_t(i) + 1], a.frame, F, &a.id2, &a.time2,
+                         &a.volume2, 3.0 / F) ||
+                (a.id == 0 && a.id2 == 0))
+                continue;
+            e.audio.push_back(a);
+        }
+    }
     return e;
 }
 
@@ -395,12 +435,23 @@ Expected expect(const Timeline &tl)
 class Render
 {
 public:
-    explicit Render(const QString &script)
+    // A script without the standard header's import (the host's plug-ins
+    // loaded already) gets it first when preload is set.
+    explicit Render(const QString &script, bool preload = false)
     {
         env = avs_create_script_environment(AVISYNTH_INTERFACE_VERSION);
         if (!env) {
             error = QStringLiteral("no AviSynth+ environment");
             return;
+        }
+        if (preload) {
+            AVS_Value header = avs_new_value_string(VYRM_RENDER_PATTERN_DIR "/StandardHeader.pat");
+            AVS_Value loaded = avs_invoke(env, "Import", avs_new_value_array(&header, 1), nullptr);
+            if (avs_is_error(loaded))
+                error = QString::fromUtf8(avs_as_error(loaded));
+            avs_release_value(loaded);
+            if (!error.isEmpty())
+                return;
         }
         const QByteArray path = QFile::encodeName(script);
         AVS_Value arg = avs_new_value_string(path.constData());
@@ -444,16 +495,32 @@ public:
         return true;
     }
 
-    // The two channels at sample s.
-    bool audio(qint64 s, float *v)
+    // The two channels at sample s as the stand-ins wrote them: source time
+    // in seconds and source id (the sum of them where sounds are mixed).
+    bool audio(qint64 s, double *v)
     {
-        std::vector<float> buf(size_t(vi->nchannels), 0.0f);
+        std::vector<qint32> buf(size_t(vi->nchannels) + 1, 0);
         if (avs_get_audio(clip, buf.data(), s, 1) != 0) {
             error = QStringLiteral("audio at %1 failed").arg(s);
             return false;
         }
-        v[0] = buf[0];
-        v[1] = vi->nchannels > 1 ? buf[1] : 0.0f;
+        const auto sample = [&](int c) -> double {
+            if (c >= vi->nchannels)
+                return 0;
+            switch (vi->sample_type) {
+            case AVS_SAMPLE_FLOAT:
+                return reinterpret_cast<const float *>(buf.data())[c];
+            case AVS_SAMPLE_INT32:
+                return buf[size_t(c)] / 2147483648.0;
+            case AVS_SAMPLE_INT16:
+                return reinterpret_cast<const qint16 *>(buf.data())[c] / 32768.0;
+            default:
+                return std::nan("");
+            }
+        };
+        // The scales of tests/render/vyrmrenderplugin.c.
+        v[0] = sample(0) * 256.0;
+        v[1] = sample(1) * 4096.0;
         return true;
     }
 
@@ -527,6 +594,7 @@ private:
     double renderedSeconds = 0;
     qint64 audioChecks = 0;
     double worstAudioFrames = 0; // the largest audio offset seen, in output frames
+    double worstFade = 0;        // the largest cross-fade gain off the overlap's, in its frames
 
     // Writes the script of tl of kind type; for a segment, of item 0 with
     // head and tail ms.
@@ -588,9 +656,49 @@ private:
                                 .arg(r.vi->num_frames)));
         if (checkAudio) {
             for (const Expected::AudioCheck &a : e.audio) {
-                float v[2] = {0, 0};
+                double v[2] = {0, 0};
                 const qint64 s = qint64(std::floor((a.frame + 0.5) * samplesPerFrame));
                 QVERIFY2(r.audio(s, v), qPrintable(r.error));
+                if (a.fade >= 0) {
+                    // The gains of the two sounds: from the id channel alone
+                    // when one side is silent, else from both channels.
+                    const double x1 = a.volume * a.id, y1 = a.volume * a.time;
+                    const double x2 = a.volume2 * a.id2, y2 = a.volume2 * a.time2;
+                    double g1 = 0, g2 = 0;
+                    if (a.id2 == 0) {
+                        g1 = v[1] / x1;
+                        g2 = a.fade;
+                    } else if (a.id == 0) {
+                        g1 = 1 - a.fade;
+                        g2 = v[1] / x2;
+                    } else {
+                        const double det = x1 * y2 - x2 * y1;
+                        g1 = (v[1] * y2 - x2 * v[0]) / det;
+                        g2 = (x1 * v[0] - v[1] * y1) / det;
+                    }
+                    ++audioChecks;
+                    worstFade = std::max({worstFade, std::fabs(g1 - (1 - a.fade)) * a.fadeFrames,
+                                          std::fabs(g2 - a.fade) * a.fadeFrames});
+                    // Half a frame: FadeIn0/FadeOut0 ramp by whole frames.
+                    const double slack = 0.5 / a.fadeFrames + 0.005;
+                    if (std::fabs(g1 - (1 - a.fade)) > slack || std::fabs(g2 - a.fade) > slack)
+                        QFAIL(qPrintable(
+                            QStringLiteral("audio at frame %1 (%2, a cross-fade over %3 frames): "
+                                           "expected source %4 at %5 s with gain %6 and source "
+                                           "%7 at %8 s with gain %9, got gains %10 and %11")
+                                .arg(a.frame)
+                                .arg(a.what)
+                                .arg(a.fadeFrames)
+                                .arg(a.id)
+                                .arg(a.time)
+                                .arg(1 - a.fade)
+                                .arg(a.id2)
+                                .arg(a.time2)
+                                .arg(a.fade)
+                                .arg(g1)
+                                .arg(g2)));
+                    continue;
+                }
                 // Less the whole timeline's track, mixed in at full volume
                 // (and then as far off as the item may be).
                 const double id = (v[1] - a.musicId) / a.volume;
@@ -651,6 +759,8 @@ private Q_SLOTS:
     void segment();
     void refusedSegment_data();
     void refusedSegment();
+    void audioEffect_data();
+    void audioEffect();
     void randomTimeline_data();
     void randomTimeline();
     void example();
@@ -667,9 +777,9 @@ void TestRender::initTestCase()
 void TestRender::cleanupTestCase()
 {
     qInfo("AviSynth+ rendered %d items in all: %lld frames, %.1f s of video; %lld audio checks, "
-          "the audio at most %.3f frames from the video",
+          "the audio at most %.3f frames from the video, cross-fades at most %.3f frames off",
           renderedItems, static_cast<long long>(renderedFrames), renderedSeconds,
-          static_cast<long long>(audioChecks), worstAudioFrames);
+          static_cast<long long>(audioChecks), worstAudioFrames, worstFade);
 }
 
 namespace {
@@ -762,6 +872,11 @@ void TestRender::timeline_data()
     fast.height = 120;
     t.items = {fast, video(2, 0, 1, 60000, 1001)};
     QTest::newRow("small 50 fps source into 25 fps") << t;
+    // Too few lines for any zone: frames are picked, not blended.
+    Item thin = video(1, 0.3, 1.7, 60000, 1001);
+    thin.height = 4;
+    t.items = {withTransition(thin, 400), video(2, 0, 1)};
+    QTest::newRow("4-line 59.94 fps source into 25 fps") << t;
     // Fractional times at a fractional rate: boundaries from the timeline's
     // times, never accumulating.
     t.fps = 29.97;
@@ -913,6 +1028,78 @@ void TestRender::refusedSegment()
     qInfo("refused by the script: %s", qPrintable(r.error.section(QLatin1Char('\n'), 0, 0)));
 }
 
+void TestRender::audioEffect_data()
+{
+    QTest::addColumn<double>("ss");
+    QTest::addColumn<double>("t");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<QByteArray>("effect");
+    QTest::newRow("chorus, 32-bit")
+        << 1.5 << 2.0 << 48000 << QByteArray(R"({ "name": "Audio_Chorus", "checked": true,
+        "data": { "audio_chorus_gainin": 60, "audio_chorus_gainout": 70,
+                  "audio_chorus_delay": 45, "audio_chorus_decay": 35 } })");
+    QTest::newRow("fades, fractional ss and t")
+        << 0.37 << 3.33 << 44100 << QByteArray(R"({ "name": "Audio_Fade_Inout",
+        "checked": true, "data": { "audio_fade_in_enable": true, "audio_fade_in": 10,
+        "audio_fade_out_enable": true, "audio_fade_out": 25 } })");
+}
+
+// One audio item through its audio effect: exactly its stretch ("ss",
+// "t"), at the source times, between the fades.
+void TestRender::audioEffect()
+{
+    QFETCH(double, ss);
+    QFETCH(double, t);
+    QFETCH(int, rate);
+    QFETCH(QByteArray, effect);
+    Item it = audioItem(7, ss, t, rate);
+    QJsonObject project{
+        {QStringLiteral("items"),
+         QJsonArray{QJsonObject{{QStringLiteral("properties"),
+                                 QJsonObject{{QStringLiteral("url"), it.url()},
+                                             {QStringLiteral("type"), QStringLiteral("audio")},
+                                             {QStringLiteral("trackid"), 1},
+                                             {QStringLiteral("ss"), ss},
+                                             {QStringLiteral("t"), t}}},
+                                {QStringLiteral("effects"),
+                                 QJsonObject{{QStringLiteral("audioEffect"),
+                                              QJsonDocument::fromJson(effect).object()}}}}}}};
+    VyrmProjectFile file;
+    QVERIFY2(file.loadJson(QJsonDocument(project).toJson()), qPrintable(file.errorString()));
+    VyrmAVSScriptGenerator generator(&file.transParser());
+    const QString path = work.filePath(QStringLiteral("audioeffect.avs"));
+    MediaInfo &item = file.items()[0];
+    QVERIFY(generator.generateScript(item, item.effectModel, path, work.path()));
+    Render r(path, true);
+    QVERIFY2(r.error.isEmpty(),
+             qPrintable(QStringLiteral("the script does not evaluate: ") + r.error));
+    // The script's picture runs at 25 frames a second.
+    const double fps = 25;
+    const int frames = frameAt(t, fps);
+    const double perFrame = r.vi->audio_samples_per_second / fps;
+    QVERIFY2(std::fabs(double(r.vi->num_audio_samples) - frames * perFrame) <= 1,
+             qPrintable(QStringLiteral("%1 samples, the stretch has %2")
+                            .arg(r.vi->num_audio_samples)
+                            .arg(frames * perFrame)));
+    const double first = std::floor(ss * fps + 1e-6);
+    // Clear of fades of up to a quarter of "t" and more at either end.
+    for (int k = frames * 3 / 10; k < frames * 7 / 10; ++k) {
+        double v[2] = {0, 0};
+        QVERIFY2(r.audio(qint64(std::floor((k + 0.5) * perFrame)), v), qPrintable(r.error));
+        const double time = (first + k + 0.5) / fps;
+        if (std::fabs(v[1] - it.id) > 0.02 || std::fabs(v[0] - time) > 1.0 / fps)
+            QFAIL(qPrintable(QStringLiteral("audio at frame %1: expected source %2 at %3 s, got "
+                                            "source %4 at %5 s")
+                                 .arg(k)
+                                 .arg(it.id)
+                                 .arg(time)
+                                 .arg(v[1])
+                                 .arg(v[0])));
+    }
+    qInfo("rendered an audio effect script: %lld samples",
+          static_cast<long long>(r.vi->num_audio_samples));
+}
+
 namespace {
 
 // A timeline of n items from seed: the rates, kinds, trims and joints a
@@ -1023,8 +1210,13 @@ void TestRender::example()
              qPrintable(QStringLiteral("the showcase does not evaluate: ") + r.error));
     QVERIFY(r.vi->num_frames > 0);
     float v[3] = {0, 0, 0};
-    for (int n = 0; n < r.vi->num_frames; n += std::max(1, r.vi->num_frames / 50))
+    for (int n = 0; n < r.vi->num_frames; ++n) {
         QVERIFY2(r.frame(n, v), qPrintable(r.error));
+        // A frame of the stand-ins (or black), not one a conversion broke.
+        QVERIFY2(
+            v[0] >= 0 && v[2] >= -1e-3 && v[2] <= 1 + 1e-3,
+            qPrintable(QStringLiteral("frame %1: id %2 weight %3").arg(n).arg(v[0]).arg(v[2])));
+    }
     qInfo("rendered the showcase: %d frames", r.vi->num_frames);
 }
 

@@ -6,7 +6,8 @@
 // source it is and where in it:
 //   video, planar float RGB: R = source id, G = source frame, B = 1
 //     (so blends and fades stay linear and can be solved);
-//   audio, float: channel 0 = source time in seconds, the others = id.
+//   audio, float: channel 0 = source time in seconds / 256, the others =
+//     id / 4096 (below 1, so that a conversion to integer samples keeps them);
 // YUY2 (for the core's zone mode of ConvertFPS) carries the same in bytes,
 // one checked record per row; converting back restores the float form.
 #include <avisynth_c.h>
@@ -75,6 +76,10 @@ static void parseName(const char *url, Source *s)
     }
 }
 
+// The audio's scales: channel 0 is seconds / kTimeScale, the others id / kIdScale.
+static const double kTimeScale = 256.0;
+static const double kIdScale = 4096.0;
+
 static void fillPlane(AVS_VideoFrame *f, int plane, int width, int height, float value)
 {
     BYTE *p = avs_get_write_ptr_p(f, plane);
@@ -112,8 +117,9 @@ static int AVSC_CC sourceAudio(AVS_FilterInfo *fi, void *buf, int64_t start, int
         const int64_t at = start + i;
         const int inside = at >= 0 && at < fi->vi.num_audio_samples;
         for (int c = 0; c < ch; ++c)
-            out[i * ch + c] =
-                !inside ? 0.0f : (c == 0 ? (float)((double)at / s->rate) : (float)s->id);
+            out[i * ch + c] = !inside ? 0.0f
+                                      : (c == 0 ? (float)((double)at / s->rate / kTimeScale)
+                                                : (float)((double)s->id / kIdScale));
     }
     return 0;
 }
