@@ -354,9 +354,9 @@ void TestIndexProcess::commandStopped()
     if (realTool) {
         QDir().mkpath(dir + QLatin1String("/src"));
         const QString clip = dir + QLatin1String("/clip.mp4");
-        const ProgramRun made = runProgram(
-            QStringLiteral("ffmpeg"), L("-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
-                                        "testsrc=d=1:s=64x48:r=25", "-c:v", "mpeg4", clip));
+        const ProgramRun made = runProgram(QStringLiteral("ffmpeg"),
+                                           L("-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
+                                             "testsrc=d=1:s=64x48:r=25", "-c:v", "mpeg4", clip));
         QVERIFY2(made.exitCode == 0, made.err.constData());
         for (int i = 0; i < count; ++i) {
             files.append(dir + QLatin1String("/src/") + sourceName(i) + QLatin1String(".mp4"));
@@ -395,8 +395,8 @@ void TestIndexProcess::commandStopped()
              qPrintable(vyrmavs.errorString()));
     const qint64 took = clock.elapsed();
     const QByteArray err = vyrmavs.readAllStandardError();
-    qInfo("signal %d after %d ms of runs, %d runs started, %d index files, ended in %lld ms%s",
-          sig, moment, int(loggedRuns(log).size()), int(listing(idx).size()) - 1, took,
+    qInfo("signal %d after %d ms of runs, %d runs started, %d index files, ended in %lld ms%s", sig,
+          moment, int(loggedRuns(log).size()), int(listing(idx).size()) - 1, took,
           finishedFirst ? " (had finished first)" : "");
     QVERIFY2(!err.contains("Cannot create pipe"), err.constData());
     if (!finishedFirst) {
@@ -406,12 +406,14 @@ void TestIndexProcess::commandStopped()
     } else {
         QVERIFY(realTool);
     }
-    // No run outlives the command (an orphan would now be our child).
-    const bool gone = QTest::qWaitFor([] { return survivors(true).isEmpty(); }, 2000);
-    QVERIFY2(gone, qPrintable(QStringLiteral("%1 runs outlived vyrmavs").arg(survivors(true).size())));
-    // Nothing is written afterwards, and what is there is whole.
+    // No run outlives the command (an orphan would now be our child, still
+    // in its 600 ms), nothing is written afterwards, and what is there is
+    // whole. Runs killed with the program end within a moment.
     const QMap<QString, qint64> atExit = listing(idx);
-    QTest::qWait(700);
+    const bool gone = QTest::qWaitFor([] { return survivors(true).isEmpty(); }, 200);
+    QVERIFY2(gone,
+             qPrintable(QStringLiteral("%1 runs outlived vyrmavs").arg(survivors(true).size())));
+    QTest::qWait(500);
     QCOMPARE(listing(idx), atExit);
     // Judged by the tool that wrote them (the same version: nothing is emptied).
     VyrmASFfmSIndex::setToolPath(realTool ? QStringLiteral(VYRM_BIN_DIR "/makeidx") : QString());
@@ -443,8 +445,7 @@ void TestIndexProcess::descriptorLimit_data()
     QTest::addColumn<int>("limit");
     QTest::addColumn<QString>("priority");
     QTest::addColumn<bool>("indexed");
-    QTest::newRow("1000 files, no parallel limit, ulimit -n 128")
-        << 1000 << 128 << "low" << true;
+    QTest::newRow("1000 files, no parallel limit, ulimit -n 128") << 1000 << 128 << "low" << true;
     QTest::newRow("300 files, high priority past the limit, ulimit -n 64")
         << 300 << 64 << "high" << true;
     QTest::newRow("no descriptor to spare") << 3 << 24 << "low" << false;
@@ -462,10 +463,9 @@ void TestIndexProcess::descriptorLimit()
     QVERIFY(QDir().mkpath(idx));
     const QStringList files = sources(dir + QLatin1String("/src"), QStringList(goodSources(count)));
     QCOMPARE(files.size(), count);
-    const QStringList command =
-        L(vyrmavsPath(), "index", files, "--dir", idx, "--log-dir", dir, "--parallel",
-          priority == QLatin1String("high") ? "0" : "-1", "--priority", priority, "--makeidx",
-          fakeTool());
+    const QStringList command = L(vyrmavsPath(), "index", files, "--dir", idx, "--log-dir", dir,
+                                  "--parallel", priority == QLatin1String("high") ? "0" : "-1",
+                                  "--priority", priority, "--makeidx", fakeTool());
     QElapsedTimer clock;
     clock.start();
     const ProgramRun run = runProgram(QStringLiteral("sh"), limitedCommand(limit, command),
@@ -496,8 +496,7 @@ void TestIndexProcess::deletedFromOwnReport_data()
     const QStringList busy = L("good", "hang", "hang", "hang");
     QTest::newRow("delete on a good run's report") << busy << "delete";
     QTest::newRow("deleteLater on a good run's report") << busy << "deleteLater";
-    QTest::newRow("delete on a failed run's report")
-        << L("fail", "hang", "hang") << "delete";
+    QTest::newRow("delete on a failed run's report") << L("fail", "hang", "hang") << "delete";
     QTest::newRow("listener deleted from endWaiting") << busy << "listener";
 }
 
