@@ -6,6 +6,7 @@
 #include "vyreffectmodel.h"
 #include "vyrmavsscriptutils_p.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 
 QString VyrmAVSScriptGeneratorPrivate::makeCacheFile(const MediaInfo &item) const
@@ -31,19 +32,19 @@ QString VyrmAVSScriptGeneratorPrivate::makeCacheFile(const QString &key) const
 
 QString VyrmAVSScriptGeneratorPrivate::makeCacheFile(const QString &dir, const QString &key)
 {
-    // The host's rule, collisions and all: index files it made must be found
-    // again under the same names.
-    static const char digits[] = "0123456789abcdef";
-    QString path = dir;
-    path.reserve(dir.size() + 2 * key.size() + 8);
+    // Every key its own name of one length: the SHA-256 of its UTF-16 code
+    // units (little-endian, so lone surrogates stay apart), in lowercase hex.
+    // Folders named by the older digit rule are emptied on first use, since
+    // makeidx's version went up with this rule.
+    QByteArray units;
+    units.reserve(2 * key.size());
     for (const QChar c : key) {
         const ushort u = c.unicode();
-        if (u & 0x000f)
-            path += QLatin1Char(digits[u & 0xf]);
-        if (u & 0x0f00)
-            path += QLatin1Char(digits[(u >> 8) & 0xf]);
+        units.append(char(u & 0xff));
+        units.append(char(u >> 8));
     }
-    return path + QLatin1String(".ffindex");
+    const QByteArray digits = QCryptographicHash::hash(units, QCryptographicHash::Sha256).toHex();
+    return dir + QLatin1String(digits) + QLatin1String(".ffindex");
 }
 
 QString VyrmAVSScriptGeneratorPrivate::getAVSScriptGeneratorTempPath(const QString &baseDir,

@@ -14,11 +14,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QThread>
 #include <QTimer>
 #include <QtEndian>
 
 #include <climits>
+#include <sys/stat.h>
 #include <utility>
 
 #ifdef Q_OS_UNIX
@@ -39,6 +41,9 @@ constexpr int kLogNoDirectory = 439;
 constexpr int kLogToolMissing = 444;
 constexpr int kLogRunWithoutIndex = 570;
 constexpr int kLogRunError = 590;
+constexpr int kLogDirectoryNotAFolder = 151;
+constexpr int kLogIndexPathTooLong = 452;
+constexpr int kLogIndexNameTaken = 457;
 constexpr int kLogWrongThread = 612;
 constexpr int kLogNoDescriptors = 627;
 constexpr int kHeaderBytes = 96;
@@ -62,6 +67,57 @@ QString versionFileName()
 QLatin1String versionPrefix()
 {
     return QLatin1String("current_idx_version=");
+}
+
+// A name the library's index files have now (64 hex digits) or had under the
+// older digit rule (any number of hex digits, none at all included). Letter
+// case is ignored: on a case-insensitive disk "AB.FFINDEX" is "ab.ffindex".
+// Another program's "movie.mkv.ffindex" is none of them.
+bool isOwnIndexName(const QString &name)
+{
+    static const QRegularExpression own(QStringLiteral("\\A[0-9a-f]*\\.ffindex\\z"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    return own.match(name).hasMatch();
+}
+
+// The header of an index file that is a regular file of the folder itself
+// (a FIFO would block the host, a link names a file elsewhere) and longer
+// than the header; size is the file's.
+bool readIndexHeader(const QString &path, QByteArray &header, qint64 *size = nullptr)
+{
+    QFile index;
+    if (!VyrmOwnFile::openForReading(index, path) || index.size() <= kHeaderBytes)
+        return false;
+    if (size)
+        *size = index.size();
+    header = index.read(kHeaderBytes);
+    return header.size() == kHeaderBytes;
+}
+
+// makeidx's file is its 128-byte header, 48 bytes per stream (count at 12)
+// and 32 per packet record (count at 40): a file of another length was cut
+// off or is not its.
+bool hasIndexLength(const QByteArray &header, qint64 size)
+{
+    constexpr qint64 kToolHeaderBytes = 128;
+    const qint64 streams = qFromLittleEndian<qint32>(header.constData() + 12);
+    const qint64 records = qFromLittleEndian<qint64>(header.constData() + 40);
+    // Counts no file could hold are refused before they are multiplied.
+    if (streams < 0 || records < 0 || streams > size / 48 || records > size / 32)
+        return false;
+    return kToolHeaderBytes + 48 * streams + 32 * records == size;
+}
+
+// makeidx records the source's size and modification time (seconds, as
+// stat gives them) at offsets 16 and 24. A key that names no regular file
+// (a DVD title's key, a disc that is not inserted) has nothing to compare.
+bool sourceMatchesHeader(const QString &source, const QByteArray &header)
+{
+    struct stat info;
+    if (::stat(QFile::encodeName(source).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return true;
+    return qFromLittleEndian<qint64>(header.constData() + 16) == qint64(info.st_size) &&
+           qFromLittleEndian<qint64>(header.constData() + 24) == qint64(info.st_mtime);
 }
 
 // An unsigned decimal number with surrounding white space; 0 for anything
@@ -128,6 +184,33 @@ bool descriptorsFree(int count)
 #endif
 }
 } // namespace
+
+IndexPathProblem indexPathProblem(const QString &indexFile)
+{
+    // makeidx writes INDEX.XXXXXX first and keeps 16 bytes of room for it.
+    constexpr int kTemporaryRoom = 16;
+    const QByteArray path = QFile::encodeName(indexFile);
+    if (path.size() + kTemporaryRoom > PATH_MAX)
+        return IndexPathProblem::TooLong;
+    struct stat info;
+    if (::lstat(path.constData(), &info) == 0 && !S_ISREG(info.st_mode))
+        return IndexPathProblem::NameTaken;
+    return IndexPathProblem::None;
+}
+
+QString indexPathProblemText(IndexPathProblem problem)
+{
+    switch (problem) {
+    case IndexPathProblem::TooLong:
+        return QStringLiteral("the index file's path is longer than the system allows");
+    case IndexPathProblem::NameTaken:
+        return QStringLiteral("the index file's name is taken by a folder, a link or another "
+                              "kind of file, which is left alone");
+    case IndexPathProblem::None:
+        break;
+    }
+    return QString();
+}
 
 bool indexThreadCanServe(const QObject *manager)
 {
@@ -201,6 +284,9 @@ VyrmASFfmSIndex::~VyrmASFfmSIndex()
 void VyrmASFfmSIndex::setIndexFileDir(const QString &dir)
 {
     hostNamedDir = !dir.isEmpty();
+    // Nothing here can be created or deleted; said once, as the runs will fail.
+    if (hostNamedDir && !QFileInfo(dir).isDir())
+        logFailure(kUnit, kLogDirectoryNotAFolder, "setIndexFileDir");
     // Not withTrailingSeparator: the host's manager adds "/" after a final
     // "\" too, and the index files it made are found again by those names.
     indexDir = dir;
@@ -216,17 +302,20 @@ bool VyrmASFfmSIndex::directoryNamed() const
 
 bool VyrmASFfmSIndex::initIndexFileVersion()
 {
+    // No answer (a missing, silent, crashed or slow tool, or "version:0") is
+    // not another version: the folder keeps its files and its version file,
+    // or its lack of one, until the tool answers.
+    if (!queryToolVersion())
+        return true;
     if (!QFileInfo::exists(indexDir + versionFileName())) {
         delAllIdxFile();
         createIdxVerFile();
     }
     const int stored = readCurrIdxVer();
-    const int reported = readNewIdxVer();
-    if (reported > 0 && reported != stored) {
+    const int reported = newIdxVersion;
+    if (reported != stored) {
         delAllIdxFile();
         writeCurrIdxVer(reported);
-    } else if (reported == 0) {
-        delAllIdxFile();
     }
     return true;
 }
@@ -240,11 +329,15 @@ void VyrmASFfmSIndex::delAllIdxFile()
 {
     if (!directoryNamed())
         return;
+    // Hidden and System: the digit rule's ".ffindex" and dangling links are
+    // ours too. A folder under such a name is not removed.
     const QDir dir(indexDir);
     const QStringList names =
-        dir.entryList(QStringList(QStringLiteral("*") + QLatin1String(".ffindex")));
+        dir.entryList(QStringList(QStringLiteral("*") + QLatin1String(".ffindex")),
+                      QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString &name : names)
-        QFile::remove(indexDir + name);
+        if (isOwnIndexName(name))
+            QFile::remove(indexDir + name);
 }
 
 void VyrmASFfmSIndex::createIdxVerFile()
@@ -288,6 +381,12 @@ int VyrmASFfmSIndex::writeCurrIdxVer(int version)
 
 int VyrmASFfmSIndex::readNewIdxVer()
 {
+    queryToolVersion();
+    return newIdxVersion;
+}
+
+bool VyrmASFfmSIndex::queryToolVersion()
+{
     VyrmIndexProcess process;
     connect(&process, &QProcess::readyReadStandardOutput, this,
             &VyrmASFfmSIndex::slt_readyReadStandardOutput);
@@ -319,9 +418,12 @@ int VyrmASFfmSIndex::readNewIdxVer()
             finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     }
     disconnect(&process, nullptr, this, nullptr);
+    // An answer is a version line with a positive number from a run that
+    // exited with 0; the tool version keeps what any query delivered.
+    answered = answered && versionFound && newIdxVersion > 0;
     if (!answered)
         logFailure(kUnit, kLogNoToolVersion, "readNewIdxVer");
-    return newIdxVersion;
+    return answered;
 }
 
 void VyrmASFfmSIndex::slt_readyReadStandardOutput()
@@ -386,14 +488,8 @@ void VyrmASFfmSIndex::parseVersionLine()
 
 int VyrmASFfmSIndex::IndexHeaderInfo(const QString &file, indexHeaderType type)
 {
-    // Only a regular file of the folder itself: a FIFO would block the host.
-    QFile index;
-    if (!VyrmOwnFile::openForReading(index, createUniqueOutputFileName(file)))
-        return -1;
-    if (index.size() <= kHeaderBytes)
-        return -1;
-    const QByteArray header = index.read(kHeaderBytes);
-    if (header.size() != kHeaderBytes)
+    QByteArray header;
+    if (!readIndexHeader(createUniqueOutputFileName(file), header))
         return -1;
     switch (type) {
     case HeaderIndexVersion:
@@ -415,9 +511,14 @@ bool VyrmASFfmSIndex::isFinished(const QString &file)
     // also not a header that happens to hold 0.
     if (newIdxVersion <= 0)
         return false;
-    if (!QFileInfo::exists(createUniqueOutputFileName(file)))
+    QByteArray header;
+    qint64 size = 0;
+    if (!readIndexHeader(createUniqueOutputFileName(file), header, &size))
         return false;
-    return IndexHeaderInfo(file, HeaderIndexVersion) == newIdxVersion;
+    // An index of what the source's name held before is not its index, and
+    // a cut-off one is no index.
+    return qFromLittleEndian<qint32>(header.constData() + 4) == newIdxVersion &&
+           hasIndexLength(header, size) && sourceMatchesHeader(file, header);
 }
 
 int VyrmASFfmSIndex::indexFileState(const QString &file)
@@ -602,6 +703,13 @@ VyrmASFfmSIndex::Launch VyrmASFfmSIndex::launch(const QString &file, const QStri
         logFailure(kUnit, kLogNoDescriptors, "makeIndex");
         return Launch::Dropped;
     }
+    // The run still starts and fails, so that its end is reported as usual;
+    // the log says why.
+    const IndexPathProblem problem = indexPathProblem(createUniqueOutputFileName(file));
+    if (problem == IndexPathProblem::TooLong)
+        logFailure(kUnit, kLogIndexPathTooLong, "makeIndex");
+    else if (problem == IndexPathProblem::NameTaken)
+        logFailure(kUnit, kLogIndexNameTaken, "makeIndex");
     auto *process = new VyrmIndexProcess;
     QStringList list = arguments;
     if (list.isEmpty())

@@ -16,3 +16,17 @@ QString indexToolPath();
 // own thread, and that is the application's thread or one inside its event
 // loop.
 bool indexThreadCanServe(const QObject *manager);
+
+// What keeps the indexing tool from writing an index file at a path, where
+// the library can tell: a path longer than the system takes (with room for
+// the tool's temporary name beside it), or a name already held by a folder,
+// a link or anything else that is not a regular file (the tool refuses those).
+enum class IndexPathProblem
+{
+    None,
+    TooLong,
+    NameTaken
+};
+IndexPathProblem indexPathProblem(const QString &indexFile);
+// The reason in a few words, for a message; empty for None.
+QString indexPathProblemText(IndexPathProblem problem);

@@ -58,9 +58,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (version != (usable ? qFromLittleEndian<qint32>(data + 4) : -1) ||
             rate != (usable ? qFromLittleEndian<qint32>(data + 88) : -1))
             std::abort();
-        // While the tool has not answered (version 0) nothing counts as finished.
+        // While the tool has not answered (version 0) nothing counts as
+        // finished, nor a file of another length than its header declares
+        // (the source names no file, so its size and time are not compared).
         const int tool = index.toolVersion();
-        if (index.isFinished(source) != (usable && tool != 0 && version == tool))
+        bool whole = false;
+        if (usable) {
+            const qint64 streams = qFromLittleEndian<qint32>(data + 12);
+            const qint64 records = qFromLittleEndian<qint64>(data + 40);
+            const qint64 length = qint64(size);
+            whole = streams >= 0 && records >= 0 && streams <= length / 48 &&
+                    records <= length / 32 && 128 + 48 * streams + 32 * records == length;
+        }
+        if (index.isFinished(source) != (usable && tool != 0 && version == tool && whole))
             std::abort();
     } else {
         QByteArray bytes(reinterpret_cast<const char *>(data), int(size));

@@ -10,6 +10,7 @@
 #include "vyrmasffmsindex_p.h"
 #include "vyrmasffmsindexlistener.h"
 #include "vyrmasffmsindexlisteneritem.h"
+#include "vyrmavsscriptgenerator.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -55,11 +56,20 @@ private Q_SLOTS:
     void versionQueryTerminatesHangingTool();
     void versionCheck_data();
     void versionCheck();
+    void emptyingTakesOnlyOwnNames_data();
+    void emptyingTakesOnlyOwnNames();
+    void changedSourceIsNotFinished_data();
+    void changedSourceIsNotFinished();
+    void folderThatIsAFile();
+    void unwritableIndexNameIsLogged_data();
+    void unwritableIndexNameIsLogged();
     void missingVersionFileIsCreated();
     void headerFields_data();
     void headerFields();
     void finishedNeedsToolVersion_data();
     void finishedNeedsToolVersion();
+    void cutOffIndexIsNotFinished_data();
+    void cutOffIndexIsNotFinished();
     void unnamedDirectoryIsNeverTouched();
     void emptyDirectoryIsRoot();
     void failedAndQueuedReportsFailed();
@@ -208,22 +218,18 @@ void TestFfmsIndex::directoryGetsSeparator()
 void TestFfmsIndex::indexFileName_data()
 {
     QTest::addColumn<QString>("source");
-    QTest::addColumn<QString>("digits");
-    QTest::newRow("abc") << "abc"
-                         << "123";
-    QTest::newRow("U+0100 gives bits 8-11") << QString(QChar(0x0100)) << "1";
-    QTest::newRow("U+0030 gives nothing") << QString(QChar(0x0030)) << "";
-    QTest::newRow("a and q share a digit") << "q"
-                                           << "1";
+    QTest::newRow("abc") << "abc";
+    QTest::newRow("a path") << "/media/ep01.mp4";
+    QTest::newRow("U+0100") << QString(QChar(0x0100));
 }
 
+// The manager and the scripts name an index file alike.
 void TestFfmsIndex::indexFileName()
 {
     QFETCH(QString, source);
-    QFETCH(QString, digits);
     auto index = indexIn(idxDir);
     QCOMPARE(index->createUniqueOutputFileName(source),
-             idxDir + QLatin1Char('/') + digits + QLatin1String(".ffindex"));
+             VyrmAVSScriptGenerator::makeCacheFile(idxDir + QLatin1Char('/'), source));
 }
 
 void TestFfmsIndex::versionFileReading_data()
@@ -321,35 +327,218 @@ void TestFfmsIndex::versionQueryTerminatesHangingTool()
 
 void TestFfmsIndex::versionCheck_data()
 {
+    QTest::addColumn<QByteArray>("versionFile"); // "folder": a folder has its name
     QTest::addColumn<QByteArray>("output");
+    QTest::addColumn<QByteArray>("exitCode");
+    QTest::addColumn<QByteArray>("mode");
     QTest::addColumn<bool>("deleted");
     QTest::addColumn<int>("stored");
-    QTest::newRow("stored 5 reported 5") << QByteArray("version:5\\n") << false << 5;
-    QTest::newRow("stored 5 reported 6") << QByteArray("version:6\\n") << true << 6;
-    QTest::newRow("stored 5 reported 0") << QByteArray("version:0\\n") << true << 5;
-    QTest::newRow("stored 5 silent tool") << QByteArray("") << true << 5;
+    const QByteArray five = "current_idx_version=5\n";
+    QTest::newRow("stored 5 reported 5")
+        << five << QByteArray("version:5\\n") << QByteArray("0") << QByteArray() << false << 5;
+    QTest::newRow("stored 5 reported 6")
+        << five << QByteArray("version:6\\n") << QByteArray("0") << QByteArray() << true << 6;
+    // No answer is not another version.
+    QTest::newRow("stored 5 reported 0")
+        << five << QByteArray("version:0\\n") << QByteArray("0") << QByteArray() << false << 5;
+    QTest::newRow("stored 5 silent tool")
+        << five << QByteArray("") << QByteArray("0") << QByteArray() << false << 5;
+    QTest::newRow("stored 5 tool fails")
+        << five << QByteArray("version:6\\n") << QByteArray("1") << QByteArray() << false << 5;
+    QTest::newRow("stored 5 tool crashes") << five << QByteArray("version:6\\n") << QByteArray("0")
+                                           << QByteArray("crash") << false << 5;
+    // A version file that says nothing says no version: the files are stale.
+    QTest::newRow("garbage version file")
+        << QByteArray("\x01\xff garbage\n") << QByteArray("version:5\\n") << QByteArray("0")
+        << QByteArray() << true << 5;
+    QTest::newRow("no version file, silent tool")
+        << QByteArray("none") << QByteArray("") << QByteArray("0") << QByteArray() << false << 0;
+    QTest::newRow("version file is a folder") << QByteArray("folder") << QByteArray("version:5\\n")
+                                              << QByteArray("0") << QByteArray() << true << 0;
 }
 
 void TestFfmsIndex::versionCheck()
 {
+    QFETCH(QByteArray, versionFile);
     QFETCH(QByteArray, output);
+    QFETCH(QByteArray, exitCode);
+    QFETCH(QByteArray, mode);
     QFETCH(bool, deleted);
     QFETCH(int, stored);
-    const QString versionFile = idxDir + QLatin1String("/indexversion.dat");
-    QVERIFY(writeFile(versionFile, "current_idx_version=5\n"));
-    const QStringList indexFiles = {QStringLiteral("12.ffindex"), QStringLiteral("3.FFINDEX")};
+    const QString versionPath = idxDir + QLatin1String("/indexversion.dat");
+    if (versionFile == "folder")
+        QVERIFY(QDir().mkpath(versionPath));
+    else if (versionFile != "none")
+        QVERIFY(writeFile(versionPath, versionFile));
+    const QStringList indexFiles = {QStringLiteral("12.ffindex"), QStringLiteral("3.FFINDEX"),
+                                    QString(64, QLatin1Char('a')) + QLatin1String(".ffindex")};
     for (const QString &name : indexFiles)
         QVERIFY(writeFile(idxDir + QLatin1Char('/') + name, "x"));
-    QVERIFY(writeFile(idxDir + QLatin1String("/keep.txt"), "x"));
+    const QStringList foreign = {QStringLiteral("keep.txt"), QStringLiteral("movie.mkv.ffindex")};
+    for (const QString &name : foreign)
+        QVERIFY(writeFile(idxDir + QLatin1Char('/') + name, "x"));
 
     qputenv("FAKEIDX_VERSION_OUTPUT", output);
+    qputenv("FAKEIDX_VERSION_EXIT", exitCode);
+    qputenv("FAKEIDX_VERSION_MODE", mode);
     auto index = indexIn(idxDir);
     for (const QString &name : indexFiles)
         QCOMPARE(QFile::exists(idxDir + QLatin1Char('/') + name), !deleted);
-    QVERIFY(QFile::exists(idxDir + QLatin1String("/keep.txt")));
+    for (const QString &name : foreign)
+        QVERIFY(QFile::exists(idxDir + QLatin1Char('/') + name));
     QCOMPARE(index->readCurrIdxVer(), stored);
-    QCOMPARE(readFile(versionFile),
-             QByteArray("current_idx_version=") + QByteArray::number(stored) + '\n');
+    if (versionFile == "none") {
+        QVERIFY(!QFileInfo::exists(versionPath));
+    } else if (versionFile == "folder") {
+        QVERIFY(QFileInfo(versionPath).isDir());
+        QCOMPARE(TestTmpDir::takeLog().count("vyrmasffmsindex(177)"), 1);
+    } else if (stored) {
+        QCOMPARE(readFile(versionPath),
+                 QByteArray("current_idx_version=") + QByteArray::number(stored) + '\n');
+    }
+}
+
+void TestFfmsIndex::emptyingTakesOnlyOwnNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("removed");
+    const QString hex64 = QString(64, QLatin1Char('e')) + QLatin1String(".ffindex");
+    QTest::newRow("a name of now") << hex64 << "file" << true;
+    QTest::newRow("a digit-rule name") << "51ed4.ffindex"
+                                       << "file" << true;
+    QTest::newRow("in upper case") << "51ED4.FFINDEX"
+                                   << "file" << true;
+    QTest::newRow("the digit rule's empty name") << ".ffindex"
+                                                 << "file" << true;
+    QTest::newRow("another program's index") << "movie.mkv.ffindex"
+                                             << "file" << false;
+    QTest::newRow("a word") << "notes.ffindex"
+                            << "file" << false;
+    QTest::newRow("the tool's temporary name")
+        << hex64 + QLatin1String(".a1B2c3") << "file" << false;
+    QTest::newRow("a folder under an own name") << hex64 << "folder" << false;
+    QTest::newRow("a link under an own name") << hex64 << "link" << true;
+    QTest::newRow("a dangling link under an own name") << hex64 << "dangling" << true;
+}
+
+// A first use (no version file) empties the folder of the library's own
+// index files only, and of links under their names, never what they name.
+void TestFfmsIndex::emptyingTakesOnlyOwnNames()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    QFETCH(bool, removed);
+    const QString path = idxDir + QLatin1Char('/') + name;
+    const QString outside = tmp->filePath(QStringLiteral("outside.ffindex"));
+    QVERIFY(writeFile(outside, "precious\n"));
+    if (kind == QLatin1String("file"))
+        QVERIFY(writeFile(path, "x"));
+    else if (kind == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(path + QLatin1String("/inner")));
+    else if (kind == QLatin1String("link"))
+        QVERIFY(QFile::link(outside, path));
+    else
+        QVERIFY(QFile::link(tmp->filePath(QStringLiteral("nothing")), path));
+    auto index = indexIn(idxDir);
+    QCOMPARE(index->toolVersion(), 4);
+    QFileInfo after(path);
+    QCOMPARE(!after.exists() && !after.isSymLink(), removed);
+    QCOMPARE(readFile(outside), QByteArray("precious\n"));
+    if (kind == QLatin1String("folder"))
+        QVERIFY(QFileInfo(path + QLatin1String("/inner")).isDir());
+}
+
+void TestFfmsIndex::changedSourceIsNotFinished_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("stale");
+    QTest::newRow("replaced by another file") << "replaced" << true;
+    QTest::newRow("same size, another time") << "touched" << true;
+    QTest::newRow("unchanged") << "none" << false;
+}
+
+// The header records the source's size and time: an index of what the
+// name held before is not the index of what it holds now.
+void TestFfmsIndex::changedSourceIsNotFinished()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, stale);
+    auto index = indexIn(idxDir);
+    const QString a = sourceFile(QStringLiteral("a"), "good");
+    QSignalSpy finished(index.get(), &VyrmASFfmSIndex::processFinished);
+    QCOMPARE(index->start(a), 1);
+    QVERIFY(finished.wait(5000));
+    QCOMPARE(index->indexFileState(a), 3);
+    QFile file(a);
+    if (change == QLatin1String("replaced")) {
+        const QString other = sourceFile(QStringLiteral("b"), "good 1 and longer");
+        QVERIFY(::rename(QFile::encodeName(other).constData(), QFile::encodeName(a).constData()) ==
+                0);
+    } else if (change == QLatin1String("touched")) {
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(file.fileTime(QFileDevice::FileModificationTime).addSecs(-100),
+                                 QFileDevice::FileModificationTime));
+        file.close();
+    }
+    QCOMPARE(index->isFinished(a), !stale);
+    QCOMPARE(index->indexFileState(a), stale ? 5 : 3);
+    QCOMPARE(index->unhandledFiles({a}).size(), stale ? 1 : 0);
+    QCOMPARE(index->start(a), stale ? 1 : 3);
+    if (stale) {
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(index->indexFileState(a), 3);
+        QCOMPARE(index->framRateType(a), change == QLatin1String("replaced") ? 1 : 0);
+    }
+    QCOMPARE(indexRuns(), stale ? 2 : 1);
+}
+
+// A host may name a file as the folder: nothing is written into or over it,
+// the log says why, and runs end as failed.
+void TestFfmsIndex::folderThatIsAFile()
+{
+    const QString notAFolder = tmp->filePath(QStringLiteral("file"));
+    QVERIFY(writeFile(notAFolder, "precious\n"));
+    TestTmpDir::takeLog();
+    auto index = indexIn(notAFolder);
+    QCOMPARE(TestTmpDir::takeLog().count("vyrmasffmsindex(151)"), 1);
+    const QString a = sourceFile(QStringLiteral("a"), "good");
+    QSignalSpy finished(index.get(), &VyrmASFfmSIndex::processFinished);
+    QCOMPARE(index->start(a), 1);
+    QVERIFY(finished.wait(5000));
+    QCOMPARE(index->indexFileState(a), 4);
+    QCOMPARE(readFile(notAFolder), QByteArray("precious\n"));
+}
+
+void TestFfmsIndex::unwritableIndexNameIsLogged_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("entry");
+    QTest::newRow("name held by a folder") << "folder" << QByteArray("vyrmasffmsindex(457)");
+    QTest::newRow("index path too long") << "long" << QByteArray("vyrmasffmsindex(452)");
+}
+
+// A run that cannot write its index still runs and ends as failed, with a
+// log entry that says why.
+void TestFfmsIndex::unwritableIndexNameIsLogged()
+{
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, entry);
+    QString dir = idxDir;
+    if (kind == QLatin1String("long"))
+        while (dir.size() < 4030)
+            dir += QLatin1Char('/') + QString(qMin(200, 4030 - int(dir.size())), QLatin1Char('d'));
+    QVERIFY(QDir().mkpath(dir));
+    auto index = indexIn(dir);
+    const QString a = sourceFile(QStringLiteral("a"), "good");
+    if (kind == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(index->createUniqueOutputFileName(a)));
+    TestTmpDir::takeLog();
+    QSignalSpy finished(index.get(), &VyrmASFfmSIndex::processFinished);
+    QCOMPARE(index->start(a), 1);
+    QVERIFY(finished.wait(5000));
+    QCOMPARE(index->indexFileState(a), 4);
+    QCOMPARE(TestTmpDir::takeLog().count(entry), 1);
 }
 
 void TestFfmsIndex::missingVersionFileIsCreated()
@@ -411,6 +600,40 @@ void TestFfmsIndex::finishedNeedsToolVersion()
         writeFile(index->createUniqueOutputFileName(source), indexHeader(128, headerVersion, 0)));
     QCOMPARE(index->isFinished(source), finished);
     QCOMPARE(index->indexFileState(source), finished ? 3 : 5);
+}
+
+void TestFfmsIndex::cutOffIndexIsNotFinished_data()
+{
+    QTest::addColumn<int>("streams");
+    QTest::addColumn<qint64>("records");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("finished");
+    QTest::newRow("as long as declared") << 2 << qint64(3) << 128 + 96 + 96 << true;
+    QTest::newRow("cut off in a record") << 2 << qint64(3) << 128 + 96 + 90 << false;
+    QTest::newRow("cut off in the stream table") << 2 << qint64(3) << 150 << false;
+    QTest::newRow("longer than declared") << 0 << qint64(0) << 200 << false;
+    QTest::newRow("negative stream count") << -1 << qint64(0) << 128 << false;
+    QTest::newRow("a record count no file holds") << 0 << (qint64(1) << 60) << 128 << false;
+}
+
+// makeidx's file is as long as its header says; one that is not was cut off
+// (or is not its) and cannot be read as an index.
+void TestFfmsIndex::cutOffIndexIsNotFinished()
+{
+    QFETCH(int, streams);
+    QFETCH(qint64, records);
+    QFETCH(int, size);
+    QFETCH(bool, finished);
+    auto index = indexIn(idxDir);
+    const QString source = QStringLiteral("abc");
+    QByteArray data = indexHeader(128, 4, 0);
+    putLittleEndian(data, 12, quint64(streams), 4);
+    putLittleEndian(data, 40, quint64(records), 8);
+    data.append(QByteArray(size - 128, '\0'));
+    data.truncate(size);
+    QVERIFY(writeFile(index->createUniqueOutputFileName(source), data));
+    QCOMPARE(index->isFinished(source), finished);
+    QCOMPARE(index->IndexHeaderInfo(source, VyrmASFfmSIndex::HeaderIndexVersion), 4);
 }
 
 // Before the host names a directory the names are relative to the working
@@ -924,7 +1147,7 @@ void TestFfmsIndex::runningOrIndexedIsNotQueued()
     auto index = indexIn(idxDir);
     const QString a = sourceFile(QStringLiteral("a"), "hang");
     const QString b = sourceFile(QStringLiteral("b"), "good");
-    QVERIFY(writeFile(index->createUniqueOutputFileName(b), indexHeader(128, 4, 0)));
+    QVERIFY(writeFile(index->createUniqueOutputFileName(b), indexHeaderFor(b, 4, 0)));
     QCOMPARE(index->start(a), 1);
     QCOMPARE(index->start(a), 2);
     QCOMPARE(index->start(b), 3);
@@ -1020,7 +1243,7 @@ void TestFfmsIndex::listenerIndexedFileNeverCalls()
     listener.indexObject()->setIndexFileDir(idxDir);
     const QString a = sourceFile(QStringLiteral("a"), "good");
     QVERIFY(
-        writeFile(listener.indexObject()->createUniqueOutputFileName(a), indexHeader(128, 4, 0)));
+        writeFile(listener.indexObject()->createUniqueOutputFileName(a), indexHeaderFor(a, 4, 0)));
     Waiter w;
     listener.add(&w, {a});
     QVERIFY(listener.indexObject()->queuedFiles().isEmpty());

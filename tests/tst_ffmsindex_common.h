@@ -7,6 +7,8 @@
 
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace ffmsindextest {
 
 using ::readFile;
@@ -21,6 +23,26 @@ inline QByteArray indexHeader(int size, qint32 version, qint32 type)
         data[88 + i] = char(quint32(type) >> (8 * i));
     }
     data.truncate(size);
+    return data;
+}
+
+// value as a little-endian integer of width bytes at offset at.
+inline void putLittleEndian(QByteArray &data, int at, quint64 value, int width)
+{
+    for (int i = 0; i < width; ++i)
+        data[at + i] = char(value >> (8 * i));
+}
+
+// A 128-byte header for source as the tool writes it: with the source's size
+// and modification time at offsets 16 and 24.
+inline QByteArray indexHeaderFor(const QString &source, qint32 version, qint32 type)
+{
+    QByteArray data = indexHeader(128, version, type);
+    struct stat info;
+    if (::stat(QFile::encodeName(source).constData(), &info) != 0)
+        return data;
+    putLittleEndian(data, 16, quint64(info.st_size), 8);
+    putLittleEndian(data, 24, quint64(info.st_mtime), 8);
     return data;
 }
 

@@ -16,7 +16,8 @@ class TestFfmsIndexNoTool : public QObject
 
 private Q_SLOTS:
     void toolIsLookedForInTheBundle();
-    void everyCheckEmptiesTheDirectory();
+    void noAnswerKeepsTheDirectory_data();
+    void noAnswerKeepsTheDirectory();
     void requestVanishes();
 };
 
@@ -26,18 +27,33 @@ void TestFfmsIndexNoTool::toolIsLookedForInTheBundle()
     QVERIFY(!QFile::exists(indexToolPath()));
 }
 
-void TestFfmsIndexNoTool::everyCheckEmptiesTheDirectory()
+void TestFfmsIndexNoTool::noAnswerKeepsTheDirectory_data()
 {
+    QTest::addColumn<bool>("versioned");
+    QTest::newRow("with a version file") << true;
+    QTest::newRow("without a version file") << false;
+}
+
+// No answer is not another version: the folder keeps its index files and
+// its version file (or its lack of one), check after check.
+void TestFfmsIndexNoTool::noAnswerKeepsTheDirectory()
+{
+    QFETCH(bool, versioned);
     QTemporaryDir dir;
     const QString versionFile = dir.filePath(QStringLiteral("indexversion.dat"));
-    QVERIFY(writeFile(versionFile, "current_idx_version=5\n"));
+    const QString indexFile =
+        dir.filePath(QString(64, QLatin1Char('1')) + QLatin1String(".ffindex"));
+    if (versioned)
+        QVERIFY(writeFile(versionFile, "current_idx_version=5\n"));
+    QVERIFY(writeFile(indexFile, indexHeader(128, 5, 0)));
     VyrmASFfmSIndex index;
     for (int check = 0; check < 2; ++check) {
-        QVERIFY(writeFile(dir.filePath(QStringLiteral("1.ffindex")), indexHeader(128, 5, 0)));
         index.setIndexFileDir(dir.path());
         QCOMPARE(index.toolVersion(), 0);
-        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("1.ffindex"))));
-        QCOMPARE(readFile(versionFile), QByteArray("current_idx_version=5\n"));
+        QCOMPARE(readFile(indexFile), indexHeader(128, 5, 0));
+        QCOMPARE(QFileInfo::exists(versionFile), versioned);
+        if (versioned)
+            QCOMPARE(readFile(versionFile), QByteArray("current_idx_version=5\n"));
     }
 }
 

@@ -413,7 +413,7 @@ void TestHostile::scripts()
                     QCOMPARE(gotNormalised, want);
                     ++graphs;
                 } else if (expected.endsWith(QLatin1String(".ffindex"))) {
-                    // Index names keep digits of the source, not the source.
+                    // Index names are a hash of the source, not the source.
                     QVERIFY2(h.values.at(v).startsWith(dir + QLatin1String("/cache") + name),
                              qPrintable(where));
                 } else {

@@ -24,6 +24,8 @@ using namespace ffmsindextest;
 namespace {
 
 const QString kBin = QStringLiteral(VYRM_BIN_DIR);
+// What makeidx reports and writes; 2 since index files are named by a hash.
+constexpr int kToolVersion = 2;
 
 using TestArgs::L;
 
@@ -127,7 +129,16 @@ private Q_SLOTS:
     void commandUsage_data();
     void commandUsage();
     void droppedFileDoesNotStopTheCommand();
-    void stateReportsSilentTool();
+    void noAnswerKeepsTheFolder_data();
+    void noAnswerKeepsTheFolder();
+    void changedSourceIsIndexedAgain_data();
+    void changedSourceIsIndexedAgain();
+    void emptyingKeepsForeignFiles_data();
+    void emptyingKeepsForeignFiles();
+    void everySourceItsOwnIndex_data();
+    void everySourceItsOwnIndex();
+    void unwritableIndexNameSaysWhy_data();
+    void unwritableIndexNameSaysWhy();
     void oddInputsEnd_data();
     void oddInputsEnd();
 
@@ -202,7 +213,7 @@ void TestMakeidx::versionQuery()
     QFETCH(QString, option);
     const ToolRun r = makeidx(L(option));
     QCOMPARE(r.exitCode, 0);
-    QCOMPARE(r.out, QByteArray("version:1\n"));
+    QCOMPARE(r.out, "version:" + QByteArray::number(kToolVersion) + '\n');
 }
 
 void TestMakeidx::frameRateTypeThroughIndexManager_data()
@@ -221,14 +232,14 @@ void TestMakeidx::frameRateTypeThroughIndexManager()
     QTemporaryDir idx;
     VyrmASFfmSIndex index;
     index.setIndexFileDir(idx.path());
-    QCOMPARE(index.toolVersion(), 1);
+    QCOMPARE(index.toolVersion(), kToolVersion);
     const QString source = media(file);
     QSignalSpy finished(&index, &VyrmASFfmSIndex::processFinished);
     QCOMPARE(index.start(source), 1);
     QVERIFY(finished.wait(20000));
     QCOMPARE(index.indexFileState(source), 3);
     QCOMPARE(index.framRateType(source), type);
-    QCOMPARE(index.IndexHeaderInfo(source, VyrmASFfmSIndex::HeaderIndexVersion), 1);
+    QCOMPARE(index.IndexHeaderInfo(source, VyrmASFfmSIndex::HeaderIndexVersion), kToolVersion);
     // A second request finds the valid index.
     QCOMPARE(index.start(source), 3);
 }
@@ -261,7 +272,7 @@ void TestMakeidx::fileLayout()
     QVERIFY(r.err.isEmpty());
     const IndexFile index(path);
     QVERIFY(index.ok);
-    QCOMPARE(index.i32(4), 1);
+    QCOMPARE(index.i32(4), kToolVersion);
     QCOMPARE(index.i32(8), 128);
     QCOMPARE(index.streams.size(), indexed.size());
     QCOMPARE(index.i64(16), QFileInfo(media(file)).size());
@@ -589,25 +600,250 @@ void TestMakeidx::droppedFileDoesNotStopTheCommand()
     QCOMPARE(state.out.count("3 "), 2);
 }
 
-// A tool that does not answer empties the folder (the rule is kept) and
-// the command says so, as index does.
-void TestMakeidx::stateReportsSilentTool()
+void TestMakeidx::noAnswerKeepsTheFolder_data()
 {
+    QTest::addColumn<QByteArray>("tool");
+    QTest::addColumn<QString>("command");
+    QTest::newRow("tool fails, state") << QByteArray("exit 1") << "state";
+    QTest::newRow("tool fails, index") << QByteArray("exit 1") << "index";
+    QTest::newRow("tool prints nothing") << QByteArray("exit 0") << "state";
+    QTest::newRow("tool says version 0") << QByteArray("echo version:0") << "state";
+    // Slower than the three waits of 3 s: the one long case here.
+    QTest::newRow("tool answers after 10 s")
+        << QByteArray("exec sleep 10; echo version:2") << "state";
+}
+
+// A tool that does not answer leaves the folder as it is (no answer is not
+// another version), and both commands say so.
+void TestMakeidx::noAnswerKeepsTheFolder()
+{
+    QFETCH(QByteArray, tool);
+    QFETCH(QString, command);
     QTemporaryDir bundle;
     const QString bin = bundle.filePath(QStringLiteral("bin"));
     QVERIFY(QDir().mkpath(bin));
     QVERIFY(QFile::link(kBin + QLatin1String("/../lib"), bundle.filePath(QStringLiteral("lib"))));
     QVERIFY(QFile::copy(kBin + QLatin1String("/vyrmavs"), bin + QLatin1String("/vyrmavs")));
-    const QString tool = bin + QLatin1String("/makeidx");
-    QVERIFY(writeFile(tool, "#!/bin/sh\nexit 1\n"));
-    QVERIFY(QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString toolPath = bin + QLatin1String("/makeidx");
+    QVERIFY(writeFile(toolPath, "#!/bin/sh\n" + tool + '\n'));
+    QVERIFY(
+        QFile::setPermissions(toolPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     QTemporaryDir idx;
-    const ToolRun r = runProgram(bin + QLatin1String("/vyrmavs"),
-                                 L("state", media(QStringLiteral("cfr.mp4")), "--dir", idx.path()));
+    const QString source = media(QStringLiteral("cfr.mp4"));
+    QCOMPARE(makeidx(L(source, VyrmAVSScriptGenerator::makeCacheFile(idx.path() + QLatin1Char('/'),
+                                                                     source)))
+                 .exitCode,
+             0);
+    const QString versionFile = idx.filePath(QStringLiteral("indexversion.dat"));
+    const QByteArray version = "current_idx_version=" + QByteArray::number(kToolVersion) + '\n';
+    QVERIFY(writeFile(versionFile, version));
+    const QStringList before = entries(idx.path());
+    QCOMPARE(before.size(), 2);
+
+    QElapsedTimer clock;
+    clock.start();
+    const ToolRun r =
+        runProgram(bin + QLatin1String("/vyrmavs"), L(command, source, "--dir", idx.path()));
+    QVERIFY2(clock.elapsed() < 20000, "the version query did not end");
     QCOMPARE(r.exitCode, 1);
-    QVERIFY(r.out.startsWith("5 "));
     QVERIFY2(r.err.contains("did not report its version"), r.err.constData());
     QCOMPARE(r.err.count('\n'), 1);
+    if (command == QLatin1String("state"))
+        QVERIFY(r.out.startsWith("5 "));
+    QCOMPARE(entries(idx.path()), before);
+    QCOMPARE(readFile(versionFile), version);
+    // The bundle's own tool then finds the index as it was.
+    const ToolRun state = vyrmavs(L("state", source, "--dir", idx.path()));
+    QVERIFY2(state.out.startsWith("3 "), state.out.constData());
+}
+
+void TestMakeidx::changedSourceIsIndexedAgain_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("stale");
+    QTest::newRow("replaced by another video") << "replaced" << true;
+    QTest::newRow("same size, another time") << "touched" << true;
+    QTest::newRow("index file cut off") << "cut" << true;
+    QTest::newRow("unchanged") << "none" << false;
+}
+
+// An index made before the source changed is not its index, nor is a cut-off
+// one: state says so and index runs the tool again.
+void TestMakeidx::changedSourceIsIndexedAgain()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, stale);
+    QTemporaryDir dir;
+    const QString idx = dir.filePath(QStringLiteral("idx"));
+    QVERIFY(QDir().mkpath(idx));
+    const QString source = dir.filePath(QStringLiteral("clip.mp4"));
+    QVERIFY(QFile::copy(media(QStringLiteral("cfr.mp4")), source));
+    QCOMPARE(vyrmavs(L("index", source, "--dir", idx)).exitCode, 0);
+    const QString indexFile = VyrmAVSScriptGenerator::makeCacheFile(idx + QLatin1Char('/'), source);
+    const QByteArray first = describe(indexFile);
+    if (change == QLatin1String("replaced")) {
+        const QString other = dir.filePath(QStringLiteral("other.mp4"));
+        QVERIFY(QFile::copy(media(QStringLiteral("vfr.mkv")), other));
+        QCOMPARE(
+            ::rename(QFile::encodeName(other).constData(), QFile::encodeName(source).constData()),
+            0);
+    } else if (change == QLatin1String("touched")) {
+        QFile file(source);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(file.fileTime(QFileDevice::FileModificationTime).addSecs(-100),
+                                 QFileDevice::FileModificationTime));
+    } else if (change == QLatin1String("cut")) {
+        QVERIFY(QFile::resize(indexFile, QFileInfo(indexFile).size() - 20));
+    }
+    const ToolRun state = vyrmavs(L("state", source, "--dir", idx));
+    QCOMPARE(state.out, QByteArray(stale ? "5 " : "3 ") + QFile::encodeName(indexFile) + '\n');
+    QCOMPARE(vyrmavs(L("index", source, "--dir", idx)).exitCode, 0);
+    QCOMPARE(describe(indexFile) != first, stale);
+    QVERIFY(vyrmavs(L("state", source, "--dir", idx)).out.startsWith("3 "));
+    const IndexFile index(indexFile);
+    QVERIFY(index.ok);
+    QCOMPARE(index.i64(16), QFileInfo(source).size());
+    QCOMPARE(index.i64(24), QFileInfo(source).lastModified().toSecsSinceEpoch());
+}
+
+void TestMakeidx::emptyingKeepsForeignFiles_data()
+{
+    QTest::addColumn<QByteArray>("versionFile"); // empty: none
+    QTest::addColumn<bool>("emptied");
+    QTest::newRow("first use") << QByteArray() << true;
+    QTest::newRow("a folder of the older names (version 1)")
+        << QByteArray("current_idx_version=1\n") << true;
+    QTest::newRow("a folder of this version")
+        << "current_idx_version=" + QByteArray::number(kToolVersion) + '\n'
+        << false;
+}
+
+// Emptying a folder (its first use, or another version) takes the library's
+// own index files, under the names of now and of the older digit rule, and
+// leaves everything else: another program's index beside its media stays.
+void TestMakeidx::emptyingKeepsForeignFiles()
+{
+    QFETCH(QByteArray, versionFile);
+    QFETCH(bool, emptied);
+    QTemporaryDir idx;
+    const QStringList own = {QStringLiteral("51ed4.ffindex"),
+                             QString(64, QLatin1Char('c')) + QLatin1String(".ffindex")};
+    const QStringList foreign = {QStringLiteral("movie.mkv.ffindex"), QStringLiteral("movie.mkv"),
+                                 QStringLiteral("notes.ffindex")};
+    for (const QString &name : own + foreign)
+        QVERIFY(writeFile(idx.filePath(name), "x"));
+    if (!versionFile.isEmpty())
+        QVERIFY(writeFile(idx.filePath(QStringLiteral("indexversion.dat")), versionFile));
+    const ToolRun r = vyrmavs(L("state", media(QStringLiteral("cfr.mp4")), "--dir", idx.path()));
+    QCOMPARE(r.exitCode, 0);
+    for (const QString &name : own)
+        QCOMPARE(QFile::exists(idx.filePath(name)), !emptied);
+    for (const QString &name : foreign)
+        QCOMPARE(readFile(idx.filePath(name)), QByteArray("x"));
+    QCOMPARE(readFile(idx.filePath(QStringLiteral("indexversion.dat"))),
+             "current_idx_version=" + QByteArray::number(kToolVersion) + '\n');
+}
+
+void TestMakeidx::everySourceItsOwnIndex_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second"); // empty: one source alone
+    QTest::newRow("ep01 and ep10") << "ep01.mp4"
+                                   << "ep10.mp4";
+    QTest::newRow("IMG_0012 and IMG_0120") << "IMG_0012.MOV"
+                                           << "IMG_0120.MOV";
+    QTest::newRow("a and q") << "a"
+                             << "q";
+    QTest::newRow("a path of 289 characters") << "289" << QString();
+}
+
+// Sources that shared an index name under the digit rule, and a path whose
+// digits made a name over the file-name limit: each is indexed under a name
+// of its own, whose header is its own source's.
+void TestMakeidx::everySourceItsOwnIndex()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QTemporaryDir dir;
+    const QString idx = dir.filePath(QStringLiteral("idx"));
+    QVERIFY(QDir().mkpath(idx));
+    QStringList sources;
+    if (first == QLatin1String("289")) {
+        const int room = 289 - int(dir.path().size()) - 1;
+        QVERIFY(room > 8 && room < 250);
+        sources << dir.filePath(QString(room - 4, QLatin1Char('x')) + QLatin1String(".mp4"));
+        QCOMPARE(sources.first().size(), 289);
+    } else {
+        sources << dir.filePath(first) << dir.filePath(second);
+    }
+    const QStringList content = {media(QStringLiteral("cfr.mp4")),
+                                 media(QStringLiteral("vfr.mkv"))};
+    for (int i = 0; i < sources.size(); ++i)
+        QVERIFY(QFile::copy(content.at(i), sources.at(i)));
+    const ToolRun r = vyrmavs(L("index", sources, "--dir", idx));
+    QVERIFY2(r.exitCode == 0, r.err.constData());
+    const ToolRun state = vyrmavs(L("state", sources, "--dir", idx));
+    const QList<QByteArray> lines = state.out.trimmed().split('\n');
+    QCOMPARE(lines.size(), sources.size());
+    QSet<QString> names;
+    for (int i = 0; i < sources.size(); ++i) {
+        const QString indexFile =
+            VyrmAVSScriptGenerator::makeCacheFile(idx + QLatin1Char('/'), sources.at(i));
+        QCOMPARE(lines.at(i), "3 " + QFile::encodeName(indexFile));
+        QVERIFY(QFileInfo(indexFile).fileName().size() <= 255);
+        const IndexFile index(indexFile);
+        QVERIFY(index.ok);
+        QCOMPARE(index.i64(16), QFileInfo(sources.at(i)).size());
+        names.insert(indexFile);
+    }
+    QCOMPARE(names.size(), sources.size());
+    QCOMPARE(entries(idx).size(), sources.size() + 1); // and the version file
+}
+
+void TestMakeidx::unwritableIndexNameSaysWhy_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("why");
+    QTest::newRow("name held by a folder") << "folder" << QByteArray("taken by a folder");
+    QTest::newRow("name held by a link") << "link" << QByteArray("a link");
+    QTest::newRow("index path too long") << "long" << QByteArray("longer than the system allows");
+}
+
+// Where an index file still cannot be made, the command says why, and what
+// holds the name is left alone.
+void TestMakeidx::unwritableIndexNameSaysWhy()
+{
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, why);
+    QTemporaryDir dir;
+    QString idx = dir.filePath(QStringLiteral("idx"));
+    if (kind == QLatin1String("long")) {
+        // A folder that exists, whose index files' paths pass PATH_MAX.
+        while (idx.size() < 4030)
+            idx += QLatin1Char('/') + QString(qMin(200, 4030 - int(idx.size())), QLatin1Char('d'));
+    }
+    QVERIFY(QDir().mkpath(idx));
+    const QString source = media(QStringLiteral("cfr.mp4"));
+    const QString indexFile = VyrmAVSScriptGenerator::makeCacheFile(idx + QLatin1Char('/'), source);
+    const QString outside = dir.filePath(QStringLiteral("outside"));
+    QVERIFY(writeFile(outside, "precious\n"));
+    if (kind == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(indexFile));
+    else if (kind == QLatin1String("link"))
+        QVERIFY(QFile::link(outside, indexFile));
+    // A folder of this version: a first use would take a link of an own name.
+    QVERIFY(writeFile(idx + QLatin1String("/indexversion.dat"),
+                      "current_idx_version=" + QByteArray::number(kToolVersion) + '\n'));
+    const QByteArray held = describe(indexFile);
+    const ToolRun r = vyrmavs(L("index", source, "--dir", idx));
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.err.count('\n'), 1);
+    QVERIFY2(
+        r.err.contains(QByteArray(QFile::encodeName(source) + ": no valid index was made (")) &&
+            r.err.contains(why),
+        r.err.constData());
+    QCOMPARE(describe(indexFile), held);
+    QCOMPARE(readFile(outside), QByteArray("precious\n"));
 }
 
 void TestMakeidx::oddInputsEnd_data()

@@ -57,8 +57,11 @@ private Q_SLOTS:
     void logIsNotWrittenThrough();
     void logRotationReplacesLinks();
 
-    void indexDigits_data();
-    void indexDigits();
+    void indexName_data();
+    void indexName();
+    void indexNamesDiffer_data();
+    void indexNamesDiffer();
+    void indexNamesOfASeries();
     void itemCacheKey_data();
     void itemCacheKey();
     void cacheDirForms_data();
@@ -211,24 +214,75 @@ void TestSupport::logNeedsApplicationPath()
     QVERIFY(!loggedWithoutApp);
 }
 
-void TestSupport::indexDigits_data()
+// The scripts and the index manager name an index file by this rule, and
+// index folders hold files under these names: a change of the rule goes with
+// a new makeidx version, which empties old folders.
+void TestSupport::indexName_data()
 {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("digits");
-    QTest::newRow("abc") << QStringLiteral("abc") << QStringLiteral("123");
-    QTest::newRow("a and q share a digit") << QStringLiteral("q") << QStringLiteral("1");
-    QTest::newRow("zero nibbles add nothing") << QStringLiteral("0P") << QString();
-    QTest::newRow("empty key") << QString() << QString();
-    QTest::newRow("high nibble of a wide char") << QString(QChar(0x0a31)) << QStringLiteral("1a");
-    QTest::newRow("slash and dot") << QStringLiteral("/a.b") << QStringLiteral("f1e2");
+    QTest::newRow("abc") << QStringLiteral("abc")
+                         << QStringLiteral(
+                                "13e228567e8249fce53337f25d7970de3bd68ab2653424c7b8f9fd05e33caedf");
+    QTest::newRow("empty key")
+        << QString()
+        << QStringLiteral("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    QTest::newRow("lone surrogate, as its code unit")
+        << QString(QChar(0xd800))
+        << QStringLiteral("205022e3428b7c8276cf247b36e4e512db5651e5cb3472c253d9ee893a8ac750");
 }
 
-void TestSupport::indexDigits()
+void TestSupport::indexName()
 {
     QFETCH(QString, key);
     QFETCH(QString, digits);
     QCOMPARE(VyrmAVSScriptGenerator::makeCacheFile(QStringLiteral("/idx/"), key),
              QStringLiteral("/idx/") + digits + QStringLiteral(".ffindex"));
+}
+
+// Pairs that shared one index file under the older digit rule, and keys as
+// long as paths get: every key its own name, of one length.
+void TestSupport::indexNamesDiffer_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::newRow("ep01 and ep10")
+        << QStringLiteral("/media/ep01.mp4") << QStringLiteral("/media/ep10.mp4");
+    QTest::newRow("a and q") << QStringLiteral("a") << QStringLiteral("q");
+    QTest::newRow("zero nibbles and the empty key") << QStringLiteral("0P") << QString();
+    QTest::newRow("two lone surrogates") << QString(QChar(0xd800)) << QString(QChar(0xd801));
+    QTest::newRow("DVD title and its source")
+        << QStringLiteral("/d/VIDEO_TS?pgc=3128") << QStringLiteral("/d/VIDEO_TS");
+    QTest::newRow("289 characters")
+        << QStringLiteral("/m/") + QString(282, QLatin1Char('x')) + QStringLiteral(".mp4")
+        << QStringLiteral("/m/") + QString(282, QLatin1Char('y')) + QStringLiteral(".mp4");
+    QTest::newRow("4,000 characters")
+        << QString(4000, QChar(0x4e2d)) << QString(4000, QChar(0x4e2e));
+}
+
+void TestSupport::indexNamesDiffer()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    const QString dir = QStringLiteral("/idx/");
+    const QString a = VyrmAVSScriptGenerator::makeCacheFile(dir, first);
+    const QString b = VyrmAVSScriptGenerator::makeCacheFile(dir, second);
+    QVERIFY(a != b);
+    static const QRegularExpression form(QStringLiteral("\\A/idx/[0-9a-f]{64}\\.ffindex\\z"));
+    QVERIFY2(form.match(a).hasMatch(), qPrintable(a));
+    QVERIFY2(form.match(b).hasMatch(), qPrintable(b));
+    QCOMPARE(VyrmAVSScriptGenerator::makeCacheFile(dir, first), a);
+}
+
+// A camera's folder: 270 of these 1,000 shared a name under the digit rule.
+void TestSupport::indexNamesOfASeries()
+{
+    QSet<QString> names;
+    for (int n = 0; n < 1000; ++n)
+        names.insert(VyrmAVSScriptGenerator::makeCacheFile(
+            QStringLiteral("/idx/"),
+            QStringLiteral("/card/DCIM/IMG_%1.MOV").arg(n, 4, 10, QLatin1Char('0'))));
+    QCOMPARE(names.size(), 1000);
 }
 
 void TestSupport::itemCacheKey_data()
@@ -283,7 +337,9 @@ void TestSupport::cacheDirForms()
     QFETCH(QString, dir);
     VyrmAVSScriptGenerator gen(nullptr);
     useCacheDir(gen, cacheDir);
-    QCOMPARE(gen.makeCacheFile(QStringLiteral("abc")), dir + QStringLiteral("123.ffindex"));
+    QCOMPARE(gen.makeCacheFile(QStringLiteral("abc")),
+             VyrmAVSScriptGenerator::makeCacheFile(dir, QStringLiteral("abc")));
+    QVERIFY(gen.makeCacheFile(QStringLiteral("abc")).startsWith(dir));
 }
 
 void TestSupport::tempFolder()

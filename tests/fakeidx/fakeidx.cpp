@@ -11,6 +11,8 @@
 // Index run (... SOURCE INDEX): the first line of SOURCE says what to do:
 //   good [TYPE]  write a valid index (version FAKEIDX_INDEX_VERSION, default
 //                4; frame-rate type TYPE, default 0) and exit 0
+// Every index it writes records the source's size and modification time at
+// offsets 16 and 24, as makeidx does.
 //   failvalid    write a valid index and exit 3
 //   stale        write an index of version 3 and exit 0
 //   short        write 50 bytes and exit 0
@@ -35,6 +37,7 @@
 #include <cstring>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -107,6 +110,9 @@ int versionQuery()
     return envInt("FAKEIDX_VERSION_EXIT", 0);
 }
 
+// The source of the run, for the size and time in the header.
+struct stat gSource;
+
 char gPartial[4096];
 
 void removePartial(int)
@@ -122,6 +128,10 @@ bool writeIndex(const char *path, int32_t version, int32_t type, size_t size)
     for (int i = 0; i < 4; ++i) {
         data[4 + i] = static_cast<unsigned char>(uint32_t(version) >> (8 * i));
         data[88 + i] = static_cast<unsigned char>(uint32_t(type) >> (8 * i));
+    }
+    for (int i = 0; i < 8; ++i) {
+        data[16 + i] = static_cast<unsigned char>(uint64_t(gSource.st_size) >> (8 * i));
+        data[24 + i] = static_cast<unsigned char>(uint64_t(gSource.st_mtime) >> (8 * i));
     }
     FILE *f = std::fopen(path, "wb");
     if (!f)
@@ -140,6 +150,8 @@ int indexRun(const char *source, const char *index)
     }
     if (!std::fgets(line, sizeof line, f))
         line[0] = 0;
+    if (fstat(fileno(f), &gSource) != 0)
+        gSource = {};
     std::fclose(f);
     char word[64] = {};
     int type = 0;

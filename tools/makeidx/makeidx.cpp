@@ -20,7 +20,10 @@ extern "C" {
 
 namespace {
 
-constexpr int32_t kFormatVersion = 1;
+// 2 since the index manager names index files by a hash of the source (1:
+// by its digits); the layout is the same. A folder of another version is
+// emptied on first use, so no host reads an index under an old name.
+constexpr int32_t kFormatVersion = 2;
 constexpr int32_t kHeaderSize = 128;
 constexpr int32_t kStreamEntrySize = 48;
 constexpr int32_t kRecordSize = 32;

@@ -267,8 +267,14 @@ int runIndex(const QStringList &args)
         if (index->isFinished(file))
             continue;
         ++failed;
-        cli.failure(file + (QFileInfo::exists(file) ? QLatin1String(": no valid index was made")
-                                                    : QLatin1String(": no such file")));
+        if (!QFileInfo::exists(file)) {
+            cli.failure(file + QLatin1String(": no such file"));
+            continue;
+        }
+        const QString why =
+            indexPathProblemText(indexPathProblem(index->createUniqueOutputFileName(file)));
+        cli.failure(file + QLatin1String(": no valid index was made") +
+                    (why.isEmpty() ? QString() : QLatin1String(" (") + why + QLatin1Char(')')));
     }
     return failed ? Command::JobFailed : Command::Ok;
 }

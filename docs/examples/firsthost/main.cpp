@@ -155,9 +155,10 @@ int main(int argc, char **argv)
     }
 
     // Index. setIndexFileDir asks makeidx for its version (blocking up to
-    // about 12 s) and empties the folder of .ffindex files when the answer
-    // differs from the folder's version file, or when no answer comes: check
-    // the tool first, or a missing makeidx costs every index file there.
+    // about 12 s) and empties the folder of the library's index files when
+    // the answer differs from the folder's version file. Without an answer
+    // the folder is kept but no index counts as finished: check the tool
+    // first.
     VyrmASFfmSIndex *index = VyrmASFfmSIndexListener::instance()->indexObject();
     const QString tool = VyrmASFfmSIndex::toolPath(); // the one the index manager runs
     if (!QFileInfo(tool).isExecutable()) {
