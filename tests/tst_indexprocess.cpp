@@ -543,21 +543,33 @@ void TestIndexProcess::deletedFromOwnReport()
 }
 
 // A run stopped by remove, clearAllTasks, the run time limit or the end of
-// its manager is asked to end first: the tool removes its temporary file.
+// its manager is asked to end first: the tool removes its temporary file. A
+// tool that ignores the request is killed after the grace time.
 void TestIndexProcess::runsAskedToEnd_data()
 {
     QTest::addColumn<QString>("how");
-    QTest::newRow("remove") << "remove";
-    QTest::newRow("clearAllTasks") << "clearAllTasks";
-    QTest::newRow("run time limit") << "limit";
-    QTest::newRow("manager destroyed") << "destroy";
+    QTest::addColumn<QString>("word");
+    QTest::newRow("remove") << "remove"
+                            << "hangtemp";
+    QTest::newRow("clearAllTasks") << "clearAllTasks"
+                                   << "hangtemp";
+    QTest::newRow("run time limit") << "limit"
+                                    << "hangtemp";
+    QTest::newRow("manager destroyed") << "destroy"
+                                       << "hangtemp";
+    QTest::newRow("remove, SIGTERM ignored") << "remove"
+                                             << "stubborn";
+    QTest::newRow("manager destroyed, SIGTERM ignored") << "destroy"
+                                                        << "stubborn";
 }
 
 void TestIndexProcess::runsAskedToEnd()
 {
     QFETCH(QString, how);
+    QFETCH(QString, word);
     const QString dir = work.filePath(QStringLiteral("end%1").arg(row));
-    const QStringList files = sources(dir + QLatin1String("/src"), {QStringLiteral("hangtemp")});
+    const QStringList files = sources(dir + QLatin1String("/src"), {word});
+    const bool stubborn = word == QLatin1String("stubborn");
     QVERIFY(!files.isEmpty() && QDir().mkpath(dir + QLatin1String("/idx")));
     auto index = std::make_unique<VyrmASFfmSIndex>();
     index->setIndexFileDir(dir + QLatin1String("/idx"));
@@ -566,7 +578,15 @@ void TestIndexProcess::runsAskedToEnd()
     if (how == QLatin1String("limit"))
         index->setRunTimeLimit(1500);
     QCOMPARE(index->start(files.first()), 1);
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(partial), 10000);
+    if (stubborn)
+        QTRY_VERIFY_WITH_TIMEOUT(index->runningFiles().size() == 1 && !survivors(false).isEmpty(),
+                                 10000);
+    else
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(partial), 10000);
+    // Past the tool's start-up, so that it has set up its signals.
+    QTest::qWait(stubborn ? 100 : 0);
+    QElapsedTimer clock;
+    clock.start();
     if (how == QLatin1String("remove"))
         QCOMPARE(index->remove(files.first()), 1);
     else if (how == QLatin1String("clearAllTasks"))
@@ -574,6 +594,7 @@ void TestIndexProcess::runsAskedToEnd()
     else if (how == QLatin1String("destroy"))
         index.reset();
     waitNoChildren();
+    qInfo("ended in %lld ms", clock.elapsed());
     QVERIFY2(!QFileInfo::exists(partial), "the tool got no chance to remove its temporary file");
     if (index)
         QVERIFY(QTest::qWaitFor([&] { return index->runningFiles().isEmpty(); }, 5000));
