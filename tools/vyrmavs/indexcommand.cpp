@@ -15,6 +15,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdio>
@@ -110,11 +111,13 @@ public:
 private:
     static void onSignal(int sig)
     {
+        const int savedErrno = errno;
         caughtSignal = sig;
         const char byte = 1;
         if (writeEnd >= 0 && write(writeEnd, &byte, 1) < 0) {
             // A full pipe has woken the loop already.
         }
+        errno = savedErrno;
     }
 
     static constexpr int kCount = 3;
@@ -215,10 +218,11 @@ void indexAndWait(VyrmASFfmSIndexListener *listener, VyrmASFfmSIndex *index,
                 check();
         },
         Qt::QueuedConnection);
-    QSocketNotifier stopped(stop.readEnd(), QSocketNotifier::Read);
-    QObject::connect(&stopped, &QSocketNotifier::activated, &loop, &QEventLoop::quit);
-    if (stop.readEnd() < 0)
-        stopped.setEnabled(false);
+    std::unique_ptr<QSocketNotifier> stopped;
+    if (stop.readEnd() >= 0) {
+        stopped = std::make_unique<QSocketNotifier>(stop.readEnd(), QSocketNotifier::Read);
+        QObject::connect(stopped.get(), &QSocketNotifier::activated, &loop, &QEventLoop::quit);
+    }
     listener->add(&waiter, files);
     if (priority != VyrmASFfmSIndex::LowPriority)
         listener->changeTaskPriority(&waiter, priority);
