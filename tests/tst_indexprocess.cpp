@@ -110,6 +110,12 @@ QString sourceName(int i)
     return name;
 }
 
+// The index files in dir.
+int indexFiles(const QString &dir)
+{
+    return int(QDir(dir).entryList({QStringLiteral("*.ffindex")}, QDir::Files).size());
+}
+
 // count sources that index well.
 QStringList goodSources(int count)
 {
@@ -139,6 +145,7 @@ class TestIndexProcess : public QObject
 private Q_SLOTS:
     void initTestCase();
     void init();
+    void cleanup();
     void wrongThread_data();
     void wrongThread();
     void commandStopped_data();
@@ -174,6 +181,15 @@ void TestIndexProcess::init()
 {
     ++row;
     TestTmpDir::clearLogs();
+}
+
+void TestIndexProcess::cleanup()
+{
+    // What a failed row left: our own descendants, ended so that none waits
+    // forever after this program.
+    for (int pid : survivors(true))
+        ::kill(pid, SIGKILL);
+    QVERIFY(QTest::qWaitFor([] { return survivors(true).isEmpty(); }, 2000));
 }
 
 QStringList TestIndexProcess::sources(const QString &dir, const QStringList &words)
@@ -330,14 +346,20 @@ void TestIndexProcess::commandStopped_data()
     QTest::addColumn<int>("count");
     QTest::addColumn<int>("limit");
     QTest::addColumn<bool>("realTool");
+    QTest::addColumn<bool>("inVersionQuery");
     QTest::newRow("SIGTERM, 1000 files, no parallel limit, ulimit -n 256")
-        << int(SIGTERM) << 1000 << 256 << false;
+        << int(SIGTERM) << 1000 << 256 << false << false;
     QTest::newRow("SIGINT, 1000 files, no parallel limit, ulimit -n 256")
-        << int(SIGINT) << 1000 << 256 << false;
-    QTest::newRow("SIGHUP, 200 files") << int(SIGHUP) << 200 << 1024 << false;
+        << int(SIGINT) << 1000 << 256 << false << false;
+    QTest::newRow("SIGHUP, 200 files") << int(SIGHUP) << 200 << 1024 << false << false;
     QTest::newRow("SIGKILL, 200 files: the runs end with the program")
-        << int(SIGKILL) << 200 << 1024 << false;
-    QTest::newRow("SIGTERM, makeidx, 300 media files") << int(SIGTERM) << 300 << 1024 << true;
+        << int(SIGKILL) << 200 << 1024 << false << false;
+    QTest::newRow("SIGTERM, makeidx, 300 media files")
+        << int(SIGTERM) << 300 << 1024 << true << false;
+    QTest::newRow("SIGTERM while the version query hangs")
+        << int(SIGTERM) << 3 << 1024 << false << true;
+    QTest::newRow("SIGKILL while the version query hangs")
+        << int(SIGKILL) << 3 << 1024 << false << true;
 }
 
 void TestIndexProcess::commandStopped()
@@ -346,7 +368,9 @@ void TestIndexProcess::commandStopped()
     QFETCH(int, count);
     QFETCH(int, limit);
     QFETCH(bool, realTool);
+    QFETCH(bool, inVersionQuery);
     const QString dir = work.filePath(QStringLiteral("stop%1").arg(row));
+    const QString versionHangs = dir + QLatin1String("/version-hangs");
     const QString idx = dir + QLatin1String("/idx");
     const QString log = dir + QLatin1String("/calls.log");
     QVERIFY(QDir().mkpath(idx));
@@ -372,7 +396,10 @@ void TestIndexProcess::commandStopped()
     QProcess vyrmavs;
     // Runs of the fake tool take 600 ms: an orphan would write its index
     // within the 700 ms watched after the end.
-    vyrmavs.setProcessEnvironment(environment(log, realTool ? 0 : 600));
+    QProcessEnvironment env = environment(log, realTool ? 0 : 600);
+    if (inVersionQuery)
+        env.insert(QStringLiteral("FAKEIDX_VERSION_HANG_ONCE"), versionHangs);
+    vyrmavs.setProcessEnvironment(env);
     vyrmavs.start(QStringLiteral("sh"), limitedCommand(limit, command));
     QVERIFY(vyrmavs.waitForStarted());
     // A random moment once runs are going, the same for every build.
@@ -380,6 +407,8 @@ void TestIndexProcess::commandStopped()
     const int moment = int(random() % (realTool ? 200u : 400u));
     const bool going = QTest::qWaitFor(
         [&] {
+            if (inVersionQuery)
+                return QFileInfo::exists(versionHangs);
             return realTool ? !listing(idx).isEmpty() && listing(idx).size() > 1
                             : !loggedRuns(log).isEmpty();
         },
@@ -396,7 +425,7 @@ void TestIndexProcess::commandStopped()
     const qint64 took = clock.elapsed();
     const QByteArray err = vyrmavs.readAllStandardError();
     qInfo("signal %d after %d ms of runs, %d runs started, %d index files, ended in %lld ms%s", sig,
-          moment, int(loggedRuns(log).size()), int(listing(idx).size()) - 1, took,
+          moment, int(loggedRuns(log).size()), int(indexFiles(idx)), took,
           finishedFirst ? " (had finished first)" : "");
     QVERIFY2(!err.contains("Cannot create pipe"), err.constData());
     if (!finishedFirst) {
@@ -406,13 +435,14 @@ void TestIndexProcess::commandStopped()
     } else {
         QVERIFY(realTool);
     }
-    // No run outlives the command (an orphan would now be our child).
-    const bool gone = QTest::qWaitFor([] { return survivors(true).isEmpty(); }, 2000);
+    // No run outlives the command (an orphan would now be our child, still
+    // in its 600 ms), nothing is written afterwards, and what is there is
+    // whole. Runs killed with the program end within a moment.
+    const QMap<QString, qint64> atExit = listing(idx);
+    const bool gone = QTest::qWaitFor([] { return survivors(true).isEmpty(); }, 200);
     QVERIFY2(gone,
              qPrintable(QStringLiteral("%1 runs outlived vyrmavs").arg(survivors(true).size())));
-    // Nothing is written afterwards, and what is there is whole.
-    const QMap<QString, qint64> atExit = listing(idx);
-    QTest::qWait(700);
+    QTest::qWait(500);
     QCOMPARE(listing(idx), atExit);
     // Judged by the tool that wrote them (the same version: nothing is emptied).
     VyrmASFfmSIndex::setToolPath(realTool ? QStringLiteral(VYRM_BIN_DIR "/makeidx") : QString());
@@ -542,21 +572,33 @@ void TestIndexProcess::deletedFromOwnReport()
 }
 
 // A run stopped by remove, clearAllTasks, the run time limit or the end of
-// its manager is asked to end first: the tool removes its temporary file.
+// its manager is asked to end first: the tool removes its temporary file. A
+// tool that ignores the request is killed after the grace time.
 void TestIndexProcess::runsAskedToEnd_data()
 {
     QTest::addColumn<QString>("how");
-    QTest::newRow("remove") << "remove";
-    QTest::newRow("clearAllTasks") << "clearAllTasks";
-    QTest::newRow("run time limit") << "limit";
-    QTest::newRow("manager destroyed") << "destroy";
+    QTest::addColumn<QString>("word");
+    QTest::newRow("remove") << "remove"
+                            << "hangtemp";
+    QTest::newRow("clearAllTasks") << "clearAllTasks"
+                                   << "hangtemp";
+    QTest::newRow("run time limit") << "limit"
+                                    << "hangtemp";
+    QTest::newRow("manager destroyed") << "destroy"
+                                       << "hangtemp";
+    QTest::newRow("remove, SIGTERM ignored") << "remove"
+                                             << "stubborn";
+    QTest::newRow("manager destroyed, SIGTERM ignored") << "destroy"
+                                                        << "stubborn";
 }
 
 void TestIndexProcess::runsAskedToEnd()
 {
     QFETCH(QString, how);
+    QFETCH(QString, word);
     const QString dir = work.filePath(QStringLiteral("end%1").arg(row));
-    const QStringList files = sources(dir + QLatin1String("/src"), {QStringLiteral("hangtemp")});
+    const QStringList files = sources(dir + QLatin1String("/src"), {word});
+    const bool stubborn = word == QLatin1String("stubborn");
     QVERIFY(!files.isEmpty() && QDir().mkpath(dir + QLatin1String("/idx")));
     auto index = std::make_unique<VyrmASFfmSIndex>();
     index->setIndexFileDir(dir + QLatin1String("/idx"));
@@ -565,7 +607,15 @@ void TestIndexProcess::runsAskedToEnd()
     if (how == QLatin1String("limit"))
         index->setRunTimeLimit(1500);
     QCOMPARE(index->start(files.first()), 1);
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(partial), 10000);
+    if (stubborn)
+        QTRY_VERIFY_WITH_TIMEOUT(index->runningFiles().size() == 1 && !survivors(false).isEmpty(),
+                                 10000);
+    else
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(partial), 10000);
+    // Past the tool's start-up, so that it has set up its signals.
+    QTest::qWait(stubborn ? 100 : 0);
+    QElapsedTimer clock;
+    clock.start();
     if (how == QLatin1String("remove"))
         QCOMPARE(index->remove(files.first()), 1);
     else if (how == QLatin1String("clearAllTasks"))
@@ -573,6 +623,7 @@ void TestIndexProcess::runsAskedToEnd()
     else if (how == QLatin1String("destroy"))
         index.reset();
     waitNoChildren();
+    qInfo("ended in %lld ms", clock.elapsed());
     QVERIFY2(!QFileInfo::exists(partial), "the tool got no chance to remove its temporary file");
     if (index)
         QVERIFY(QTest::qWaitFor([&] { return index->runningFiles().isEmpty(); }, 5000));

@@ -22,6 +22,7 @@
 //   hang         write a partial index, then wait until killed
 //   hangtemp     as makeidx does while it writes: hold INDEX.partial, remove
 //                it on SIGTERM (then exit 1), else wait until killed
+//   stubborn     ignore SIGTERM and wait until killed
 //   progress     print many progress lines, then as good
 //
 // FAKEIDX_INDEX_DELAY_MS: an index run waits so long before it writes, as a
@@ -183,6 +184,10 @@ int indexRun(const char *source, const char *index)
         std::signal(SIGTERM, removePartial);
         if (!writeIndex(gPartial, 0, 0, 40))
             return 1;
+        hang();
+    }
+    if (w == "stubborn") {
+        std::signal(SIGTERM, SIG_IGN);
         hang();
     }
     if (w == "hang") {

@@ -15,6 +15,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdio>
@@ -42,7 +43,9 @@ const char kHelp[] =
     "  --timeout S      a run still going after S seconds is stopped and counts as\n"
     "                   failed (default 7200; 0 no limit)\n"
     "\n"
-    "Shows files done of total on a terminal.\n"
+    "Shows files done of total on a terminal. SIGTERM, SIGINT and SIGHUP end every\n"
+    "run first (no index is written after the command has ended), then the command\n"
+    "ends by that signal.\n"
     "exit codes: 0 every file has a valid index, 1 a file has none (one line per file\n"
     "            on stderr) or the tool is missing, 2 bad usage\n"
     "\n"
@@ -108,11 +111,13 @@ public:
 private:
     static void onSignal(int sig)
     {
+        const int savedErrno = errno;
         caughtSignal = sig;
         const char byte = 1;
         if (writeEnd >= 0 && write(writeEnd, &byte, 1) < 0) {
             // A full pipe has woken the loop already.
         }
+        errno = savedErrno;
     }
 
     static constexpr int kCount = 3;
@@ -213,10 +218,11 @@ void indexAndWait(VyrmASFfmSIndexListener *listener, VyrmASFfmSIndex *index,
                 check();
         },
         Qt::QueuedConnection);
-    QSocketNotifier stopped(stop.readEnd(), QSocketNotifier::Read);
-    QObject::connect(&stopped, &QSocketNotifier::activated, &loop, &QEventLoop::quit);
-    if (stop.readEnd() < 0)
-        stopped.setEnabled(false);
+    std::unique_ptr<QSocketNotifier> stopped;
+    if (stop.readEnd() >= 0) {
+        stopped = std::make_unique<QSocketNotifier>(stop.readEnd(), QSocketNotifier::Read);
+        QObject::connect(stopped.get(), &QSocketNotifier::activated, &loop, &QEventLoop::quit);
+    }
     listener->add(&waiter, files);
     if (priority != VyrmASFfmSIndex::LowPriority)
         listener->changeTaskPriority(&waiter, priority);
