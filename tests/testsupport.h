@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QList>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -77,6 +78,38 @@ inline ProgramRun runProgram(const QString &program, const QStringList &args,
     r.out = p.readAllStandardOutput();
     r.err = p.readAllStandardError();
     return r;
+}
+
+// A child of this process as /proc shows it (zombies included).
+struct ChildProcess
+{
+    int pid = 0;
+    QByteArray name;
+    char state = 0;
+};
+
+inline QList<ChildProcess> childProcesses()
+{
+    QList<ChildProcess> children;
+    const QByteArray self = QByteArray::number(getpid());
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString &entry : entries) {
+        bool numeric = false;
+        const int pid = entry.toInt(&numeric);
+        if (!numeric)
+            continue;
+        const QByteArray stat = readFile(QStringLiteral("/proc/%1/stat").arg(pid));
+        // pid (comm) state ppid ...; comm may hold blanks, so split after ")".
+        const int open = stat.indexOf('(');
+        const int close = stat.lastIndexOf(')');
+        if (open < 0 || close < open)
+            continue;
+        const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+        if (fields.size() < 2 || fields.at(1) != self || fields.at(0).isEmpty())
+            continue;
+        children.append({pid, stat.mid(open + 1, close - open - 1), fields.at(0).at(0)});
+    }
+    return children;
 }
 
 // text in UTF-8, UTF-16 or UTF-32 (LE or BE), without a byte-order mark.

@@ -50,27 +50,13 @@ public Q_SLOTS:
 QList<int> survivors(bool reap)
 {
     QList<int> alive;
-    const QByteArray self = QByteArray::number(getpid());
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
-    for (const QString &entry : entries) {
-        bool numeric = false;
-        const int pid = entry.toInt(&numeric);
-        if (!numeric)
+    for (const ChildProcess &child : childProcesses()) {
+        if (child.name != "makeidx")
             continue;
-        const QByteArray stat = readFile(QStringLiteral("/proc/%1/stat").arg(pid));
-        // pid (comm) state ppid ...; comm may hold blanks, so split after ")".
-        const int open = stat.indexOf('(');
-        const int close = stat.lastIndexOf(')');
-        if (open < 0 || close < open)
-            continue;
-        const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
-        if (fields.size() < 2 || fields.at(1) != self ||
-            stat.mid(open + 1, close - open - 1) != "makeidx")
-            continue;
-        if (fields.at(0) != "Z")
-            alive.append(pid);
+        if (child.state != 'Z')
+            alive.append(child.pid);
         else if (reap)
-            waitpid(pid, nullptr, WNOHANG);
+            waitpid(child.pid, nullptr, WNOHANG);
     }
     return alive;
 }

@@ -65,22 +65,8 @@ qint64 liveHeap()
 QList<int> childPids()
 {
     QList<int> pids;
-    const QString self = QString::number(getpid());
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
-    for (const QString &entry : entries) {
-        bool numeric = false;
-        const int pid = entry.toInt(&numeric);
-        if (!numeric)
-            continue;
-        const QByteArray stat = readFile(QStringLiteral("/proc/%1/stat").arg(pid));
-        // pid (comm) state ppid ...; comm may hold blanks, so split after ")".
-        const int close = stat.lastIndexOf(')');
-        if (close < 0)
-            continue;
-        const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
-        if (fields.size() > 1 && fields.at(1) == self.toLatin1())
-            pids.append(pid);
-    }
+    for (const ChildProcess &child : childProcesses())
+        pids.append(child.pid);
     return pids;
 }
 
