@@ -208,9 +208,15 @@ struct Geometry
 
     double borderX() const { return scaledBorders ? rx : videoX; }
     double borderY() const { return scaledBorders ? ry : videoY; }
+    // Outlines of a line whose glyphs the copy scales otherwise than the
+    // picture (a rotation on a stretched picture) follow that scale.
+    double outlineScaleX = 1, outlineScaleY = 1;
+    double outlineX() const { return borderX() * outlineScaleX; }
+    double outlineY() const { return borderY() * outlineScaleY; }
     // Borders and shadows get an x part of their own only when it differs
     // visibly (848x480 from 1280x720 keeps one value).
     bool splitBorders() const { return std::abs(borderX() / borderY() - 1) > kSameAspect; }
+    bool splitOutlines() const { return std::abs(outlineX() / outlineY() - 1) > kSameAspect; }
 };
 
 // Beyond this a value is no size or position of any picture; it stays as written.
@@ -302,6 +308,17 @@ void drawing(QByteArray &out, Span text, double fx, double fy, double sx, double
     }
 }
 
+// An alignment as a numpad digit; SSA's (and \\a's) count 1-3 bottom, +4
+// top, +8 middle. Anything else is the renderer's default, bottom centre.
+int numpadAlignment(int v, bool legacy)
+{
+    if (!legacy)
+        return v >= 1 && v <= 9 ? v : 2;
+    if (v < 1 || v > 11 || (v & 3) == 0)
+        return 2;
+    return (v & 3) + ((v & 4) ? 6 : (v & 8) ? 3 : 0);
+}
+
 // What a reset to a style loses and the copy must state again: the x part of
 // a border or shadow that differs from its y part, and the picture's stretch
 // of a style without ScaleX.
@@ -314,6 +331,10 @@ struct StyleReset
     double scaleX = 100;
     double scaleY = 100;
     double angle = 0;
+    double fontSize = 18;
+    double outline = 2, shadow = 2;
+    int alignment = 2; // numpad
+    double marginL = 10, marginR = 10, marginV = 10;
 
     QByteArray all() const { return xbord + xshad + fscx; }
     bool empty() const { return xbord.isEmpty() && xshad.isEmpty() && fscx.isEmpty(); }
@@ -326,9 +347,13 @@ struct StyleReset
 struct Rotation
 {
     bool active = false;
-    double angle = 0;          // the copy's \frz
-    QByteArray opening;        // the glyphs' scale and shear
-    double posX = 0, posY = 0; // the copy's \pos, when the line has one
+    double angle = 0;                  // the copy's \frz
+    double scaleX = 100, scaleY = 100; // the copy's \fscx, \fscy
+    double outlineX = 1, outlineY = 1; // outlines follow the glyphs' scale
+    double fax = 0, fay = 0;           // the copy's shear
+    QByteArray opening;                // the glyphs' scale and shear
+    bool hasPos = false;               // the line had \pos (else one is added)
+    double posX = 0, posY = 0;         // the copy's \pos
 };
 
 // One Dialogue line's override tags, with its style's reset tags and whether
@@ -412,7 +437,10 @@ private:
     {
         double v = 0;
         const char *end = nullptr;
-        const double bx = geometry.borderX(), by = geometry.borderY();
+        const bool outline = name[1] == 'b';
+        const double bx = outline ? geometry.outlineX() : geometry.borderX(),
+                     by = outline ? geometry.outlineY() : geometry.borderY();
+        const bool split = outline ? geometry.splitOutlines() : geometry.splitBorders();
         if (!readNumber(arg.b, arg.e, &v, &end)) {
             out += name;
             out.append(arg.b, arg.size());
@@ -420,7 +448,7 @@ private:
             out += name[1] == 'b' ? current.xbord : current.xshad;
             return;
         }
-        if (!geometry.splitBorders() || !(std::abs(v * qMax(bx, by)) <= kAbsurd)) {
+        if (!split || !(std::abs(v * qMax(bx, by)) <= kAbsurd)) {
             out += name;
             number(out, arg, by);
             return;
@@ -556,6 +584,27 @@ private:
                 plain(geometry.ry);
         } else if (!std::strcmp(name, "fsp")) {
             plain(geometry.rx / geometry.textX);
+        } else if (!std::strcmp(name, "fax") || !std::strcmp(name, "fay")) {
+            // Only a turned line gets here: its shear is the copy's.
+            double v = 0;
+            const char *end = nullptr;
+            if (readNumber(arg.b, arg.e, &v, &end)) {
+                appendNumber(out, name[2] == 'x' ? lineRotation.fax : lineRotation.fay);
+                out.append(end, int(arg.e - end));
+            } else {
+                out.append(arg.b, arg.size());
+            }
+        } else if (lineRotation.active &&
+                   (!std::strcmp(name, "fscx") || !std::strcmp(name, "fscy"))) {
+            // The line's scale is part of the copy's scale and shear.
+            double v = 0;
+            const char *end = nullptr;
+            if (readNumber(arg.b, arg.e, &v, &end)) {
+                appendNumber(out, name[3] == 'x' ? lineRotation.scaleX : lineRotation.scaleY);
+                out.append(end, int(arg.e - end));
+            } else {
+                out.append(arg.b, arg.size());
+            }
         } else if (!std::strcmp(name, "fscx")) {
             double v = 0;
             const char *end = nullptr;
@@ -573,10 +622,10 @@ private:
                 out.append(arg.b, arg.size());
                 out += name[1] == 'b' ? current.xbord : current.xshad;
             } else {
-                plain(geometry.borderX());
+                plain(name[1] == 'b' ? geometry.outlineX() : geometry.borderX());
             }
         } else if (!std::strcmp(name, "ybord") || !std::strcmp(name, "yshad")) {
-            plain(geometry.borderY());
+            plain(name[1] == 'b' ? geometry.outlineY() : geometry.borderY());
         } else if (!std::strcmp(name, "pbo")) {
             plain(geometry.ry);
         } else if (!std::strcmp(name, "frz") || !std::strcmp(name, "fr")) {
@@ -608,7 +657,7 @@ private:
         static const char *const kNames[] = {
             "xbord", "ybord", "xshad", "yshad", "iclip", "fscx", "fscy", "bord", "shad",
             "blur",  "move",  "clip",  "fsp",   "pos",   "org",  "pbo",  "frz",  "frx",
-            "fry",   "fr",    "fs",    "be",    "t",     "p",    "r"};
+            "fry",   "fr",    "fax",   "fay",   "fs",    "be",   "t",    "p",    "r"};
         const char *p = block.b;
         while (p < block.e) {
             if (*p != '\\') {
@@ -630,9 +679,12 @@ private:
             }
             // \be, \fscy, 3D rotations and unknown tags are copied like text
             // up to the next tag.
-            if (!name || !std::strcmp(name, "be") || !std::strcmp(name, "fscy") ||
-                !std::strcmp(name, "frx") || !std::strcmp(name, "fry") ||
-                (!lineRotation.active && (!std::strcmp(name, "frz") || !std::strcmp(name, "fr")))) {
+            if (!name || !std::strcmp(name, "be") ||
+                (!lineRotation.active && !std::strcmp(name, "fscy")) || !std::strcmp(name, "frx") ||
+                !std::strcmp(name, "fry") ||
+                (!lineRotation.active &&
+                 (!std::strcmp(name, "frz") || !std::strcmp(name, "fr") ||
+                  !std::strcmp(name, "fax") || !std::strcmp(name, "fay")))) {
                 out += *p++;
                 continue;
             }
@@ -1024,7 +1076,7 @@ private:
     {
         int count = 0;
         int name = -1, fontSize = -1, scaleX = -1, spacing = -1, outline = -1, shadow = -1,
-            marginL = -1, marginR = -1, marginV = -1, scaleY = -1, angle = -1;
+            marginL = -1, marginR = -1, marginV = -1, scaleY = -1, angle = -1, alignment = -1;
     };
 
     void styleColumns(Span fields)
@@ -1055,6 +1107,8 @@ private:
                 styleColumnIndex.marginR = i;
             else if (f.equals("MarginV"))
                 styleColumnIndex.marginV = i;
+            else if (f.equals("Alignment"))
+                styleColumnIndex.alignment = i;
         });
         styleFormatSeen = true;
     }
@@ -1091,6 +1145,7 @@ private:
                 name = f.trimmed().bytes();
                 out.append(f.b, f.size());
             } else if (numeric && i == c.fontSize) {
+                reset.fontSize = v;
                 scaled(out, f, v, geometry.ry);
             } else if (numeric && i == c.scaleX) {
                 reset.scaleX = v;
@@ -1098,6 +1153,7 @@ private:
             } else if (numeric && i == c.spacing) {
                 scaled(out, f, v, geometry.rx / geometry.textX);
             } else if (numeric && (i == c.outline || i == c.shadow)) {
+                (i == c.outline ? reset.outline : reset.shadow) = v;
                 scaled(out, f, v, by);
                 QByteArray x, y;
                 appendNumber(x, v * bx);
@@ -1106,11 +1162,18 @@ private:
                     (i == c.outline ? reset.xbord : reset.xshad) =
                         (i == c.outline ? "\\xbord" : "\\xshad") + x;
             } else if (i == c.marginL || i == c.marginR) {
+                if (numeric)
+                    (i == c.marginL ? reset.marginL : reset.marginR) = v;
                 scaledMargin(out, f, geometry.rx, geometry.left, false);
             } else if (numeric && (i == c.scaleY || i == c.angle)) {
                 (i == c.scaleY ? reset.scaleY : reset.angle) = v;
                 out.append(f.b, f.size());
+            } else if (numeric && i == c.alignment) {
+                reset.alignment = numpadAlignment(int(v), !v4PlusStyles);
+                out.append(f.b, f.size());
             } else if (i == c.marginV) {
+                if (numeric)
+                    reset.marginV = v;
                 scaledMargin(out, f, geometry.ry, geometry.top, false);
             } else {
                 out.append(f.b, f.size());
@@ -1248,8 +1311,15 @@ private:
             else if (i == c.effect)
                 effect(out, f);
             else if (i == c.text) {
-                const Rotation turn = rotation(f, lineReset);
-                TagWriter(geometry, styleResets, lineReset, turn).text(out, f);
+                const Span none;
+                const Rotation turn =
+                    rotation(f, lineReset, c.marginL >= 0 ? fields[c.marginL] : none,
+                             c.marginR >= 0 ? fields[c.marginR] : none,
+                             c.marginV >= 0 ? fields[c.marginV] : none);
+                Geometry lineGeometry = geometry;
+                lineGeometry.outlineScaleX = turn.outlineX;
+                lineGeometry.outlineScaleY = turn.outlineY;
+                TagWriter(lineGeometry, styleResets, lineReset, turn).text(out, f);
             } else
                 out.append(f.b, f.size());
         }
@@ -1306,29 +1376,74 @@ private:
     }
 
     // Explicit values on a stretched picture: the rotation of a line that
-    // keeps one angle and no other transform of its glyphs.
-    Rotation rotation(Span text, const StyleReset &style) const
+    // keeps one angle. The renderer maps a glyph's point o to
+    // anchor + P R(a) S o, where S is the line's scale, R(a) its rotation and
+    // P = diag(f, 1) the picture's stretch; the copy draws R(b) S' H o with
+    // a shear H, so P R(a) S is split into a rotation times a triangle.
+    // Left-aligned text takes the lower triangle (\fay, exact for every
+    // line of it: the renderer shears the baseline from the line's start);
+    // other text the upper one (\fax), which the renderer applies to each
+    // glyph about the line's top instead of about the centre of rotation:
+    // for one line an offset of the shear times the distance from the top to
+    // that centre (half the font size for a middle, all of it for a bottom
+    // alignment), which the anchor makes good. Shadows move the renderer's
+    // centre of rotation; the anchor makes that good as well.
+    Rotation rotation(Span text, const StyleReset &style, Span marginL, Span marginR,
+                      Span marginV) const
     {
         if (layoutSize || geometry.textX == 1)
             return Rotation();
         double angle = style.angle;
-        int angles = 0;
+        double scale[2] = {style.scaleX, style.scaleY};
+        double fontSize = style.fontSize;
+        double shadow[2] = {style.shadow, style.shadow};
+        int alignment = 0;
+        int angles = 0, scales[2] = {0, 0}, shears = 0;
+        double shear = 0; // the line's own \fax
+        bool drawing = false;
         bool hasPos = false, hasOrg = false;
         double pos[2] = {0, 0}, org[2] = {0, 0};
         for (const char *p = text.b; p < text.e; ++p) {
             if (*p != '\\')
                 continue;
             const Span rest{p + 1, text.e};
-            if (rest.startsWith("frx") || rest.startsWith("fry") || rest.startsWith("fax") ||
-                rest.startsWith("fay") || rest.startsWith("fsc") || rest.startsWith("move") ||
-                rest.startsWith("t") || rest.startsWith("r"))
+            const char *end = nullptr;
+            double v = 0;
+            if (rest.startsWith("fax")) {
+                if (!readNumber(rest.b + 3, rest.e, &shear, &end) || shears++)
+                    return Rotation();
+                continue;
+            }
+            if (rest.startsWith("frx") || rest.startsWith("fry") || rest.startsWith("fay") ||
+                rest.startsWith("move") || rest.startsWith("t") || rest.startsWith("r"))
                 return Rotation();
+            if (rest.startsWith("p") && rest.size() > 1 && rest.b[1] >= '1' && rest.b[1] <= '9')
+                drawing = true;
             if (rest.startsWith("fr")) {
                 const char *name = rest.b + (rest.startsWith("frz") ? 3 : 2);
-                const char *end = nullptr;
                 if (!readNumber(name, rest.e, &angle, &end))
                     return Rotation();
                 ++angles;
+            } else if (rest.startsWith("fscx") || rest.startsWith("fscy")) {
+                const int axis = rest.b[3] == 'x' ? 0 : 1;
+                if (!readNumber(rest.b + 4, rest.e, &scale[axis], &end) || scales[axis]++)
+                    return Rotation();
+            } else if (rest.startsWith("fsp")) {
+                continue;
+            } else if (rest.startsWith("fs")) {
+                if (readNumber(rest.b + 2, rest.e, &v, &end) && *(rest.b + 2) != '+' &&
+                    *(rest.b + 2) != '-')
+                    fontSize = v;
+            } else if (rest.startsWith("xshad") || rest.startsWith("yshad")) {
+                if (readNumber(rest.b + 5, rest.e, &v, &end))
+                    shadow[rest.b[0] == 'x' ? 0 : 1] = v;
+            } else if (rest.startsWith("shad")) {
+                if (readNumber(rest.b + 4, rest.e, &v, &end))
+                    shadow[0] = shadow[1] = v;
+            } else if (rest.startsWith("an") || rest.startsWith("a")) {
+                const bool numpad = rest.startsWith("an");
+                if (!alignment && readNumber(rest.b + (numpad ? 2 : 1), rest.e, &v, &end))
+                    alignment = numpadAlignment(int(v), !numpad);
             } else if (rest.startsWith("pos")) {
                 if (hasPos || !pair(rest, "pos", &pos[0], &pos[1]))
                     return Rotation();
@@ -1339,43 +1454,138 @@ private:
                 hasOrg = true;
             }
         }
+        if (!alignment)
+            alignment = style.alignment;
         if (angles > 1 || (hasOrg && !hasPos) || std::fmod(angle, 360) == 0 ||
-            !(std::abs(pos[0]) + std::abs(pos[1]) + std::abs(org[0]) + std::abs(org[1]) <= kAbsurd))
+            !(std::abs(pos[0]) + std::abs(pos[1]) + std::abs(org[0]) + std::abs(org[1]) +
+                  std::abs(scale[0]) + std::abs(scale[1]) + std::abs(fontSize) <=
+              kAbsurd) ||
+            scale[0] <= 0 || scale[1] <= 0)
             return Rotation();
         const double f = geometry.textX;
         const double a = angle * M_PI / 180, c = std::cos(a), s = std::sin(a);
-        // The stretch after the rotation, diag(f, 1) R(a) = R(b) [[u, v], [0, w]].
-        const double u = std::hypot(f * c, s);
-        const double w = f / u;
-        const double v = (f * f - 1) * c * s / u;
-        const double b = std::atan2(s, f * c);
+        const double sx = scale[0] / 100, sy = scale[1] / 100;
+        // M = P R(a) S H, with the renderer's R(a) = [[c, s], [-s, c]] (y down)
+        // and the line's own shear H = [[1, fax], [0, 1]].
+        const double k = sx * shear;
+        const double m11 = f * c * sx, m12 = f * (c * k + s * sy), m21 = -s * sx,
+                     m22 = c * sy - s * k;
+        const bool left = alignment % 3 == 1;
+        // A drawing's top is not the font's: only the shear that needs none.
+        if (drawing && !left)
+            return Rotation();
+        double b = 0, n11 = 0, n12 = 0, n21 = 0, n22 = 0;
+        if (left) {
+            // M = R(b) [[n11, 0], [n21, n22]]: R(b)'s second column is M's, normed.
+            n22 = std::hypot(m12, m22);
+            b = std::atan2(m12, m22);
+            const double cb = m22 / n22, sb = m12 / n22;
+            n11 = cb * m11 - sb * m21;
+            n21 = sb * m11 + cb * m21;
+        } else {
+            // M = R(b) [[n11, n12], [0, n22]]: R(b)'s first column is M's, normed.
+            n11 = std::hypot(m11, m21);
+            b = std::atan2(-m21, m11);
+            const double cb = m11 / n11, sb = -m21 / n11;
+            n12 = cb * m12 - sb * m22;
+            n22 = sb * m12 + cb * m22;
+        }
+        if (!(n11 > 0 && n22 > 0))
+            return Rotation();
         Rotation r;
         r.active = true;
         r.angle = angle + std::remainder(b * 180 / M_PI - angle, 360);
-        // \fax shears the scaled glyph: x + fax * y.
-        const double k = v / w;
+        r.scaleX = 100 * n11;
+        r.scaleY = 100 * n22;
+        r.outlineX = n11 / (sx * f);
+        r.outlineY = n22 / sy;
         r.opening = "\\fscx";
-        appendNumber(r.opening, style.scaleX * u);
+        appendNumber(r.opening, r.scaleX);
         r.opening += "\\fscy";
-        appendNumber(r.opening, style.scaleY * w);
-        r.opening += "\\fax";
-        appendNumber(r.opening, k);
+        appendNumber(r.opening, r.scaleY);
+        r.fax = left ? 0 : n12 / n11;
+        r.fay = left ? n21 / n22 : 0;
+        r.opening += left ? "\\fay" : "\\fax";
+        appendNumber(r.opening, left ? r.fay : r.fax);
+        if (left && shears)
+            r.opening += "\\fax0";
         if (angles == 0) {
             r.opening += "\\frz";
             appendNumber(r.opening, r.angle);
         }
+        // Outlines follow the copy's scale of the glyphs.
+        if (style.outline != 0) {
+            r.opening += "\\xbord";
+            appendNumber(r.opening, style.outline * geometry.borderX() * r.outlineX);
+            r.opening += "\\ybord";
+            appendNumber(r.opening, style.outline * geometry.borderY() * r.outlineY);
+        }
+
+        // The anchor: the line's \pos, or where its alignment and margins put it.
+        const int row = (alignment - 1) / 3;
+        double px = 0, py = 0;
         if (hasPos) {
-            const double px = (pos[0] + geometry.left) * geometry.rx,
-                         py = (pos[1] + geometry.top) * geometry.ry;
-            const double ox = hasOrg ? (org[0] + geometry.left) * geometry.rx : px;
-            const double oy = hasOrg ? (org[1] + geometry.top) * geometry.ry : py;
-            // The anchor's offset from the origin: unstretched, rotated,
-            // stretched, and turned back by the copy's rotation.
-            const double x1 = (px - ox) / f, y1 = py - oy;
-            const double x2 = f * (c * x1 + s * y1), y2 = -s * x1 + c * y1;
-            const double cb = std::cos(b), sb = std::sin(b);
-            r.posX = ox + cb * x2 - sb * y2;
-            r.posY = oy + sb * x2 + cb * y2;
+            px = (pos[0] + geometry.left) * geometry.rx;
+            py = (pos[1] + geometry.top) * geometry.ry;
+        } else {
+            const auto margin = [](Span field, double own) {
+                long long m = 0;
+                return leadingInt(field, &m) && m != 0 ? double(m) : own;
+            };
+            const double ml = margin(marginL, style.marginL) * geometry.rx,
+                         mr = margin(marginR, style.marginR) * geometry.rx,
+                         mv = margin(marginV, style.marginV) * geometry.ry;
+            const double w = targetSize.width(), h = targetSize.height();
+            const int column = (alignment - 1) % 3;
+            px = column == 0 ? ml : column == 1 ? (ml + w - mr) / 2 : w - mr;
+            py = row == 0 ? h - mv : row == 1 ? h / 2 : mv;
+        }
+        const double ox = hasOrg ? (org[0] + geometry.left) * geometry.rx : px;
+        const double oy = hasOrg ? (org[1] + geometry.top) * geometry.ry : py;
+        // Q = P R(a) P^-1 maps the original's offsets from its centre.
+        const auto q = [&](double x, double y, double *qx, double *qy) {
+            *qx = f * (c * x / f + s * y);
+            *qy = -s * x / f + c * y;
+        };
+        const double cb = std::cos(b), sb = std::sin(b);
+        // R(b) and its inverse.
+        const auto turn = [&](double x, double y, double *tx, double *ty) {
+            *tx = cb * x + sb * y;
+            *ty = -sb * x + cb * y;
+        };
+        const auto back = [&](double x, double y, double *tx, double *ty) {
+            *tx = cb * x - sb * y;
+            *ty = sb * x + cb * y;
+        };
+        // From the line's top to its anchor, in font pixels.
+        const double depth = (row == 0 ? 1 : row == 1 ? 0.5 : 0) * fontSize * geometry.ry;
+        const double shx = shadow[0] * geometry.borderX(), shy = shadow[1] * geometry.borderY();
+        double qsx = 0, qsy = 0;
+        q(shx, shy, &qsx, &qsy);
+        // The line's own shear about its top, stretched and rotated.
+        qsx += f * c * k * depth;
+        qsy += -s * k * depth;
+        if (hasOrg) {
+            // pos' = org + R(b)^-1 (Q (pos - org) + Q sh) - sh - (ascent, 0)
+            double qx = 0, qy = 0, x = 0, y = 0;
+            q(px - ox, py - oy, &qx, &qy);
+            back(qx + qsx, qy + qsy, &x, &y);
+            r.posX = ox + x - shx - (left ? 0 : n12 * depth);
+            r.posY = oy + y - shy;
+        } else {
+            // pos' = pos + Q sh - R(b) (sh + (ascent, 0))
+            double x = 0, y = 0;
+            turn(shx + (left ? 0 : n12 * depth), shy, &x, &y);
+            r.posX = px + qsx - x;
+            r.posY = py + qsy - y;
+        }
+        r.hasPos = hasPos;
+        if (!hasPos) {
+            r.opening += "\\pos(";
+            appendNumber(r.opening, r.posX);
+            r.opening += ',';
+            appendNumber(r.opening, r.posY);
+            r.opening += ')';
         }
         return r;
     }

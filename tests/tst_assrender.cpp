@@ -197,19 +197,34 @@ const Script kScripts[] = {
     {"vga.ass", QSize(640, 480), {QSize(320, 240), QSize(1024, 768), QSize(854, 480)}},
     {"anamorphic.ass", QSize(720, 480), {QSize(640, 360), QSize(1920, 1080), QSize(720, 540)}},
     {"layoutres.ass", QSize(1920, 1080), {k720[0], k720[1], k720[2]}},
+    {"rotation-static.ass", QSize(640, 480), {QSize(320, 240), QSize(1280, 720), QSize(854, 480)}},
 };
 
-// What explicit values cannot match: text that turns under \t on a picture
-// stretched to another aspect (the renderer rotates before it stretches), and
-// 3D rotation on a video of another size (its perspective distance follows
-// the video's height, which only LayoutRes states).
-bool explicitCannotMatch(const QString &file, QSize sourceVideo, QSize target, bool borders)
+// What a job is held to: LayoutRes mode 0.97, explicit values 0.95 ("the
+// same to the eye"), except where the format cannot say what the original
+// shows; each exception names its reason.
+struct Floor
 {
+    double value;
+    const char *reason;
+};
+
+Floor floorFor(const QString &file, bool layoutRes, QSize sourceVideo, QSize target, bool borders)
+{
+    if (layoutRes)
+        return Floor{0.97, nullptr};
     const double stretch = (double(target.width()) / target.height()) /
                            (double(sourceVideo.width()) / sourceVideo.height());
-    if (file == QLatin1String("rotation.ass"))
-        return !borders && std::abs(stretch - 1) > 0.01;
-    return file == QLatin1String("rotation3d.ass") && sourceVideo != target;
+    // The renderer rotates before it stretches; a static rotation becomes a
+    // rotation, scale and shear of the copy, but one that turns under \t
+    // cannot (one line of four).
+    if (file == QLatin1String("rotation.ass") && !borders && std::abs(stretch - 1) > 0.01)
+        return Floor{0.90, "text turning under \\t on a stretched picture"};
+    // The perspective distance of \frx/\fry follows the video's height,
+    // which only LayoutRes states.
+    if (file == QLatin1String("rotation3d.ass") && sourceVideo != target)
+        return Floor{0.60, "3D perspective on a video of another size"};
+    return Floor{0.95, nullptr};
 }
 
 struct Means
@@ -323,7 +338,7 @@ void TestAssRender::resample()
         restyle.sum += restyled.iou;
         ++restyle.count;
     }
-    std::printf("| %-15s | %4dx%-4d | %-7s | %.3f | %.3f | %.3f | %.3f | %s |\n", qPrintable(file),
+    std::printf("| %-19s | %4dx%-4d | %-7s | %.3f | %.3f | %.3f | %.3f | %s |\n", qPrintable(file),
                 target.width(), target.height(), borders ? "borders" : "stretch", scores[0].iou,
                 scores[1].iou, scores[0].alphaDifference, scores[1].alphaDifference,
                 borders ? "-" : qPrintable(QString::number(restyled.iou, 'f', 3)));
@@ -334,9 +349,19 @@ void TestAssRender::resample()
     ++explicitScores.count;
 
     QVERIFY2(scores[0].covered > 1000, "the original drew (almost) nothing");
-    QVERIFY2(scores[0].iou >= 0.90, qPrintable(QString::number(scores[0].iou)));
-    const double floor = explicitCannotMatch(file, sourceVideo, target, borders) ? 0.60 : 0.90;
-    QVERIFY2(scores[1].iou >= floor, qPrintable(QString::number(scores[1].iou)));
+    for (const bool layoutRes : {true, false}) {
+        const Floor floor = floorFor(file, layoutRes, sourceVideo, target, borders);
+        const double iou = scores[layoutRes ? 0 : 1].iou;
+        QVERIFY2(
+            iou >= floor.value,
+            qPrintable(QStringLiteral("%1 mode: %2 < %3%4")
+                           .arg(QLatin1String(layoutRes ? "LayoutRes" : "explicit"))
+                           .arg(iou, 0, 'f', 3)
+                           .arg(floor.value, 0, 'f', 2)
+                           .arg(floor.reason ? QStringLiteral(" (") + QLatin1String(floor.reason) +
+                                                   QLatin1Char(')')
+                                             : QString())));
+    }
 }
 
 void TestAssRender::means()
