@@ -330,8 +330,8 @@ void TestAssResample::textKept_data()
 {
     QTest::addColumn<QByteArray>("source");
     QTest::addColumn<QByteArray>("text");
-    const QByteArray latin1 = readFile(kData + QLatin1String("/authored/latin1-dialogue.ass"));
-    const QByteArray utf8 = readFile(kData + QLatin1String("/authored/utf8-dialogue.ass"));
+    const QByteArray latin1 = readFile(kData + QLatin1String("/render/latin1-dialogue.ass"));
+    const QByteArray utf8 = readFile(kData + QLatin1String("/render/utf8-dialogue.ass"));
     const QString unicode = QString::fromUtf8(utf8);
     QTest::newRow("cp1252 with a UTF-8 line") << latin1 << latin1;
     QTest::newRow("UTF-8") << utf8 << utf8;
