@@ -830,16 +830,8 @@ public:
         if (input.hadByteOrderMark())
             output.raw("\xef\xbb\xbf", 3);
         AssRawLine raw;
-        QString text;
-        QByteArray owned;
-        while (input.next(&raw, &text)) {
-            Span line;
-            if (raw.data) {
-                line = Span{raw.data, raw.data + raw.size};
-            } else {
-                owned = text.toUtf8();
-                line = Span{owned.constData(), owned.constData() + owned.size()};
-            }
+        while (input.next(&raw)) {
+            const Span line{raw.data, raw.data + raw.size};
             const char *end = input.lineEnd();
             if (!firstEnd && *end)
                 firstEnd = end;

@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The libvyrmavsscript developers
 // SPDX-License-Identifier: LGPL-2.1-or-later
 #include "testsupport.h"
+#include "vyrmassgenerator.h"
 #include "vyrmassresampler.h"
 
 #include <QDir>
@@ -76,6 +77,39 @@ const char *const kCorpus[] = {
     "render/anamorphic.ass",       "render/layoutres.ass",  "golden/tags.ass",
     "golden/ssa-only-playresy.ssa"};
 
+// What a line says to a reader, with what the copy may change taken out:
+// header values it rewrites (PlayRes, LayoutRes, ScriptType), override
+// blocks, numbers and blanks. Empty for such header lines.
+QByteArray textOf(QByteArray line)
+{
+    const QByteArray t = line.trimmed();
+    for (const char *key : {"PlayResX", "PlayResY", "LayoutResX", "LayoutResY", "ScriptType"})
+        if (t.startsWith(key))
+            return QByteArray();
+    for (int open = line.indexOf('{'); open >= 0; open = line.indexOf('{', open)) {
+        const int close = line.indexOf('}', open);
+        if (close < 0)
+            break;
+        line.remove(open, close + 1 - open);
+    }
+    QByteArray text;
+    for (const char c : std::as_const(line))
+        if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == ' ' || c == '\r'))
+            text += c;
+    return text;
+}
+
+QByteArrayList textsOf(const QByteArray &script)
+{
+    QByteArrayList texts;
+    for (const QByteArray &line : script.split('\n')) {
+        const QByteArray t = textOf(line);
+        if (!t.isEmpty())
+            texts.append(t);
+    }
+    return texts;
+}
+
 QSize playRes(const QByteArray &script)
 {
     const QRegularExpression x(QStringLiteral("^PlayResX:\\s*(\\d+)"),
@@ -103,6 +137,8 @@ private Q_SLOTS:
     void lineEndsKept();
     void encodings_data();
     void encodings();
+    void textKept_data();
+    void textKept();
     void hostileInput_data();
     void hostileInput();
     void refusesSource_data();
@@ -288,6 +324,49 @@ void TestAssResample::encodings()
     QVERIFY(got.startsWith("\xef\xbb\xbf"));
     COMPARE_LINES(got.mid(3), readFile(dir.filePath(QStringLiteral("want.ass"))));
     QVERIFY(got.contains("\\pos(480,360)}日本語の字幕"));
+}
+
+void TestAssResample::textKept_data()
+{
+    QTest::addColumn<QByteArray>("source");
+    QTest::addColumn<QByteArray>("text");
+    const QByteArray latin1 = readFile(kData + QLatin1String("/render/latin1-dialogue.ass"));
+    const QByteArray utf8 = readFile(kData + QLatin1String("/render/utf8-dialogue.ass"));
+    const QString unicode = QString::fromUtf8(utf8);
+    QTest::newRow("cp1252 with a UTF-8 line") << latin1 << latin1;
+    QTest::newRow("UTF-8") << utf8 << utf8;
+    QTest::newRow("UTF-8 with mark") << QByteArray("\xef\xbb\xbf") + utf8 << utf8;
+    QTest::newRow("UTF-16LE") << QByteArray("\xff\xfe") + encoded(unicode, "UTF-16LE") << utf8;
+    QTest::newRow("UTF-16BE") << QByteArray("\xfe\xff") + encoded(unicode, "UTF-16BE") << utf8;
+}
+
+// Every line says what it said, in the resample to any size and mode and in
+// the restyle; a copy to the script's own size is the script itself.
+void TestAssResample::textKept()
+{
+    QFETCH(QByteArray, source);
+    QFETCH(QByteArray, text);
+    QTemporaryDir dir;
+    const QString input = dir.filePath(QStringLiteral("in.ass"));
+    const QString output = dir.filePath(QStringLiteral("out.ass"));
+    QVERIFY(writeFile(input, source));
+    const QByteArrayList want = textsOf(text);
+    const QSize own = playRes(text);
+    for (const Request &r : {Request{own, QSize(), false, true}, Request{own, QSize(), true, false},
+                             Request{QSize(1920, 1080), QSize(), false, true},
+                             Request{QSize(854, 480), QSize(), false, false},
+                             Request{QSize(960, 720), QSize(), true, true}}) {
+        QVERIFY(resample(input, output, r));
+        const QByteArray written = readFile(output);
+        const QByteArray body = written.startsWith("\xef\xbb\xbf") ? written.mid(3) : written;
+        if (r.target == own)
+            COMPARE_LINES(body, text);
+        QCOMPARE(textsOf(body), want);
+    }
+    VyrmASSGenerator restyler;
+    QVERIFY(restyler.generateScript(input, output, QSize(1920, 1080), QFont(), Qt::white, 255, 0));
+    QCOMPARE(textsOf(readFile(output)), want);
+    checkLog(0);
 }
 
 void TestAssResample::hostileInput_data()
