@@ -198,6 +198,11 @@ const Script kScripts[] = {
     {"anamorphic.ass", QSize(720, 480), {QSize(640, 360), QSize(1920, 1080), QSize(720, 540)}},
     {"layoutres.ass", QSize(1920, 1080), {k720[0], k720[1], k720[2]}},
     {"rotation-static.ass", QSize(640, 480), {QSize(320, 240), QSize(1280, 720), QSize(854, 480)}},
+    // Bars of 90 each, of 112 and 113, none.
+    {"edge-signs.ass", QSize(1280, 720), {QSize(960, 720), QSize(1280, 945), QSize(1920, 1080)}},
+    // Bars of 106 and 107, of 160 each, none.
+    {"edge-pillarbox.ass", QSize(640, 480), {QSize(853, 480), QSize(1280, 720), QSize(320, 240)}},
+    {"margins-thirds.ass", QSize(1280, 720), {k720[0], k720[1], k720[2]}},
 };
 
 // What a job is held to: LayoutRes mode 0.97, explicit values 0.95 ("the
