@@ -169,6 +169,8 @@ void TestAssResample::golden_data()
     row("tags.ass", "960x720-stretch-explicit", QSize(960, 720), false, false);
     row("tags.ass", "854x480-layoutres", QSize(854, 480), false, true);
     row("tags.ass", "960x720-borders", QSize(960, 720), true, true);
+    // Bars of 112 and 113 pixels: margins count from their own.
+    row("tags.ass", "1280x945-borders", QSize(1280, 945), true, false);
     row("ssa-only-playresy.ssa", "1280x720-stretch-explicit", QSize(1280, 720), false, false);
     row("has-layoutres.ass", "1280x720-layoutres", QSize(1280, 720), false, true);
     row("has-layoutres.ass", "960x720-borders", QSize(960, 720), true, true);
