@@ -1415,7 +1415,25 @@ private:
             if (i)
                 out += ',';
             double v = 0;
-            const bool numeric = fieldNumber(f, &v);
+            bool numeric = fieldNumber(f, &v);
+            // The renderer reads the number a field begins with ("20px" is
+            // 20); such a field is scaled in place, its rest kept.
+            const char *numberEnd = nullptr;
+            if (!numeric && i != c.name && i != c.marginL && i != c.marginR && i != c.marginV &&
+                readNumber(f.b, f.e, &v, &numberEnd)) {
+                const double factor = i == c.fontSize  ? geometry.ry
+                                      : i == c.scaleX  ? geometry.textX
+                                      : i == c.spacing ? geometry.rx / geometry.textX
+                                      : (i == c.outline || i == c.shadow) ? by
+                                                                          : 1;
+                const char *start = f.b;
+                while (isSpace(*start))
+                    ++start;
+                out.append(f.b, int(start - f.b));
+                scaled(out, Span{start, numberEnd}, v, factor);
+                out.append(numberEnd, int(f.e - numberEnd));
+                return;
+            }
             if (i == c.name) {
                 name = f.trimmed().bytes();
                 out.append(f.b, f.size());
@@ -1607,7 +1625,13 @@ private:
             p = static_cast<const char *>(std::memchr(p, '\\', size_t(text.e - p)));
             if (!p)
                 return false;
-            const Span rest{p + 1, text.e};
+            // The renderer skips blanks after the backslash.
+            const char *start = p + 1;
+            while (start < text.e && isBlank(*start))
+                ++start;
+            const Span rest{start, text.e};
+            if (rest.empty())
+                return false;
             for (const char *name : kRewritten)
                 if (*name == *rest.b && rest.startsWith(name, int(std::strlen(name))))
                     return true;
