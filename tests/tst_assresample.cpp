@@ -5,6 +5,7 @@
 #include "vyrmassresampler.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -141,6 +142,7 @@ private Q_SLOTS:
     void readsAsLibass();
     void textKept_data();
     void textKept();
+    void deepNestingTakesLinearTime();
     void hostileInput_data();
     void hostileInput();
     void refusesSource_data();
@@ -489,6 +491,42 @@ void TestAssResample::textKept()
     checkLog(0);
 }
 
+// \t inside \t inside \t... as libass reads it: the tags of the innermost
+// are scaled, with neither a stack frame nor a pass over the rest of the
+// block per level (40,000 levels overflowed the stack).
+void TestAssResample::deepNestingTakesLinearTime()
+{
+    QTemporaryDir dir;
+    const QByteArray head = "[Script Info]\nPlayResX: 640\nPlayResY: 360\n\n[Events]\n"
+                            "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, "
+                            "Effect, Text\nDialogue: 0,0:00:00.00,0:00:05.00,Default,,0,0,0,,{";
+    const int depth = 40000;
+    const auto resampleTime = [&](const QByteArray &block, QByteArray *written) {
+        const QString source = dir.filePath(QStringLiteral("in.ass"));
+        const QString output = dir.filePath(QStringLiteral("out.ass"));
+        if (!writeFile(source, head + block + "}x\n"))
+            return qint64(-1);
+        QElapsedTimer clock;
+        clock.start();
+        if (!resample(source, output, Request{QSize(1280, 720), QSize(), false, true}))
+            return qint64(-1);
+        const qint64 took = clock.elapsed();
+        *written = readFile(output);
+        return took;
+    };
+    QByteArray nestedCopy, flatCopy;
+    const QByteArray nested =
+        QByteArray("\\t(").repeated(depth) + "\\fs10" + QByteArray(")").repeated(depth);
+    const qint64 deep = resampleTime(nested, &nestedCopy);
+    const qint64 flat = resampleTime(QByteArray("\\t(\\fs10)").repeated(depth * 4 / 7), &flatCopy);
+    QVERIFY(deep >= 0 && flat >= 0);
+    QVERIFY(nestedCopy.contains(QByteArray("\\t(").repeated(depth) + "\\fs20" +
+                                QByteArray(")").repeated(depth) + "}x"));
+    QCOMPARE(flatCopy.count("\\fs20"), depth * 4 / 7);
+    QVERIFY2(deep < 5 * flat + 2000,
+             qPrintable(QStringLiteral("nested %1 ms, flat %2 ms").arg(deep).arg(flat)));
+}
+
 void TestAssResample::hostileInput_data()
 {
     QTest::addColumn<QByteArray>("input");
@@ -523,6 +561,11 @@ void TestAssResample::hostileInput_data()
     for (int i = 0; i < 50000; ++i)
         tags += "\\pos(1,2)\\t(\\bord3)\\r";
     QTest::newRow("50,000 tags in a block") << tags + "}x\n";
+    QTest::newRow("scales and levels beyond int")
+        << head + events +
+               "Dialogue: 0,0,0,A,,0,0,0,,{\\clip(5e66,m 0 0 l 1 1)\\iclip(-5e66,m 1 1)"
+               "\\clip(99999999999,m 0 0)\\p5e66}m 0 0 l 1 1{\\p-99999999999}"
+               "{\\clip(1e300,2e300,-1e300,99999999999)\\move(1,2,3,4,1e300,-1e300)}\n";
     QTest::newRow("PlayRes of 1 and INT_MAX")
         << "[Script Info]\nPlayResX: 1\nPlayResY: 2147483647\nLayoutResX: 2147483647\n"
            "LayoutResY: 1\n" +
