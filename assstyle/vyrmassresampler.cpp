@@ -34,6 +34,12 @@ bool isBlank(char c)
     return c == ' ' || c == '\t';
 }
 
+// What the renderer's number reading skips first.
+bool isSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
 // A view of part of a line; the bytes belong to the line.
 struct Span
 {
@@ -77,7 +83,7 @@ struct Span
 bool readNumber(const char *b, const char *e, double *value, const char **end)
 {
     const char *p = b;
-    while (p < e && isBlank(*p))
+    while (p < e && isSpace(*p))
         ++p;
     const char *start = p;
     if (p < e && (*p == '+' || *p == '-'))
@@ -239,16 +245,6 @@ void scaled(QByteArray &out, Span original, double value, double factor, double 
     appendNumber(out, v);
 }
 
-void scaledInt(QByteArray &out, Span original, double value, double factor, double shift = 0)
-{
-    const double v = value * factor + shift;
-    if ((factor == 1 && shift == 0) || !(std::abs(v) <= kAbsurd)) {
-        out.append(original.b, original.size());
-        return;
-    }
-    out += QByteArray::number(roundedInt(v));
-}
-
 // A margin field as the renderer reads it, when it is a plain integer.
 bool marginField(Span field, long long *m)
 {
@@ -311,34 +307,6 @@ template<typename Visit> void splitFields(const char *b, const char *e, int limi
         if (!comma)
             return;
         b = comma + 1;
-    }
-}
-
-// Drawing commands: coordinates in pairs after each command letter.
-void drawing(QByteArray &out, Span text, double fx, double fy, double sx, double sy)
-{
-    if (fx == 1 && fy == 1 && sx == 0 && sy == 0) {
-        out.append(text.b, text.size());
-        return;
-    }
-    int coordinate = 0;
-    const char *p = text.b;
-    while (p < text.e) {
-        const char c = *p;
-        if ((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.') {
-            double v = 0;
-            const char *end = nullptr;
-            if (readNumber(p, text.e, &v, &end)) {
-                const bool x = coordinate++ % 2 == 0;
-                scaled(out, Span{p, end}, v, x ? fx : fy, x ? sx : sy);
-                p = end;
-                continue;
-            }
-        } else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
-            coordinate = 0;
-        }
-        out += c;
-        ++p;
     }
 }
 
@@ -410,16 +378,41 @@ struct Rotation
     double posX = 0, posY = 0;         // the copy's \pos
 };
 
-// One Dialogue line's override tags, with its style's reset tags and whether
-// it is in drawing mode.
+// A tag's arguments: the renderer keeps at most eight.
+using Arguments = QVarLengthArray<Span, 8>;
+
+// A number as the renderer reads an integer argument (strtoll, clamped to 32
+// bits): *end is set after its digits; false when there is none.
+bool readInt(const char *b, const char *e, int *value, const char **end)
+{
+    const char *p = b;
+    while (p < e && isSpace(*p))
+        ++p;
+    bool negative = false;
+    if (p < e && (*p == '+' || *p == '-'))
+        negative = *p++ == '-';
+    if (p == e || *p < '0' || *p > '9')
+        return false;
+    long long v = 0;
+    while (p < e && *p >= '0' && *p <= '9') {
+        v = qMin<long long>(v * 10 + (*p - '0'), qint64(INT_MAX) + 1);
+        ++p;
+    }
+    *value = int(qBound<long long>(INT_MIN, negative ? -v : v, INT_MAX));
+    *end = p;
+    return true;
+}
+
+// One override block as the renderer reads it, written to the copy with the
+// values that change rewritten and every other byte as it was.
 class TagWriter
 {
 public:
     using Resets = QHash<QByteArray, StyleReset>;
 
     // clipToPicture: the line may leave the picture's area, which the copy's
-    // renderer would not cut it to by itself.
-    // motion: tags that open the line (a Banner or Scroll as \move).
+    // renderer would not cut it to by itself. motion: tags that open the
+    // line (a Banner or Scroll as \move).
     TagWriter(const Geometry &g, const Resets &resets, const StyleReset &lineReset,
               const Rotation &rotation, bool clipToPicture = false,
               const QByteArray &motion = QByteArray())
@@ -429,8 +422,9 @@ public:
     }
 
     // The Text field: override blocks, and drawings outside them.
-    void text(QByteArray &out, Span text)
+    void text(QByteArray &output, Span text)
     {
+        out = &output;
         const char *p = text.b;
         // The style's reset tags open the line, inside its first block if it
         // begins with one.
@@ -445,12 +439,14 @@ public:
                        QByteArray::number(geometry.pictureX1) + ',' +
                        QByteArray::number(geometry.pictureY1) + ')';
         }
-        if (!opening.isEmpty() &&
-            !(p < text.e && *p == '{' && std::memchr(p, '}', size_t(text.e - p)))) {
-            out += '{';
-            out += opening;
-            out += '}';
+        const bool opensWithBlock =
+            p < text.e && *p == '{' && std::memchr(p, '}', size_t(text.e - p));
+        if (!opening.isEmpty() && !opensWithBlock) {
+            *out += '{';
+            *out += opening;
+            *out += '}';
         }
+        done = p;
         while (p < text.e) {
             const char *open = static_cast<const char *>(std::memchr(p, '{', size_t(text.e - p)));
             const char *close =
@@ -458,390 +454,500 @@ public:
                      : nullptr;
             const char *plainEnd = close ? open : text.e;
             if (drawingLevel > 0) {
-                const double scale = geometry.rx / geometry.textX;
-                drawing(out, Span{p, plainEnd}, scale, geometry.ry, 0, 0);
-            } else {
-                out.append(p, int(plainEnd - p));
+                // The renderer ends a drawing at every "{", closed or not.
+                for (const char *d = p; d < plainEnd;) {
+                    const char *brace = static_cast<const char *>(
+                        std::memchr(d + 1, '{', size_t(plainEnd - d - 1)));
+                    const char *segmentEnd = brace ? brace : plainEnd;
+                    drawing(Span{d, segmentEnd}, geometry.rx / geometry.textX, geometry.ry, 0, 0);
+                    d = segmentEnd;
+                }
             }
             if (!close)
-                return;
-            out += '{';
-            if (open == text.b)
-                out += opening;
-            tags(out, Span{open + 1, close}, false);
-            out += '}';
+                break;
+            if (open == text.b && !opening.isEmpty())
+                insert(open + 1, opening);
+            tags(open + 1, close, false);
             p = close + 1;
         }
+        copyTo(text.e);
     }
 
 private:
+    // ---- the copy: bytes up to a point as they were, then what replaces them
+
+    void copyTo(const char *p)
+    {
+        if (p > done) {
+            out->append(done, int(p - done));
+            done = p;
+        }
+    }
+    void insert(const char *at, const QByteArray &text)
+    {
+        copyTo(at);
+        *out += text;
+    }
+    // The number in [b, e) becomes v.
+    void replaceNumber(const char *b, const char *e, double v)
+    {
+        copyTo(b);
+        appendNumber(*out, v);
+        done = e;
+    }
+
+    // An argument's leading number times factor plus shift; the rest of the
+    // argument, which the renderer ignores, stays.
+    void scaleArgument(Span arg, double factor, double shift = 0)
+    {
+        double v = 0;
+        const char *end = nullptr;
+        if (!readNumber(arg.b, arg.e, &v, &end) || (factor == 1 && shift == 0))
+            return;
+        const double scaled = v * factor + shift;
+        if (!(std::abs(scaled) <= kAbsurd))
+            return;
+        const char *start = arg.b;
+        while (isSpace(*start))
+            ++start;
+        replaceNumber(start, end, scaled);
+    }
+
     // Positions: shifted by the borders, then scaled.
-    void position(QByteArray &out, Span s, bool x)
+    void position(Span arg, bool x)
     {
-        double v = 0;
-        if (fieldNumber(s, &v))
-            scaled(out, s, v, x ? geometry.rx : geometry.ry,
-                   x ? geometry.left * geometry.rx : geometry.top * geometry.ry);
-        else
-            out.append(s.b, s.size());
+        scaleArgument(arg, x ? geometry.rx : geometry.ry,
+                      x ? geometry.left * geometry.rx : geometry.top * geometry.ry);
     }
 
-    void number(QByteArray &out, Span arg, double factor)
+    // A clip rectangle's corner, which the renderer reads as an integer.
+    void clipCorner(Span arg, bool x)
     {
-        double v = 0;
+        int v = 0;
         const char *end = nullptr;
-        if (readNumber(arg.b, arg.e, &v, &end)) {
-            scaled(out, Span{arg.b, end}, v, factor);
-            out.append(end, int(arg.e - end));
-        } else {
-            out.append(arg.b, arg.size());
+        const double factor = x ? geometry.rx : geometry.ry;
+        const double shift = x ? geometry.left * geometry.rx : geometry.top * geometry.ry;
+        if (!readInt(arg.b, arg.e, &v, &end) || (factor == 1 && shift == 0))
+            return;
+        const double scaled = v * factor + shift;
+        if (!(std::abs(scaled) <= kAbsurd))
+            return;
+        const char *start = arg.b;
+        while (isSpace(*start))
+            ++start;
+        // A fraction, which the renderer ignores, goes with the number.
+        double ignored = 0;
+        const char *numberEnd = nullptr;
+        if (readNumber(start, arg.e, &ignored, &numberEnd))
+            end = qMax(end, numberEnd);
+        copyTo(start);
+        *out += QByteArray::number(roundedInt(scaled));
+        done = end;
+    }
+
+    // Drawing commands: the renderer reads a coordinate pair after anything
+    // that is not a number (a command letter, a comma) starts a new one.
+    void drawing(Span text, double fx, double fy, double sx, double sy)
+    {
+        if (fx == 1 && fy == 1 && sx == 0 && sy == 0)
+            return;
+        int coordinate = 0;
+        bool command = false;
+        const char *p = text.b;
+        while (p < text.e) {
+            double v = 0;
+            const char *end = nullptr;
+            if (coordinate < 2 && readNumber(p, text.e, &v, &end)) {
+                const bool x = coordinate++ == 0;
+                // After a command a pair is complete; before one, the
+                // next character ends it.
+                if (!x && command)
+                    coordinate = 0;
+                const double scaled = v * (x ? fx : fy) + (x ? sx : sy);
+                if (std::abs(scaled) <= kAbsurd) {
+                    const char *start = p;
+                    while (isSpace(*start))
+                        ++start;
+                    replaceNumber(start, end, scaled);
+                }
+                p = end;
+                continue;
+            }
+            command = command || std::strchr("mnlbqs", *p);
+            coordinate = 0;
+            ++p;
         }
     }
 
-    // \bord/\shad: one value for both directions, split when they differ.
-    void border(QByteArray &out, Span arg, const char *name, const char *x, const char *y)
+    void clip(const Arguments &args, int count, bool inverse, bool nested)
     {
-        double v = 0;
+        if (count == 4 && geometry.bordered) {
+            pictureRectangle(args, inverse, nested);
+            return;
+        }
+        if (count == 4) {
+            for (int i = 0; i < 4; ++i)
+                clipCorner(args[i], i % 2 == 0);
+            return;
+        }
+        if (count != 1 && count != 2)
+            return;
+        int scale = 1;
         const char *end = nullptr;
-        const bool outline = name[1] == 'b';
-        const double bx = outline ? geometry.outlineX() : geometry.borderX(),
-                     by = outline ? geometry.outlineY() : geometry.borderY();
-        const bool split = outline ? geometry.splitOutlines() : geometry.splitBorders();
-        if (!readNumber(arg.b, arg.e, &v, &end)) {
-            out += name;
-            out.append(arg.b, arg.size());
-            // No value: back to the style's, whose x part is a tag of its own.
-            out += name[1] == 'b' ? current.xbord : current.xshad;
-            return;
-        }
-        if (!split || !(std::abs(v * qMax(bx, by)) <= kAbsurd)) {
-            out += name;
-            number(out, arg, by);
-            return;
-        }
-        out += '\\';
-        out += x;
-        appendNumber(out, v * bx);
-        out += '\\';
-        out += y;
-        appendNumber(out, v * by);
-        out.append(end, int(arg.e - end));
-    }
-
-    // Arguments inside parentheses, split at commas outside nested ones.
-    using Arguments = QVarLengthArray<Span, 8>;
-    static Arguments arguments(Span args)
-    {
-        Arguments list;
-        int depth = 0;
-        const char *start = args.b;
-        for (const char *p = args.b; p < args.e; ++p) {
-            if (*p == '(')
-                ++depth;
-            else if (*p == ')')
-                --depth;
-            else if (*p == ',' && depth == 0) {
-                list.append(Span{start, p});
-                start = p + 1;
-            }
-        }
-        list.append(Span{start, args.e});
-        return list;
-    }
-
-    void joined(QByteArray &out, const Arguments &args, int from)
-    {
-        for (int i = from; i < args.size(); ++i) {
-            out += ',';
-            out.append(args.at(i).b, args.at(i).size());
-        }
-    }
-
-    void clip(QByteArray &out, Span args, bool inverse)
-    {
-        const Arguments list = arguments(args);
-        double v[4];
-        if (list.size() == 4 && fieldNumber(list[0], &v[0]) && fieldNumber(list[1], &v[1]) &&
-            fieldNumber(list[2], &v[2]) && fieldNumber(list[3], &v[3])) {
-            if (geometry.bordered) {
-                pictureRectangle(out, v, inverse);
-                return;
-            }
-            // The renderer reads a rectangle as integers.
-            for (int i = 0; i < 4; ++i) {
-                if (i)
-                    out += ',';
-                const bool x = i % 2 == 0;
-                scaledInt(out, list[i], v[i], x ? geometry.rx : geometry.ry,
-                          x ? geometry.left * geometry.rx : geometry.top * geometry.ry);
-            }
-            return;
-        }
-        double scale = 1;
-        Span commands = args;
-        if (list.size() == 2 && fieldNumber(list[0], &scale)) {
-            out.append(list[0].b, list[0].size());
-            out += ',';
-            commands = list[1];
-        } else if (list.size() != 1) {
-            out.append(args.b, args.size());
-            return;
-        }
-        const double unit = std::ldexp(1.0, qBound(1, int(scale), 64) - 1);
-        drawing(out, commands, geometry.rx, geometry.ry, geometry.left * unit * geometry.rx,
+        if (count == 2 && !readInt(args[0].b, args[0].e, &scale, &end))
+            scale = 0;
+        // Scale s draws in units of 2^(s-1) pixels.
+        const double unit = std::ldexp(1.0, qBound(1, scale, 64) - 1);
+        drawing(args[count - 1], geometry.rx, geometry.ry, geometry.left * unit * geometry.rx,
                 geometry.top * unit * geometry.ry);
     }
 
     // A rectangle on a picture between bars: the renderer cuts the original's
     // to the picture. An inverse one of a line that the copy clips to the
     // picture becomes a drawing, so that both clips apply.
-    void pictureRectangle(QByteArray &out, const double v[4], bool inverse)
+    void pictureRectangle(const Arguments &args, bool inverse, bool nested)
     {
         int r[4];
         for (int i = 0; i < 4; ++i) {
+            int v = 0;
+            const char *end = nullptr;
+            if (!readInt(args[i].b, args[i].e, &v, &end))
+                return;
             const bool x = i % 2 == 0;
             const double mapped =
-                (v[i] + (x ? geometry.left : geometry.top)) * (x ? geometry.rx : geometry.ry);
+                (v + (x ? geometry.left : geometry.top)) * (x ? geometry.rx : geometry.ry);
             r[i] = roundedInt(qBound<double>(x ? geometry.pictureX0 : geometry.pictureY0, mapped,
                                              x ? geometry.pictureX1 : geometry.pictureY1));
         }
-        if (inverse && pictureClip && transforms == 0) {
-            out += "m " + QByteArray::number(r[0]) + ' ' + QByteArray::number(r[1]) + " l " +
-                   QByteArray::number(r[2]) + ' ' + QByteArray::number(r[1]) + ' ' +
-                   QByteArray::number(r[2]) + ' ' + QByteArray::number(r[3]) + ' ' +
-                   QByteArray::number(r[0]) + ' ' + QByteArray::number(r[3]);
+        copyTo(args[0].b);
+        if (inverse && pictureClip && !nested) {
+            *out += "m " + QByteArray::number(r[0]) + ' ' + QByteArray::number(r[1]) + " l " +
+                    QByteArray::number(r[2]) + ' ' + QByteArray::number(r[1]) + ' ' +
+                    QByteArray::number(r[2]) + ' ' + QByteArray::number(r[3]) + ' ' +
+                    QByteArray::number(r[0]) + ' ' + QByteArray::number(r[3]);
+        } else {
+            for (int i = 0; i < 4; ++i) {
+                if (i)
+                    *out += ',';
+                *out += QByteArray::number(r[i]);
+            }
+        }
+        done = args[3].e;
+    }
+
+    // \bord/\shad: one value for both directions, split when they differ.
+    void border(const char *tagStart, const char *tagEnd, Span arg, bool outline)
+    {
+        double v = 0;
+        const char *end = nullptr;
+        const double bx = outline ? geometry.outlineX() : geometry.borderX(),
+                     by = outline ? geometry.outlineY() : geometry.borderY();
+        const bool split = outline ? geometry.splitOutlines() : geometry.splitBorders();
+        if (!readNumber(arg.b, arg.e, &v, &end))
+            return;
+        if (!split || !(std::abs(v * qMax(bx, by)) <= kAbsurd)) {
+            scaleArgument(arg, by);
             return;
         }
-        for (int i = 0; i < 4; ++i) {
-            if (i)
-                out += ',';
-            out += QByteArray::number(r[i]);
-        }
+        copyTo(tagStart);
+        *out += outline ? "\\xbord" : "\\xshad";
+        appendNumber(*out, v * bx);
+        *out += outline ? "\\ybord" : "\\yshad";
+        appendNumber(*out, v * by);
+        done = tagEnd;
     }
 
-    void transform(QByteArray &out, Span args)
+    enum class Tag
     {
-        ++transforms;
-        transformBody(out, args);
-        --transforms;
+        Other,
+        XBord,
+        YBord,
+        XShad,
+        YShad,
+        IClip,
+        Blur,
+        Fscx,
+        Fscy,
+        Fsc,
+        Fsp,
+        Fs,
+        Bord,
+        Move,
+        Frz,
+        Pos,
+        Org,
+        T,
+        Clip,
+        Reset,
+        Shad,
+        Pbo,
+        P,
+        Fax,
+        Fay
+    };
+
+    // The renderer tries the names in this order, each as a prefix of what
+    // follows the backslash; complex ones take no argument outside
+    // parentheses.
+    static Tag tagOf(const char **p, const char *nameEnd, bool *complex)
+    {
+        struct Name
+        {
+            const char *name;
+            Tag tag;
+            bool complex;
+        };
+        static const Name kNames[] = {{"xbord", Tag::XBord, false}, {"ybord", Tag::YBord, false},
+                                      {"xshad", Tag::XShad, false}, {"yshad", Tag::YShad, false},
+                                      {"fax", Tag::Fax, false},     {"fay", Tag::Fay, false},
+                                      {"iclip", Tag::IClip, true},  {"blur", Tag::Blur, false},
+                                      {"fscx", Tag::Fscx, false},   {"fscy", Tag::Fscy, false},
+                                      {"fsc", Tag::Fsc, false},     {"fsp", Tag::Fsp, false},
+                                      {"fs", Tag::Fs, false},       {"bord", Tag::Bord, false},
+                                      {"move", Tag::Move, true},    {"frx", Tag::Other, false},
+                                      {"fry", Tag::Other, false},   {"frz", Tag::Frz, false},
+                                      {"fr", Tag::Frz, false},      {"fn", Tag::Other, false},
+                                      {"alpha", Tag::Other, false}, {"an", Tag::Other, false},
+                                      {"a", Tag::Other, false},     {"pos", Tag::Pos, true},
+                                      {"fade", Tag::Other, true},   {"fad", Tag::Other, true},
+                                      {"org", Tag::Org, true},      {"t", Tag::T, true},
+                                      {"clip", Tag::Clip, true},    {"c", Tag::Other, false},
+                                      {"1c", Tag::Other, false},    {"2c", Tag::Other, false},
+                                      {"3c", Tag::Other, false},    {"4c", Tag::Other, false},
+                                      {"1a", Tag::Other, false},    {"2a", Tag::Other, false},
+                                      {"3a", Tag::Other, false},    {"4a", Tag::Other, false},
+                                      {"r", Tag::Reset, false},     {"be", Tag::Other, false},
+                                      {"b", Tag::Other, false},     {"i", Tag::Other, false},
+                                      {"kt", Tag::Other, false},    {"kf", Tag::Other, false},
+                                      {"K", Tag::Other, false},     {"ko", Tag::Other, false},
+                                      {"k", Tag::Other, false},     {"shad", Tag::Shad, false},
+                                      {"s", Tag::Other, false},     {"u", Tag::Other, false},
+                                      {"pbo", Tag::Pbo, false},     {"p", Tag::P, false},
+                                      {"q", Tag::Other, false},     {"fe", Tag::Other, false}};
+        const size_t length = size_t(nameEnd - *p);
+        for (const Name &n : kNames) {
+            const size_t size = std::strlen(n.name);
+            if (size <= length && !std::memcmp(*p, n.name, size)) {
+                *p += size;
+                *complex = n.complex;
+                return n.tag;
+            }
+        }
+        *complex = true;
+        return Tag::Other;
     }
 
-    void transformBody(QByteArray &out, Span args)
+    // What follows a backslash: the renderer's own reading of tags, so that
+    // what it applies is what is scaled. A tag's name runs to "(", "\" or the
+    // end; inside parentheses, empty arguments do not count, and an argument
+    // with a backslash takes everything up to the first ")" (tags in \t); a
+    // missing ")" ends at the end of the block. nested: the tags of a \t,
+    // where no ")" is left, so each \t inside takes the rest in one step and
+    // deep nesting costs neither stack nor a second pass.
+    void tags(const char *p, const char *end, bool nested)
     {
-        // Times and acceleration come first; the tags start at a backslash.
-        const char *slash =
-            static_cast<const char *>(std::memchr(args.b, '\\', size_t(args.size())));
-        if (!slash) {
-            out.append(args.b, args.size());
-            return;
-        }
-        out.append(args.b, int(slash - args.b));
-        tags(out, Span{slash, args.e}, true);
-    }
-
-    // A parenthesised tag: name, "(", arguments, ")".
-    void withArguments(QByteArray &out, const char *name, Span args)
-    {
-        out += name;
-        out += '(';
-        if (!std::strcmp(name, "pos") || !std::strcmp(name, "org") || !std::strcmp(name, "move")) {
-            const Arguments list = arguments(args);
-            const int positions = !std::strcmp(name, "move") ? 4 : 2;
-            if (lineRotation.active && !std::strcmp(name, "pos") && list.size() == 2) {
-                appendNumber(out, lineRotation.posX);
-                out += ',';
-                appendNumber(out, lineRotation.posY);
-            } else if (list.size() < positions) {
-                out.append(args.b, args.size());
-            } else {
-                for (int i = 0; i < positions; ++i) {
-                    if (i)
-                        out += ',';
-                    position(out, list[i], i % 2 == 0);
-                }
-                joined(out, list, positions);
-            }
-        } else if (!std::strcmp(name, "clip") || !std::strcmp(name, "iclip")) {
-            clip(out, args, name[0] == 'i');
-        } else if (!std::strcmp(name, "t")) {
-            transform(out, args);
-        } else {
-            // A bare tag written with parentheses, such as \bord(2).
-            bare(out, name, args, true);
-        }
-        out += ')';
-    }
-
-    // A tag with a plain value; inParens: the value stood in parentheses.
-    void bare(QByteArray &out, const char *name, Span arg, bool inParens)
-    {
-        if (!inParens) {
-            out += name;
-        }
-        const auto plain = [&](double factor) { number(out, arg, factor); };
-        if (!std::strcmp(name, "fs")) {
-            const Span t = arg.trimmed();
-            // \fs+n and \fs-n are relative: size times (1 +- n/10).
-            if (!t.empty() && (*t.b == '+' || *t.b == '-'))
-                out.append(arg.b, arg.size());
-            else
-                plain(geometry.ry);
-        } else if (!std::strcmp(name, "fsp")) {
-            plain(geometry.rx / geometry.textX);
-        } else if (!std::strcmp(name, "fax") || !std::strcmp(name, "fay")) {
-            // Only a turned line gets here: its shear is the copy's.
-            double v = 0;
-            const char *end = nullptr;
-            if (readNumber(arg.b, arg.e, &v, &end)) {
-                appendNumber(out, name[2] == 'x' ? lineRotation.fax : lineRotation.fay);
-                out.append(end, int(arg.e - end));
-            } else {
-                out.append(arg.b, arg.size());
-            }
-        } else if (lineRotation.active &&
-                   (!std::strcmp(name, "fscx") || !std::strcmp(name, "fscy"))) {
-            // The line's scale is part of the copy's scale and shear.
-            double v = 0;
-            const char *end = nullptr;
-            if (readNumber(arg.b, arg.e, &v, &end)) {
-                appendNumber(out, name[3] == 'x' ? lineRotation.scaleX : lineRotation.scaleY);
-                out.append(end, int(arg.e - end));
-            } else {
-                out.append(arg.b, arg.size());
-            }
-        } else if (!std::strcmp(name, "fscx")) {
-            double v = 0;
-            const char *end = nullptr;
-            if (!readNumber(arg.b, arg.e, &v, &end) && !current.fscx.isEmpty() && !inParens) {
-                out.chop(5);
-                out += current.fscx;
-                out.append(arg.b, arg.size());
-            } else {
-                plain(geometry.textX);
-            }
-        } else if (!std::strcmp(name, "xbord") || !std::strcmp(name, "xshad")) {
-            double v = 0;
-            const char *end = nullptr;
-            if (!readNumber(arg.b, arg.e, &v, &end) && !inParens) {
-                out.append(arg.b, arg.size());
-                out += name[1] == 'b' ? current.xbord : current.xshad;
-            } else {
-                plain(name[1] == 'b' ? geometry.outlineX() : geometry.borderX());
-            }
-        } else if (!std::strcmp(name, "ybord") || !std::strcmp(name, "yshad")) {
-            plain(name[1] == 'b' ? geometry.outlineY() : geometry.borderY());
-        } else if (!std::strcmp(name, "pbo")) {
-            plain(geometry.ry);
-        } else if (!std::strcmp(name, "frz") || !std::strcmp(name, "fr")) {
-            double v = 0;
-            const char *end = nullptr;
-            if (readNumber(arg.b, arg.e, &v, &end)) {
-                appendNumber(out, lineRotation.angle);
-                out.append(end, int(arg.e - end));
-            } else {
-                out.append(arg.b, arg.size());
-            }
-        } else if (!std::strcmp(name, "blur")) {
-            plain(geometry.blur);
-        } else if (!std::strcmp(name, "p")) {
-            double v = 0;
-            const char *end = nullptr;
-            if (readNumber(arg.b, arg.e, &v, &end))
-                drawingLevel = int(qBound(0.0, v, 64.0));
-            out.append(arg.b, arg.size());
-        } else {
-            out.append(arg.b, arg.size());
-        }
-    }
-
-    // The tags of one override block, or of a \t's last argument.
-    void tags(QByteArray &out, Span block, bool inTransform)
-    {
-        // Longest first where one name begins another; the rest pass as text.
-        static const char *const kNames[] = {
-            "xbord", "ybord", "xshad", "yshad", "iclip", "fscx", "fscy", "bord", "shad",
-            "blur",  "move",  "clip",  "fsp",   "pos",   "org",  "pbo",  "frz",  "frx",
-            "fry",   "fr",    "fax",   "fay",   "fs",    "be",   "t",    "p",    "r"};
-        const char *p = block.b;
-        while (p < block.e) {
-            if (*p != '\\') {
-                out += *p++;
-                continue;
-            }
-            const char *nameStart = p + 1;
-            const char *name = nullptr;
-            if (nameStart < block.e && std::strchr("xyifbsmcpotr", *nameStart)) {
-                for (const char *candidate : kNames) {
-                    if (*candidate != *nameStart)
-                        continue;
-                    const size_t n = std::strlen(candidate);
-                    if (size_t(block.e - nameStart) >= n && !std::memcmp(nameStart, candidate, n)) {
-                        name = candidate;
-                        break;
-                    }
-                }
-            }
-            // \be, \fscy, 3D rotations and unknown tags are copied like text
-            // up to the next tag.
-            if (!name || !std::strcmp(name, "be") ||
-                (!lineRotation.active && !std::strcmp(name, "fscy")) || !std::strcmp(name, "frx") ||
-                !std::strcmp(name, "fry") ||
-                (!lineRotation.active &&
-                 (!std::strcmp(name, "frz") || !std::strcmp(name, "fr") ||
-                  !std::strcmp(name, "fax") || !std::strcmp(name, "fay")))) {
-                out += *p++;
-                continue;
-            }
-            const char *after = nameStart + std::strlen(name);
-            const char *q = after;
-            while (q < block.e && isBlank(*q))
+        while (p < end) {
+            while (p < end && *p != '\\')
+                ++p;
+            if (p == end)
+                return;
+            const char *tagStart = p++;
+            while (p < end && isBlank(*p))
+                ++p;
+            const char *q = p;
+            while (q < end && *q != '(' && *q != '\\')
                 ++q;
-            out += '\\';
-            if (q < block.e && *q == '(') {
-                int depth = 0;
-                const char *close = nullptr;
-                for (const char *r = q; r < block.e; ++r) {
-                    if (*r == '(')
-                        ++depth;
-                    else if (*r == ')' && --depth == 0) {
-                        close = r;
-                        break;
-                    }
-                }
-                if (!close) {
-                    // Unclosed: left as it is, up to the end of the block.
-                    out.append(nameStart, int(block.e - nameStart));
-                    return;
-                }
-                withArguments(out, name, Span{q + 1, close});
-                p = close + 1;
+            if (q == p)
                 continue;
-            }
-            const char *argEnd =
-                static_cast<const char *>(std::memchr(after, '\\', size_t(block.e - after)));
-            if (!argEnd)
-                argEnd = block.e;
-            const Span arg{after, argEnd};
-            if (!std::strcmp(name, "bord")) {
-                out.chop(1);
-                border(out, arg, "\\bord", "xbord", "ybord");
-            } else if (!std::strcmp(name, "shad")) {
-                out.chop(1);
-                border(out, arg, "\\shad", "xshad", "yshad");
-            } else if (!std::strcmp(name, "r")) {
-                out += 'r';
-                out.append(arg.b, arg.size());
-                if (!inTransform) {
-                    // An unknown style resets to the line's.
-                    const auto found = styleResets.constFind(arg.bytes());
-                    current = found != styleResets.constEnd() ? *found : lineStyleReset;
-                    out += current.all();
+            const char *nameEnd = q;
+            Arguments args;
+            bool backslashArgument = false;
+            if (q < end && *q == '(') {
+                ++q;
+                for (;;) {
+                    while (q < end && isBlank(*q))
+                        ++q;
+                    const char *r = q;
+                    while (r < end && *r != ',' && *r != '\\' && *r != ')')
+                        ++r;
+                    if (r < end && *r == ',') {
+                        pushArgument(args, q, r);
+                        q = r + 1;
+                        continue;
+                    }
+                    if (r < end && *r == '\\') {
+                        backslashArgument = true;
+                        if (nested) {
+                            r = end;
+                        } else {
+                            const void *paren = std::memchr(r, ')', size_t(end - r));
+                            r = paren ? static_cast<const char *>(paren) : end;
+                        }
+                    }
+                    pushArgument(args, q, r);
+                    q = r < end ? r + 1 : end;
+                    break;
                 }
-            } else {
-                bare(out, name, arg, false);
             }
-            p = argEnd;
+            bool complex = false;
+            const Tag tag = tagOf(&p, nameEnd, &complex);
+            if (!complex)
+                pushArgument(args, p, nameEnd);
+            const int count = args.size();
+            const Span first = count ? args[0] : Span{nameEnd, nameEnd};
+            switch (tag) {
+            case Tag::XBord:
+            case Tag::XShad:
+                if (count)
+                    scaleArgument(first,
+                                  tag == Tag::XBord ? geometry.outlineX() : geometry.borderX());
+                else
+                    // Back to the style's, whose x part is a tag of its own.
+                    insert(q, tag == Tag::XBord ? current.xbord : current.xshad);
+                break;
+            case Tag::YBord:
+            case Tag::YShad:
+                if (count)
+                    scaleArgument(first,
+                                  tag == Tag::YBord ? geometry.outlineY() : geometry.borderY());
+                break;
+            case Tag::Bord:
+            case Tag::Shad:
+                if (count)
+                    border(tagStart, q, first, tag == Tag::Bord);
+                else
+                    insert(q, tag == Tag::Bord ? current.xbord : current.xshad);
+                break;
+            case Tag::IClip:
+            case Tag::Clip:
+                clip(args, count, tag == Tag::IClip, nested);
+                break;
+            case Tag::Blur:
+                if (count)
+                    scaleArgument(first, geometry.blur);
+                break;
+            case Tag::Fscx:
+                if (count && lineRotation.active) {
+                    // The line's scale is part of the copy's scale and shear.
+                    replaceArgument(first, lineRotation.scaleX);
+                } else if (count) {
+                    scaleArgument(first, geometry.textX);
+                } else if (!current.fscx.isEmpty()) {
+                    // Back to the style's, which is the picture's stretch.
+                    copyTo(tagStart);
+                    *out += current.fscx;
+                    done = q;
+                }
+                break;
+            case Tag::Fsc:
+                insert(q, current.fscx);
+                break;
+            case Tag::Fsp:
+                if (count)
+                    scaleArgument(first, geometry.rx / geometry.textX);
+                break;
+            case Tag::Fs:
+                // \fs+n and \fs-n are relative: size times (1 +- n/10).
+                if (count && *first.b != '+' && *first.b != '-')
+                    scaleArgument(first, geometry.ry);
+                break;
+            case Tag::Move:
+                if (count == 4 || count == 6)
+                    for (int i = 0; i < 4; ++i)
+                        position(args[i], i % 2 == 0);
+                break;
+            case Tag::Pos:
+                if (count == 2 && lineRotation.active) {
+                    replaceArgument(args[0], lineRotation.posX);
+                    replaceArgument(args[1], lineRotation.posY);
+                } else if (count == 2) {
+                    position(args[0], true);
+                    position(args[1], false);
+                }
+                break;
+            case Tag::Org:
+                if (count == 2) {
+                    position(args[0], true);
+                    position(args[1], false);
+                }
+                break;
+            case Tag::Frz:
+                if (count && lineRotation.active)
+                    replaceArgument(first, lineRotation.angle);
+                break;
+            case Tag::Pbo:
+                if (count)
+                    scaleArgument(first, geometry.ry);
+                break;
+            case Tag::P: {
+                int level = 0;
+                const char *numberEnd = nullptr;
+                drawingLevel = count && readInt(first.b, first.e, &level, &numberEnd) ? level : 0;
+                break;
+            }
+            case Tag::Reset:
+                if (!nested) {
+                    // An unknown style resets to the line's.
+                    const auto found =
+                        count ? styleResets.constFind(args[0].bytes()) : styleResets.constEnd();
+                    current = found != styleResets.constEnd() ? *found : lineStyleReset;
+                    insert(q, current.all());
+                }
+                break;
+            case Tag::T: {
+                // Times and acceleration, then the tags: more arguments and
+                // the renderer ignores the tag.
+                const int last = count - 1;
+                if (last < 0 || last > 3 || !backslashArgument)
+                    break;
+                const Span inner = args[last];
+                if (!nested && inner.e < end) {
+                    tags(inner.b, inner.e, true);
+                } else {
+                    q = inner.b;
+                    nested = true;
+                }
+                break;
+            }
+            case Tag::Fscy:
+                if (count && lineRotation.active)
+                    replaceArgument(first, lineRotation.scaleY);
+                break;
+            case Tag::Fax:
+            case Tag::Fay:
+                // A turned line's shear is the copy's.
+                if (count && lineRotation.active)
+                    replaceArgument(first, tag == Tag::Fax ? lineRotation.fax : lineRotation.fay);
+                break;
+            case Tag::Other:
+                break;
+            }
+            p = q;
         }
+    }
+
+    void replaceArgument(Span arg, double v)
+    {
+        double old = 0;
+        const char *end = nullptr;
+        if (!readNumber(arg.b, arg.e, &old, &end))
+            return;
+        const char *start = arg.b;
+        while (isSpace(*start))
+            ++start;
+        replaceNumber(start, end, v);
+    }
+
+    // At most eight arguments count, as for the renderer; blanks at the end
+    // are not part of one.
+    static void pushArgument(Arguments &args, const char *b, const char *e)
+    {
+        if (args.size() > 7)
+            return;
+        while (e > b && isBlank(e[-1]))
+            --e;
+        if (e > b)
+            args.append(Span{b, e});
     }
 
     const Geometry &geometry;
@@ -851,14 +957,9 @@ private:
     const Rotation &lineRotation;
     const bool pictureClip;
     const QByteArray &motionTags;
-    int transforms = 0; // inside a \t
+    QByteArray *out = nullptr;
+    const char *done = nullptr;
     int drawingLevel = 0;
-};
-
-struct InfoLine
-{
-    QByteArray text;
-    const char *end;
 };
 
 // An event's time as the renderer reads it, h:mm:ss.cc, in ms; -1 if none.
@@ -895,32 +996,94 @@ QSize resolvedPlayRes(int x, int y)
     return QSize(x, y);
 }
 
-// The renderer reads "Key:" at the start of a line, letter case significant.
-bool infoKey(Span line, const char *key, Span *value)
+// The start of a line as the renderer sees it: byte-order marks, then blanks
+// skipped.
+Span lineStart(Span line)
 {
-    const Span t = line.trimmed();
-    const int n = int(std::strlen(key));
-    if (!t.startsWith(key, n) || t.size() <= n || t.b[n] != ':')
-        return false;
-    *value = Span{t.b + n + 1, line.e};
-    return true;
+    const char *p = line.b;
+    while (line.e - p >= 3 && !std::memcmp(p, "\xef\xbb\xbf", 3))
+        p += 3;
+    while (p < line.e && isBlank(*p))
+        ++p;
+    return Span{p, line.e};
 }
 
-// Whether a Format line differs from the standard one, in which case the
-// renderer defaults ScaledBorderAndShadow to yes.
-bool customFormat(Span fields, const char *standard)
+// A header value as the renderer reads an integer: decimal, or hexadecimal
+// after "&H" or "0x", wrapping around at 32 bits; 0 when it is none.
+int headerInt(Span text)
 {
-    QVector<QByteArray> a;
-    splitFields(fields.b, fields.e, 0,
-                [&](int, Span s) { a.append(s.trimmed().bytes().toLower()); });
-    const QByteArray s(standard);
-    const QList<QByteArray> b = s.toLower().split(',');
-    if (a.size() != b.size())
+    const char *p = text.b;
+    unsigned base = 10;
+    if (text.startsWith("&h", Qt::CaseInsensitive) || text.startsWith("0x", Qt::CaseInsensitive)) {
+        p += 2;
+        base = 16;
+    }
+    while (p < text.e && isBlank(*p))
+        ++p;
+    quint32 sign = 1;
+    if (p < text.e && (*p == '+' || *p == '-'))
+        sign = *p++ == '-' ? quint32(-1) : 1;
+    if (base == 16 && Span{p, text.e}.startsWith("0x", Qt::CaseInsensitive))
+        p += 2;
+    quint32 value = 0;
+    for (; p < text.e; ++p) {
+        const char c = *p;
+        unsigned digit = 0;
+        if (c >= '0' && c <= '9')
+            digit = unsigned(c - '0');
+        else if (base == 16 && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')))
+            digit = unsigned((c | 0x20) - 'a' + 10);
+        else
+            break;
+        value = value * base + digit;
+    }
+    return int(value * sign);
+}
+
+// A yes/no header value as the renderer reads one: "yes" in any letter case,
+// or a number above 0; anything else ("true", "no", nothing) is no.
+bool headerBool(Span text)
+{
+    Span t = text;
+    while (t.b < t.e && isBlank(*t.b))
+        ++t.b;
+    if (t.startsWith("yes", Qt::CaseInsensitive))
         return true;
-    for (int i = 0; i < a.size(); ++i)
-        if (a.at(i) != b.at(i).trimmed())
-            return true;
-    return false;
+    int v = 0;
+    const char *end = nullptr;
+    return readInt(t.b, t.e, &v, &end) && v > 0;
+}
+
+// Whether two Format lines name the same fields, as the renderer compares
+// them: blanks around names ignored, letter case ignored, Actor the same as
+// Name.
+bool sameFormat(Span a, Span b)
+{
+    const auto nextName = [](Span *s, Span *name) {
+        while (s->b < s->e && isBlank(*s->b))
+            ++s->b;
+        if (s->b == s->e)
+            return false;
+        const char *comma = static_cast<const char *>(std::memchr(s->b, ',', size_t(s->size())));
+        const char *end = comma ? comma : s->e;
+        *name = Span{s->b, end};
+        while (name->e > name->b && isBlank(name->e[-1]))
+            --name->e;
+        s->b = comma ? comma + 1 : s->e;
+        static const char kName[] = "Name";
+        if (name->size() == 5 && !std::memcmp(name->b, "Actor", 5))
+            *name = Span{kName, kName + 4};
+        return true;
+    };
+    for (;;) {
+        Span x, y;
+        const bool moreA = nextName(&a, &x);
+        const bool moreB = nextName(&b, &y);
+        if (!moreA || !moreB)
+            return moreA == moreB;
+        if (x.size() != y.size() || qstrnicmp(x.b, y.b, uint(x.size())) != 0)
+            return false;
+    }
 }
 
 const char kStyleFormatV4Plus[] =
@@ -933,154 +1096,357 @@ const char kStyleFormatV4[] =
 const char kEventFormatV4Plus[] = "Layer,Start,End,Style,Name,MarginL,MarginR,MarginV,Effect,Text";
 const char kEventFormatV4[] = "Marked,Start,End,Style,Name,MarginL,MarginR,MarginV,Effect,Text";
 
+Span spanOf(const char *text)
+{
+    return Span{text, text + std::strlen(text)};
+}
+
 enum class Section
 {
     None,
     Info,
-    LateInfo,
     Styles,
     Events,
-    Other
+    Fonts
+};
+
+// The script as the renderer reads it, one line after the other: the
+// section a line is in (an unknown "[...]" header leaves it unchanged), and
+// what the header said so far, each key's last value winning wherever it
+// stands. Both passes over a script read it through this.
+class ScriptReader
+{
+public:
+    enum class Kind
+    {
+        Header,
+        InfoLine,
+        StyleFormat,
+        Style,
+        EventFormat,
+        Dialogue,
+        Other
+    };
+
+    // The kind of line; *rest is what follows its "Key:" (the whole line
+    // from its first character for other lines).
+    Kind read(Span line, Span *rest)
+    {
+        const Span t = lineStart(line);
+        *rest = t;
+        if (header(t))
+            return Kind::Header;
+        switch (section) {
+        case Section::Info:
+            info(t);
+            return Kind::InfoLine;
+        case Section::Styles:
+            if (t.startsWith("Format:")) {
+                *rest = Span{t.b + 7, t.e};
+                // The line's bytes go with the next line read.
+                styleFormatCopy = rest->bytes();
+                styleFormat = Span{styleFormatCopy.constData(),
+                                   styleFormatCopy.constData() + styleFormatCopy.size()};
+                if (!(flags & kScaledBorder) &&
+                    !sameFormat(*rest,
+                                spanOf(type == Type::Ass ? kStyleFormatV4Plus : kStyleFormatV4)))
+                    scaledBorders = true;
+                return Kind::StyleFormat;
+            }
+            if (t.startsWith("Style:")) {
+                *rest = Span{t.b + 6, t.e};
+                if (++styles == 1)
+                    firstStyleIsDefault = nameField(*rest).startsWith("Default");
+                return Kind::Style;
+            }
+            return Kind::Other;
+        case Section::Events:
+            if (t.startsWith("Format:")) {
+                *rest = Span{t.b + 7, t.e};
+                if (!(flags & kScaledBorder) &&
+                    !sameFormat(*rest,
+                                spanOf(type == Type::Ass ? kEventFormatV4Plus : kEventFormatV4)))
+                    scaledBorders = true;
+                // An old FFmpeg conversion of SRT: its exact header, one style.
+                if (flags == (kScriptType | kPlayResX | kPlayResY | kByFfmpeg) && styles == 1 &&
+                    firstStyleIsDefault)
+                    scaledBorders = true;
+                return Kind::EventFormat;
+            }
+            if (t.startsWith("Dialogue:")) {
+                *rest = Span{t.b + 9, t.e};
+                return Kind::Dialogue;
+            }
+            return Kind::Other;
+        default:
+            return Kind::Other;
+        }
+    }
+
+    // An info line's key and value, for "Key:" letter case significant.
+    static bool key(Span t, const char *name, Span *value)
+    {
+        const int n = int(std::strlen(name));
+        if (!t.startsWith(name, n) || t.size() <= n || t.b[n] != ':')
+            return false;
+        *value = Span{t.b + n + 1, t.e};
+        return true;
+    }
+
+    // The style Format in force: the last one, or the standard one.
+    Span styleFields() const
+    {
+        if (styleFormat.b)
+            return styleFormat;
+        return spanOf(type == Type::Ass ? kStyleFormatV4Plus : kStyleFormatV4);
+    }
+
+    enum class Type
+    {
+        Unknown,
+        Ass,
+        Ssa
+    };
+
+    Section section = Section::None;
+    Type type = Type::Unknown;
+    int playResX = 0, playResY = 0, layoutResX = 0, layoutResY = 0;
+    bool scaledBorders = false;
+    bool playResXLine = false, playResYLine = false;
+    int wrapStyle = 0;
+
+private:
+    bool header(Span t)
+    {
+        if (t.startsWith("[Script Info]", Qt::CaseInsensitive)) {
+            section = Section::Info;
+        } else if (t.startsWith("[V4 Styles]", Qt::CaseInsensitive)) {
+            section = Section::Styles;
+            type = Type::Ssa;
+        } else if (t.startsWith("[V4+ Styles]", Qt::CaseInsensitive)) {
+            section = Section::Styles;
+            type = Type::Ass;
+        } else if (t.startsWith("[Events]", Qt::CaseInsensitive)) {
+            section = Section::Events;
+        } else if (t.startsWith("[Fonts]", Qt::CaseInsensitive)) {
+            section = Section::Fonts;
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    void info(Span t)
+    {
+        Span value;
+        if (key(t, "PlayResX", &value)) {
+            flags |= kPlayResX;
+            playResXLine = true;
+            playResX = headerInt(value);
+        } else if (key(t, "PlayResY", &value)) {
+            flags |= kPlayResY;
+            playResYLine = true;
+            playResY = headerInt(value);
+        } else if (key(t, "LayoutResX", &value)) {
+            flags |= kOther;
+            layoutResX = headerInt(value);
+        } else if (key(t, "LayoutResY", &value)) {
+            flags |= kOther;
+            layoutResY = headerInt(value);
+        } else if (key(t, "ScaledBorderAndShadow", &value)) {
+            flags |= kScaledBorder;
+            scaledBorders = headerBool(value);
+        } else if (key(t, "ScriptType", &value)) {
+            flags |= kScriptType;
+            scriptType(value);
+        } else if (key(t, "WrapStyle", &value)) {
+            flags |= kOther;
+            wrapStyle = headerInt(value);
+        } else if (key(t, "Timer", &value) || key(t, "Kerning", &value) ||
+                   key(t, "YCbCr Matrix", &value) || key(t, "Language", &value)) {
+            flags |= kOther;
+        } else if (t.startsWith("; Script generated by FFmpeg/Lavc")) {
+            flags |= kByFfmpeg;
+        }
+    }
+
+    // "v4.00+" or "v4.00" read from its end, as the renderer does.
+    void scriptType(Span value)
+    {
+        Span v = value;
+        while (v.e > v.b && isBlank(v.e[-1]))
+            --v.e;
+        if (v.size() < 4)
+            return;
+        Type named = Type::Ssa;
+        if (v.e[-1] == '+') {
+            named = Type::Ass;
+            --v.e;
+        }
+        if (v.size() >= 4 && !std::memcmp(v.e - 4, "4.00", 4))
+            type = named;
+    }
+
+    // The Name of a style line by the Format in force, without its stars.
+    Span nameField(Span fields) const
+    {
+        int column = -1;
+        splitFields(styleFields().b, styleFields().e, 0, [&](int i, Span s) {
+            if (column < 0 && s.trimmed().equals("Name"))
+                column = i;
+        });
+        Span name;
+        bool found = false;
+        splitFields(fields.b, fields.e, 0, [&](int i, Span s) {
+            if (i == column) {
+                name = s.trimmed();
+                found = true;
+            }
+        });
+        if (!found)
+            return spanOf("Default");
+        while (name.b < name.e && *name.b == '*')
+            ++name.b;
+        return name;
+    }
+
+    static constexpr int kPlayResX = 1, kPlayResY = 2, kScaledBorder = 4, kScriptType = 8,
+                         kByFfmpeg = 16, kOther = 32;
+    int flags = 0;
+    int styles = 0;
+    bool firstStyleIsDefault = false;
+    Span styleFormat;
+    QByteArray styleFormatCopy;
 };
 
 // One run over a script.
 class Resampler
 {
 public:
-    Resampler(AssScriptLines &in, AssScriptOutput &out, QSize target, QSize sourceVideo,
+    Resampler(QFile &file, AssScriptOutput &out, QSize target, QSize sourceVideo,
               VyrmASSResampler::AspectMode mode, bool layoutResMode)
-        : input(in), output(out), targetSize(target), sourceVideoSize(sourceVideo), modeInUse(mode),
-          layoutRes(layoutResMode)
+        : source(file), output(out), targetSize(target), sourceVideoSize(sourceVideo),
+          modeInUse(mode), layoutRes(layoutResMode)
     {
     }
 
     void run()
     {
+        // First the header as the renderer ends up with it, wherever its
+        // lines stand, so that every line of the copy follows the same values.
+        readHeader();
+        source.seek(0);
+        AssScriptLines input(source);
         if (input.hadByteOrderMark())
             output.raw("\xef\xbb\xbf", 3);
         AssRawLine raw;
+        qint64 index = 0;
         while (input.next(&raw)) {
+            const Span line{raw.data, raw.data + raw.size};
+            handle(line, input.lineEnd(), index++);
+        }
+    }
+
+private:
+    void readHeader()
+    {
+        AssScriptLines input(source);
+        AssRawLine raw;
+        ScriptReader header;
+        bool inFirstInfo = false;
+        for (qint64 index = 0; input.next(&raw); ++index) {
             const Span line{raw.data, raw.data + raw.size};
             const char *end = input.lineEnd();
             if (!firstEnd && *end)
                 firstEnd = end;
-            handle(line, end);
+            Span rest;
+            const ScriptReader::Kind kind = header.read(line, &rest);
+            const bool bracket = !rest.empty() && *rest.b == '[';
+            if (kind == ScriptReader::Kind::Header && header.section == Section::Info &&
+                infoHeader < 0 && firstHeader < 0) {
+                infoHeader = index;
+                inFirstInfo = true;
+                lastInfoLine = index;
+                lastInfoEnd = end;
+            } else if (bracket) {
+                inFirstInfo = false;
+                if (firstHeader < 0 && infoHeader < 0)
+                    firstHeader = index;
+            } else if (inFirstInfo && !line.trimmed().empty()) {
+                lastInfoLine = index;
+                lastInfoEnd = end;
+            }
         }
-        if (section == Section::Info)
-            flushInfo();
+        playResX = header.playResX;
+        playResY = header.playResY;
+        layoutResX = header.layoutResX;
+        layoutResY = header.layoutResY;
+        playResXLine = header.playResXLine;
+        playResYLine = header.playResYLine;
+        wrapStyle = header.wrapStyle;
+        geometry.scaledBorders = header.scaledBorders;
+        decide();
+        added = additions();
     }
 
-private:
     void write(Span line, const char *end) { output.bytes(line.b, line.size(), end); }
     void write(const QByteArray &line, const char *end)
     {
         output.bytes(line.constData(), line.size(), end);
     }
 
-    void handle(Span line, const char *end)
+    void handle(Span line, const char *end, qint64 index)
     {
-        const Span t = line.trimmed();
-        if (!t.empty() && *t.b == '[') {
-            sectionHeader(line, t, end);
-            return;
+        if (index == firstHeader && !added.isEmpty()) {
+            // No [Script Info] before the first section: one is added to
+            // state the play resolution.
+            const char *e = *end ? end : "\r\n";
+            write(QByteArray("[Script Info]"), e);
+            for (const QByteArray &a : std::as_const(added))
+                write(a, e);
+            write(QByteArray(), e);
         }
-        switch (section) {
-        case Section::Info:
-            info.append(InfoLine{line.bytes(), end});
-            return;
-        case Section::LateInfo:
-            write(infoLine(line), end);
-            return;
-        case Section::Styles:
-            if (t.startsWith("Format:"))
-                styleFormat(line, t);
-            else if (t.startsWith("Style:"))
-                return style(line, t, end);
+        Span rest;
+        switch (reader.read(line, &rest)) {
+        case ScriptReader::Kind::InfoLine:
+            if (index == lastInfoLine)
+                return lastInfo(infoLine(line, rest), end);
+            return write(infoLine(line, rest), end);
+        case ScriptReader::Kind::Header:
+            if (index == lastInfoLine)
+                return lastInfo(line.bytes(), end);
             break;
-        case Section::Events:
-            if (t.startsWith("Format:"))
-                eventFormat(t);
-            else if (t.startsWith("Dialogue:"))
-                return dialogue(line, t, end);
+        case ScriptReader::Kind::StyleFormat:
+            styleColumns(rest);
             break;
-        default:
+        case ScriptReader::Kind::Style:
+            return style(line, rest, end);
+        case ScriptReader::Kind::EventFormat:
+            eventFormat(rest);
+            break;
+        case ScriptReader::Kind::Dialogue:
+            return dialogue(line, rest, end);
+        case ScriptReader::Kind::Other:
             break;
         }
         write(line, end);
     }
 
-    void sectionHeader(Span line, Span t, const char *end)
+    // The last line of the first [Script Info] that is not blank, and the
+    // lines the script lacks after it.
+    void lastInfo(const QByteArray &line, const char *end)
     {
-        if (section == Section::Info)
-            flushInfo();
-        if (t.startsWith("[Script Info]", Qt::CaseInsensitive)) {
-            section = decided ? Section::LateInfo : Section::Info;
-            if (section == Section::Info) {
-                infoHeader = line.bytes();
-                infoHeaderEnd = end;
-                return;
-            }
-            write(line, end);
-            return;
-        }
-        if (!decided) {
-            decide();
-            // No [Script Info] before the first other section: one is added
-            // when the play resolution must be stated.
-            const QVector<QByteArray> added = additions();
-            if (!added.isEmpty()) {
-                const char *e = *end ? end : "\r\n";
-                write(QByteArray("[Script Info]"), e);
-                for (const QByteArray &a : added)
-                    write(a, e);
-                write(QByteArray(), e);
-            }
-        }
-        if (t.startsWith("[V4+ Styles]", Qt::CaseInsensitive)) {
-            section = Section::Styles;
-            v4PlusStyles = true;
-        } else if (t.startsWith("[V4 Styles]", Qt::CaseInsensitive)) {
-            section = Section::Styles;
-            v4PlusStyles = false;
-        } else if (t.startsWith("[Events]", Qt::CaseInsensitive)) {
-            section = Section::Events;
-        } else {
-            section = Section::Other;
-        }
-        write(line, end);
+        const char *addedEnd = *lastInfoEnd ? lastInfoEnd : firstEnd ? firstEnd : "\r\n";
+        write(line, !*end && !added.isEmpty() ? addedEnd : end);
+        // The file ended on that line: so it ends on the last added one.
+        for (int j = 0; j < added.size(); ++j)
+            write(added.at(j), j + 1 == added.size() && !*end ? "" : addedEnd);
     }
 
     // ---- script info
 
-    void readInfo(Span line)
-    {
-        Span value;
-        long long v = 0;
-        if (infoKey(line, "PlayResX", &value))
-            playResX = leadingInt(value, &v) ? int(v) : 0;
-        else if (infoKey(line, "PlayResY", &value))
-            playResY = leadingInt(value, &v) ? int(v) : 0;
-        else if (infoKey(line, "LayoutResX", &value))
-            layoutResX = leadingInt(value, &v) ? int(v) : 0;
-        else if (infoKey(line, "LayoutResY", &value))
-            layoutResY = leadingInt(value, &v) ? int(v) : 0;
-        else if (infoKey(line, "ScaledBorderAndShadow", &value)) {
-            const Span s = value.trimmed();
-            scaledBorderSet = true;
-            geometry.scaledBorders = s.startsWith("yes", Qt::CaseInsensitive) ||
-                                     s.startsWith("true", Qt::CaseInsensitive) ||
-                                     (leadingInt(s, &v) && v > 0);
-        } else if (infoKey(line, "WrapStyle", &value)) {
-            wrapStyle = leadingInt(value, &v) ? int(v) : 0;
-        } else if (infoKey(line, "ScriptType", &value)) {
-            ssa = !value.trimmed().startsWith("v4.00+", Qt::CaseInsensitive) &&
-                  value.trimmed().startsWith("v4.00", Qt::CaseInsensitive);
-        }
-    }
-
     void decide()
     {
-        decided = true;
         const QSize play = resolvedPlayRes(playResX, playResY);
         const double px = play.width(), py = play.height();
         hasLayoutRes = layoutResX > 0 && layoutResY > 0;
@@ -1104,6 +1470,7 @@ private:
         geometry.pictureY0 = area.y();
         geometry.pictureX1 = area.x() + area.width();
         geometry.pictureY1 = area.y() + area.height();
+
         const bool layout = layoutRes || hasLayoutRes;
         layoutSize = layout;
         // Within 1 % the picture keeps its aspect (848x480 from 1280x720).
@@ -1125,80 +1492,55 @@ private:
         addLayoutRes = !hasLayoutRes && layoutRes && video != targetSize;
     }
 
+    // Whether the copy states PlayResX/PlayResY: the script does, or the
+    // renderer would infer another size from what it states.
+    bool mustAdd(bool x) const
+    {
+        const bool hasX = playResX > 0, hasY = playResY > 0;
+        if ((hasX && hasY) || resolvedPlayRes(hasX ? targetSize.width() : 0,
+                                              hasY ? targetSize.height() : 0) == targetSize)
+            return false;
+        return x ? !hasX : !hasY;
+    }
+
     // Lines the script lacks: PlayRes the renderer would not infer, LayoutRes.
+    // A PlayRes line that is there but no number is rewritten instead.
     QVector<QByteArray> additions() const
     {
-        QVector<QByteArray> added;
-        const bool hasX = playResX > 0, hasY = playResY > 0;
-        if ((!hasX || !hasY) && resolvedPlayRes(hasX ? targetSize.width() : 0,
-                                                hasY ? targetSize.height() : 0) != targetSize) {
-            if (!hasX)
-                added.append("PlayResX: " + QByteArray::number(targetSize.width()));
-            if (!hasY)
-                added.append("PlayResY: " + QByteArray::number(targetSize.height()));
-        }
+        QVector<QByteArray> lines;
+        if (mustAdd(true) && !playResXLine)
+            lines.append("PlayResX: " + QByteArray::number(targetSize.width()));
+        if (mustAdd(false) && !playResYLine)
+            lines.append("PlayResY: " + QByteArray::number(targetSize.height()));
         if (addLayoutRes) {
-            added.append("LayoutResX: " + QByteArray::number(newLayoutRes.width()));
-            added.append("LayoutResY: " + QByteArray::number(newLayoutRes.height()));
+            lines.append("LayoutResX: " + QByteArray::number(newLayoutRes.width()));
+            lines.append("LayoutResY: " + QByteArray::number(newLayoutRes.height()));
         }
-        return added;
+        return lines;
     }
 
     // A [Script Info] line with its value replaced, keeping what precedes it.
-    QByteArray infoLine(Span line) const
+    QByteArray infoLine(Span line, Span t) const
     {
         Span value;
         int v = 0;
-        if (infoKey(line, "PlayResX", &value) && playResX > 0)
+        if (ScriptReader::key(t, "PlayResX", &value) && (playResX > 0 || mustAdd(true)))
             v = targetSize.width();
-        else if (infoKey(line, "PlayResY", &value) && playResY > 0)
+        else if (ScriptReader::key(t, "PlayResY", &value) && (playResY > 0 || mustAdd(false)))
             v = targetSize.height();
-        else if (infoKey(line, "LayoutResX", &value) && hasLayoutRes)
+        else if (ScriptReader::key(t, "LayoutResX", &value) && hasLayoutRes)
             v = newLayoutRes.width();
-        else if (infoKey(line, "LayoutResY", &value) && hasLayoutRes)
+        else if (ScriptReader::key(t, "LayoutResY", &value) && hasLayoutRes)
             v = newLayoutRes.height();
         else
             return line.bytes();
         long long old = 0;
-        if (leadingInt(value, &old) && old == v)
+        if (leadingInt(value, &old) && old == v && headerInt(value) == v)
             return line.bytes();
         const char *p = value.b;
         while (p < value.e && isBlank(*p))
             ++p;
         return QByteArray(line.b, int(p - line.b)) + QByteArray::number(v);
-    }
-
-    void flushInfo()
-    {
-        section = Section::None;
-        for (const InfoLine &l : std::as_const(info))
-            readInfo(Span{l.text.constData(), l.text.constData() + l.text.size()});
-        decide();
-        write(infoHeader, infoHeaderEnd);
-        // Added lines go after the last line that is not blank.
-        int last = info.size() - 1;
-        while (last >= 0 && info.at(last).text.trimmed().isEmpty())
-            --last;
-        const QVector<QByteArray> added = additions();
-        const char *addedEnd = last >= 0 ? info.at(last).end : infoHeaderEnd;
-        if (!*addedEnd)
-            addedEnd = firstEnd ? firstEnd : "\r\n";
-        for (int i = 0; i < info.size(); ++i) {
-            const InfoLine &l = info.at(i);
-            const char *end = l.end;
-            if (i == last && !*end && !added.isEmpty())
-                end = addedEnd;
-            write(infoLine(Span{l.text.constData(), l.text.constData() + l.text.size()}), end);
-            // The file ended on that line: so it ends on the last added one.
-            if (i == last)
-                for (int j = 0; j < added.size(); ++j)
-                    write(added.at(j), j + 1 == added.size() && !*l.end ? "" : addedEnd);
-        }
-        if (last < 0) {
-            for (int i = 0; i < added.size(); ++i)
-                write(added.at(i), addedEnd);
-        }
-        info.clear();
     }
 
     // ---- styles
@@ -1244,35 +1586,24 @@ private:
         styleFormatSeen = true;
     }
 
-    void styleFormat(Span line, Span t)
+    void style(Span line, Span rest, const char *end)
     {
-        const Span fields{t.b + 7, line.e};
-        styleColumns(fields);
-        if (!scaledBorderSet &&
-            customFormat(fields, v4PlusStyles ? kStyleFormatV4Plus : kStyleFormatV4))
-            geometry.scaledBorders = true;
-    }
-
-    void style(Span line, Span t, const char *end)
-    {
-        if (!styleFormatSeen) {
-            const QByteArray standard = QByteArray::fromRawData(
-                v4PlusStyles ? kStyleFormatV4Plus : kStyleFormatV4,
-                int(v4PlusStyles ? sizeof kStyleFormatV4Plus : sizeof kStyleFormatV4) - 1);
-            styleColumns(Span{standard.constData(), standard.constData() + standard.size()});
-        }
+        if (!styleFormatSeen)
+            styleColumns(reader.styleFields());
         const StyleColumns &c = styleColumnIndex;
-        const char *fieldsStart = t.b + 6;
+        const char *fieldsStart = rest.b;
         QByteArray out(line.b, int(fieldsStart - line.b));
         QByteArray name;
         StyleReset reset;
         // The margins first: how they round depends on the alignment.
         long long margin[3] = {0, 0, 0};
         bool plain[3] = {false, false, false};
+        const bool legacy = reader.type == ScriptReader::Type::Ssa;
         splitFields(fieldsStart, line.e, c.count, [&](int i, Span f) {
             double v = 0;
-            if (i == c.alignment && fieldNumber(f, &v))
-                reset.alignment = numpadAlignment(int(qBound(-1.0, v, 99.0)), !v4PlusStyles);
+            const char *numberEnd = nullptr;
+            if (i == c.alignment && readNumber(f.b, f.e, &v, &numberEnd))
+                reset.alignment = numpadAlignment(int(qBound(-1.0, v, 99.0)), legacy);
             for (int k = 0; k < 3; ++k)
                 if (i == (k == 0 ? c.marginL : k == 1 ? c.marginR : c.marginV))
                     plain[k] = marginField(f, &margin[k]);
@@ -1283,7 +1614,25 @@ private:
             if (i)
                 out += ',';
             double v = 0;
-            const bool numeric = fieldNumber(f, &v);
+            bool numeric = fieldNumber(f, &v);
+            // The renderer reads the number a field begins with ("20px" is
+            // 20); such a field is scaled in place, its rest kept.
+            const char *numberEnd = nullptr;
+            if (!numeric && i != c.name && i != c.marginL && i != c.marginR && i != c.marginV &&
+                readNumber(f.b, f.e, &v, &numberEnd)) {
+                const double factor = i == c.fontSize  ? geometry.ry
+                                      : i == c.scaleX  ? geometry.textX
+                                      : i == c.spacing ? geometry.rx / geometry.textX
+                                      : (i == c.outline || i == c.shadow) ? by
+                                                                          : 1;
+                const char *start = f.b;
+                while (isSpace(*start))
+                    ++start;
+                out.append(f.b, int(start - f.b));
+                scaled(out, Span{start, numberEnd}, v, factor);
+                out.append(numberEnd, int(f.e - numberEnd));
+                return;
+            }
             if (i == c.name) {
                 name = f.trimmed().bytes();
                 out.append(f.b, f.size());
@@ -1324,7 +1673,7 @@ private:
             reset.fscx = "\\fscx";
             appendNumber(reset.fscx, 100 * geometry.textX);
         }
-        if (name.startsWith('*'))
+        while (name.startsWith('*'))
             name.remove(0, 1);
         styleResets.insert(name, reset);
         if (name == "Default")
@@ -1566,10 +1915,10 @@ private:
     };
     static EventColumns defaultEvents() { return EventColumns(); }
 
-    void eventFormat(Span t)
+    void eventFormat(Span fields)
     {
         events = EventColumns{0, -1, -1, -1, -1, -1, -1, -1, -1};
-        splitFields(t.b + 7, t.e, 0, [&](int i, Span s) {
+        splitFields(fields.b, fields.e, 0, [&](int i, Span s) {
             const Span f = s.trimmed();
             events.count = i + 1;
             if (f.equals("Style"))
@@ -1590,9 +1939,10 @@ private:
                 events.end = i;
         });
         eventFormatSeen = true;
-        if (!scaledBorderSet &&
-            customFormat(Span{t.b + 7, t.e}, ssa ? kEventFormatV4 : kEventFormatV4Plus))
-            geometry.scaledBorders = true;
+        // The text is the rest of the line from its field on; fields named
+        // after it are never read.
+        if (events.text >= 0)
+            events.count = events.text + 1;
     }
 
     // A moving effect as the renderer runs it: Banner;delay[;left to right]
@@ -1778,7 +2128,7 @@ private:
         }
     }
 
-    void dialogue(Span line, Span t, const char *end)
+    void dialogue(Span line, Span rest, const char *end)
     {
         if (identity) {
             write(line, end);
@@ -1789,7 +2139,7 @@ private:
             write(line, end);
             return;
         }
-        const char *fieldsStart = t.b + 9;
+        const char *fieldsStart = rest.b;
         QVector<Span> &fields = currentFields;
         fields.clear();
         splitFields(fieldsStart, line.e, c.count, [&](int, Span f) { fields.append(f); });
@@ -1900,7 +2250,13 @@ private:
             p = static_cast<const char *>(std::memchr(p, '\\', size_t(text.e - p)));
             if (!p)
                 return false;
-            const Span rest{p + 1, text.e};
+            // The renderer skips blanks after the backslash.
+            const char *start = p + 1;
+            while (start < text.e && isBlank(*start))
+                ++start;
+            const Span rest{start, text.e};
+            if (rest.empty())
+                return false;
             for (const char *name : kRewritten)
                 if (*name == *rest.b && rest.startsWith(name, int(std::strlen(name))))
                     return true;
@@ -2143,23 +2499,25 @@ private:
         return r;
     }
 
-    AssScriptLines &input;
+    QFile &source;
     AssScriptOutput &output;
     const QSize targetSize;
     const QSize sourceVideoSize;
     const VyrmASSResampler::AspectMode modeInUse;
     const bool layoutRes;
 
-    Section section = Section::None;
-    const char *firstEnd = nullptr;
-    QByteArray infoHeader;
-    const char *infoHeaderEnd = "";
-    QVector<InfoLine> info;
+    // The copy's own reading, line by line, for the section a line is in.
+    ScriptReader reader;
+    // From the first pass: the header's last values, and where lines go.
     int playResX = 0, playResY = 0, layoutResX = 0, layoutResY = 0;
-    bool scaledBorderSet = false;
+    bool playResXLine = false, playResYLine = false;
     int wrapStyle = 0;
-    bool ssa = false;
-    bool decided = false;
+    const char *firstEnd = nullptr;
+    qint64 infoHeader = -1;  // the first [Script Info]
+    qint64 firstHeader = -1; // the first section header, when none is that
+    qint64 lastInfoLine = -1;
+    const char *lastInfoEnd = "";
+    QVector<QByteArray> added;
     bool identity = false;
     bool hasLayoutRes = false;
     bool addLayoutRes = false;
@@ -2168,7 +2526,6 @@ private:
     QSize videoInUse;
     Geometry geometry;
 
-    bool v4PlusStyles = true;
     bool styleFormatSeen = false;
     StyleColumns styleColumnIndex;
     TagWriter::Resets styleResets;
@@ -2202,9 +2559,8 @@ bool VyrmASSResampler::resample(const QString &source, const QString &output, QS
         logFailure(kUnit, kLogNotOpened, "resample");
         return false;
     }
-    AssScriptLines in(input);
     AssScriptOutput out(outputFile);
-    Resampler(in, out, target, videoSize, aspect, layoutRes).run();
+    Resampler(input, out, target, videoSize, aspect, layoutRes).run();
     if (!out.finish()) {
         logFailure(kUnit, kLogNotWritten, "resample");
         return false;
