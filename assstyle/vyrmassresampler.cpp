@@ -321,14 +321,26 @@ int numpadAlignment(int v, bool legacy)
     return (v & 3) + ((v & 4) ? 6 : (v & 8) ? 3 : 0);
 }
 
+// What follows a backslash, from its tag's name: the renderer skips blanks.
+Span afterBackslash(const char *backslash, const char *end)
+{
+    const char *p = backslash + 1;
+    while (p < end && isBlank(*p))
+        ++p;
+    return Span{p, end};
+}
+
 // The alignment the renderer gives a line: its first \\an or \\a, else the style's.
 int lineAlignment(Span text, int style)
 {
     for (const char *p = text.b; p + 1 < text.e; ++p) {
-        if (*p != '\\' || p[1] != 'a')
+        if (*p != '\\')
             continue;
-        const bool numpad = p + 2 < text.e && p[2] == 'n';
-        const char *digits = p + (numpad ? 3 : 2);
+        const Span rest = afterBackslash(p, text.e);
+        if (rest.empty() || *rest.b != 'a')
+            continue;
+        const bool numpad = rest.size() > 1 && rest.b[1] == 'n';
+        const char *digits = rest.b + (numpad ? 2 : 1);
         if (digits < text.e && *digits >= '0' && *digits <= '9') {
             long long v = 0;
             leadingInt(Span{digits, text.e}, &v);
@@ -1708,7 +1720,7 @@ private:
                 }
                 if (ch != '\\')
                     continue;
-                const Span rest{p + 1, text.e};
+                const Span rest = afterBackslash(p, text.e);
                 double v = 0, w = 0;
                 const char *end = nullptr;
                 if (rest.startsWith("fr") || rest.startsWith("fax") || rest.startsWith("fay") ||
@@ -1806,7 +1818,7 @@ private:
             textWidth = qMin(textWidth, wrapWidth);
         // Wrapped lines: as many as the text could need.
         if (!noWrap && wrapWidth > 0)
-            lines += int(std::ceil(double(longest) * width / wrapWidth));
+            lines += int(qMin(std::ceil(double(longest) * width / wrapWidth), 1e6));
         const double textHeight = lines * height;
         // Borders, shadows and blur reach out on every side.
         const double reachX = border * geometry.borderX() / geometry.rx + 1,
@@ -1943,6 +1955,10 @@ private:
         // after it are never read.
         if (events.text >= 0)
             events.count = events.text + 1;
+        for (int *column : {&events.style, &events.marginL, &events.marginR, &events.marginV,
+                            &events.effect, &events.start, &events.end})
+            if (*column >= events.count)
+                *column = -1;
     }
 
     // A moving effect as the renderer runs it: Banner;delay[;left to right]
@@ -1998,6 +2014,8 @@ private:
             return false;
         const long long delay = x ? v[0] : v[2];
         m->delay = effectiveDelay(delay, layout / playRes) * playRes / picture;
+        if (!(m->delay > 0 && m->delay <= kAbsurd))
+            return false;
         m->leftToRight = x && count >= 2 && v[1] != 0;
         if (m->scroll) {
             const double top = geometry.pictureY0, ry = geometry.ry;
@@ -2034,7 +2052,7 @@ private:
         for (const char *p = text.b; p + 1 < text.e; ++p) {
             if (*p != '\\')
                 continue;
-            const Span rest{p + 1, text.e};
+            const Span rest = afterBackslash(p, text.e);
             if (rest.startsWith("pos") || rest.startsWith("move") ||
                 (m.scroll && (rest.startsWith("clip") || rest.startsWith("iclip"))) ||
                 (m.banner && (rest.startsWith("N") || rest.startsWith("n"))))
@@ -2207,10 +2225,8 @@ private:
                     out.append(f.b, f.size());
             } else if (i == c.effect) {
                 // A motion that became the line's \move leaves the field empty.
-                if (moving.isEmpty() && hasMotion)
+                if (moving.isEmpty())
                     effect(out, f, m);
-                else if (moving.isEmpty())
-                    out.append(f.b, f.size());
             } else if (i == c.text) {
                 const Rotation turn =
                     rotation(f, lineReset, marginFields[0], marginFields[1], marginFields[2]);
@@ -2315,7 +2331,7 @@ private:
         for (const char *p = text.b; p < text.e; ++p) {
             if (*p != '\\')
                 continue;
-            const Span rest{p + 1, text.e};
+            const Span rest = afterBackslash(p, text.e);
             const char *end = nullptr;
             double v = 0;
             if (rest.startsWith("fax")) {
@@ -2352,7 +2368,7 @@ private:
             } else if (rest.startsWith("an") || rest.startsWith("a")) {
                 const bool numpad = rest.startsWith("an");
                 if (!alignment && readNumber(rest.b + (numpad ? 2 : 1), rest.e, &v, &end))
-                    alignment = numpadAlignment(int(v), !numpad);
+                    alignment = numpadAlignment(int(qBound(-1.0, v, 99.0)), !numpad);
             } else if (rest.startsWith("pos")) {
                 if (hasPos || !pair(rest, "pos", &pos[0], &pos[1]))
                     return Rotation();
