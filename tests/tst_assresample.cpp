@@ -580,6 +580,11 @@ void TestAssResample::hostileInput_data()
                "Dialogue: 0,0,0,A,,0,0,0,,{\\clip(5e66,m 0 0 l 1 1)\\iclip(-5e66,m 1 1)"
                "\\clip(99999999999,m 0 0)\\p5e66}m 0 0 l 1 1{\\p-99999999999}"
                "{\\clip(1e300,2e300,-1e300,99999999999)\\move(1,2,3,4,1e300,-1e300)}\n";
+    QTest::newRow("Text before the fields it names")
+        << head + "[Events]\nFormat: Text, Layer, Start, End, Style, MarginL, MarginR, MarginV, "
+                  "Effect\nDialogue: {\\pos(1,2)}x, 0,0:00:00.00,0:00:01.00,A,5,5,5,Banner;5\n";
+    QTest::newRow("alignment beyond int on a turned line")
+        << head + events + "Dialogue: 0,0,0,A,,0,0,0,,{\\an1e15\\a-1e15\\frz30\\pos(1,1)}x\n";
     QTest::newRow("PlayRes of 1 and INT_MAX")
         << "[Script Info]\nPlayResX: 1\nPlayResY: 2147483647\nLayoutResX: 2147483647\n"
            "LayoutResY: 1\n" +
