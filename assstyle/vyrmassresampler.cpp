@@ -388,6 +388,8 @@ struct Rotation
     QByteArray opening;                // the glyphs' scale and shear
     bool hasPos = false;               // the line had \pos (else one is added)
     double posX = 0, posY = 0;         // the copy's \pos
+    bool hasMove = false;              // ... or \move, whose two points these are
+    double moveX[2] = {0, 0}, moveY[2] = {0, 0};
 };
 
 // A tag's arguments: the renderer keeps at most eight.
@@ -864,9 +866,14 @@ private:
                     scaleArgument(first, geometry.ry);
                 break;
             case Tag::Move:
-                if (count == 4 || count == 6)
+                if ((count == 4 || count == 6) && lineRotation.hasMove) {
+                    for (int i = 0; i < 4; ++i)
+                        replaceArgument(args[i], i % 2 ? lineRotation.moveY[i / 2]
+                                                       : lineRotation.moveX[i / 2]);
+                } else if (count == 4 || count == 6) {
                     for (int i = 0; i < 4; ++i)
                         position(args[i], i % 2 == 0);
+                }
                 break;
             case Tag::Pos:
                 if (count == 2 && lineRotation.active) {
@@ -2300,6 +2307,32 @@ private:
         return p < rest.e && *p == ')';
     }
 
+    // Up to max numbers in parentheses after a tag's name; how many.
+    static int numbers(Span rest, double *v, int max)
+    {
+        const char *p = rest.b;
+        while (p < rest.e && isBlank(*p))
+            ++p;
+        if (p == rest.e || *p != '(')
+            return 0;
+        int n = 0;
+        for (++p; n < max;) {
+            const char *end = nullptr;
+            if (!readNumber(p, rest.e, &v[n], &end))
+                return 0;
+            ++n;
+            p = end;
+            while (p < rest.e && isBlank(*p))
+                ++p;
+            if (p < rest.e && *p == ')')
+                return n;
+            if (p == rest.e || *p != ',')
+                return 0;
+            ++p;
+        }
+        return 0;
+    }
+
     // Explicit values on a stretched picture: the rotation of a line that
     // keeps one angle. The renderer maps a glyph's point o to
     // anchor + P R(a) S o, where S is the line's scale, R(a) its rotation and
@@ -2326,8 +2359,8 @@ private:
         int angles = 0, scales[2] = {0, 0}, shears = 0;
         double shear = 0; // the line's own \fax
         bool drawing = false;
-        bool hasPos = false, hasOrg = false;
-        double pos[2] = {0, 0}, org[2] = {0, 0};
+        bool hasPos = false, hasOrg = false, hasMove = false;
+        double pos[2] = {0, 0}, org[2] = {0, 0}, move[4] = {0, 0, 0, 0};
         for (const char *p = text.b; p < text.e; ++p) {
             if (*p != '\\')
                 continue;
@@ -2339,8 +2372,18 @@ private:
                     return Rotation();
                 continue;
             }
+            if (rest.startsWith("move")) {
+                // Both points move as the anchor does; times stay.
+                double points[6];
+                const int n = numbers(Span{rest.b + 4, rest.e}, points, 6);
+                if (hasMove || hasPos || (n != 4 && n != 6))
+                    return Rotation();
+                std::copy(points, points + 4, move);
+                hasMove = true;
+                continue;
+            }
             if (rest.startsWith("frx") || rest.startsWith("fry") || rest.startsWith("fay") ||
-                rest.startsWith("move") || rest.startsWith("t") || rest.startsWith("r"))
+                rest.startsWith("t") || rest.startsWith("r"))
                 return Rotation();
             if (rest.startsWith("p") && rest.size() > 1 && rest.b[1] >= '1' && rest.b[1] <= '9')
                 drawing = true;
@@ -2370,7 +2413,7 @@ private:
                 if (!alignment && readNumber(rest.b + (numpad ? 2 : 1), rest.e, &v, &end))
                     alignment = numpadAlignment(int(qBound(-1.0, v, 99.0)), !numpad);
             } else if (rest.startsWith("pos")) {
-                if (hasPos || !pair(rest, "pos", &pos[0], &pos[1]))
+                if (hasPos || hasMove || !pair(rest, "pos", &pos[0], &pos[1]))
                     return Rotation();
                 hasPos = true;
             } else if (rest.startsWith("org")) {
@@ -2381,8 +2424,9 @@ private:
         }
         if (!alignment)
             alignment = style.alignment;
-        if (angles > 1 || (hasOrg && !hasPos) || std::fmod(angle, 360) == 0 ||
+        if (angles > 1 || (hasOrg && !hasPos && !hasMove) || std::fmod(angle, 360) == 0 ||
             !(std::abs(pos[0]) + std::abs(pos[1]) + std::abs(org[0]) + std::abs(org[1]) +
+                  std::abs(move[0]) + std::abs(move[1]) + std::abs(move[2]) + std::abs(move[3]) +
                   std::abs(scale[0]) + std::abs(scale[1]) + std::abs(fontSize) <=
               kAbsurd) ||
             scale[0] <= 0 || scale[1] <= 0)
@@ -2446,13 +2490,14 @@ private:
             appendNumber(r.opening, style.outline * geometry.borderY() * r.outlineY);
         }
 
-        // The anchor: the line's \pos, or where its alignment and margins put it.
+        // The anchor: the line's \pos (or \move's points), or where its
+        // alignment and margins put it.
         const int row = (alignment - 1) / 3;
         double px = 0, py = 0;
         if (hasPos) {
             px = (pos[0] + geometry.left) * geometry.rx;
             py = (pos[1] + geometry.top) * geometry.ry;
-        } else {
+        } else if (!hasMove) {
             const auto margin = [](Span field, double own) {
                 long long m = 0;
                 return leadingInt(field, &m) && m != 0 ? double(m) : own;
@@ -2465,8 +2510,6 @@ private:
             px = column == 0 ? ml : column == 1 ? (ml + w - mr) / 2 : w - mr;
             py = row == 0 ? h - mv : row == 1 ? h / 2 : mv;
         }
-        const double ox = hasOrg ? (org[0] + geometry.left) * geometry.rx : px;
-        const double oy = hasOrg ? (org[1] + geometry.top) * geometry.ry : py;
         // Q = P R(a) P^-1 maps the original's offsets from its centre.
         const auto q = [&](double x, double y, double *qx, double *qy) {
             *qx = f * (c * x / f + s * y);
@@ -2484,28 +2527,42 @@ private:
         };
         // From the line's top to its anchor, in font pixels.
         const double depth = (row == 0 ? 1 : row == 1 ? 0.5 : 0) * fontSize * geometry.ry;
+        const double offset = left ? 0 : n12 * depth;
         const double shx = shadow[0] * geometry.borderX(), shy = shadow[1] * geometry.borderY();
         double qsx = 0, qsy = 0;
         q(shx, shy, &qsx, &qsy);
         // The line's own shear about its top, stretched and rotated.
         qsx += f * c * k * depth;
         qsy += -s * k * depth;
-        if (hasOrg) {
-            // pos' = org + R(b)^-1 (Q (pos - org) + Q sh) - sh - (ascent, 0)
-            double qx = 0, qy = 0, x = 0, y = 0;
-            q(px - ox, py - oy, &qx, &qy);
-            back(qx + qsx, qy + qsy, &x, &y);
-            r.posX = ox + x - shx - (left ? 0 : n12 * depth);
-            r.posY = oy + y - shy;
+        // Where the copy's anchor goes for an anchor at (x, y) of the copy.
+        const auto place = [&](double x, double y, double *ax, double *ay) {
+            if (hasOrg) {
+                // org + R(b)^-1 (Q (pos - org) + Q sh) - sh - (offset, 0)
+                const double ox = (org[0] + geometry.left) * geometry.rx,
+                             oy = (org[1] + geometry.top) * geometry.ry;
+                double qx = 0, qy = 0, bx = 0, by = 0;
+                q(x - ox, y - oy, &qx, &qy);
+                back(qx + qsx, qy + qsy, &bx, &by);
+                *ax = ox + bx - shx - offset;
+                *ay = oy + by - shy;
+            } else {
+                // pos + Q sh - R(b) (sh + (offset, 0))
+                double tx = 0, ty = 0;
+                turn(shx + offset, shy, &tx, &ty);
+                *ax = x + qsx - tx;
+                *ay = y + qsy - ty;
+            }
+        };
+        if (hasMove) {
+            for (int i = 0; i < 2; ++i)
+                place((move[2 * i] + geometry.left) * geometry.rx,
+                      (move[2 * i + 1] + geometry.top) * geometry.ry, &r.moveX[i], &r.moveY[i]);
         } else {
-            // pos' = pos + Q sh - R(b) (sh + (ascent, 0))
-            double x = 0, y = 0;
-            turn(shx + (left ? 0 : n12 * depth), shy, &x, &y);
-            r.posX = px + qsx - x;
-            r.posY = py + qsy - y;
+            place(px, py, &r.posX, &r.posY);
         }
+        r.hasMove = hasMove;
         r.hasPos = hasPos;
-        if (!hasPos) {
+        if (!hasPos && !hasMove) {
             r.opening += "\\pos(";
             appendNumber(r.opening, r.posX);
             r.opening += ',';
