@@ -60,6 +60,9 @@ struct Span
     template<size_t N>
     bool startsWith(const char (&text)[N], Qt::CaseSensitivity cs = Qt::CaseSensitive) const
     {
+        // A length the compiler knows: the comparison is inlined.
+        if (cs == Qt::CaseSensitive)
+            return size() >= int(N - 1) && std::memcmp(b, text, N - 1) == 0;
         return startsWith(text, int(N - 1), cs);
     }
     bool startsWith(const char *text, int n, Qt::CaseSensitivity cs = Qt::CaseSensitive) const
@@ -69,9 +72,10 @@ struct Span
         return cs == Qt::CaseSensitive ? std::memcmp(b, text, size_t(n)) == 0
                                        : qstrnicmp(b, text, uint(n)) == 0;
     }
-    bool equals(const char *text) const
+    // Letter case ignored.
+    template<size_t N> bool equals(const char (&text)[N]) const
     {
-        return size() == int(std::strlen(text)) && qstrnicmp(b, text, uint(size())) == 0;
+        return size() == int(N - 1) && qstrnicmp(b, text, uint(N - 1)) == 0;
     }
     QByteArray bytes() const { return QByteArray(b, size()); }
 };
@@ -259,9 +263,14 @@ void scaledMargin(QByteArray &out, Span field, double factor, double shift, bool
 template<typename Visit> void splitFields(const char *b, const char *e, int limit, Visit visit)
 {
     for (int index = 0;; ++index) {
-        const char *comma = (limit && index == limit - 1)
-                                ? nullptr
-                                : static_cast<const char *>(std::memchr(b, ',', size_t(e - b)));
+        // Fields are short: a plain loop beats a call per field.
+        const char *comma = nullptr;
+        if (!limit || index != limit - 1) {
+            const char *p = b;
+            while (p < e && *p != ',')
+                ++p;
+            comma = p < e ? p : nullptr;
+        }
         const char *end = comma ? comma : e;
         visit(index, Span{b, end});
         if (!comma)
@@ -594,6 +603,8 @@ private:
                                       {"q", Tag::Other, false},     {"fe", Tag::Other, false}};
         const size_t length = size_t(nameEnd - *p);
         for (const Name &n : kNames) {
+            if (n.name[0] != **p)
+                continue;
             const size_t size = std::strlen(n.name);
             if (size <= length && !std::memcmp(*p, n.name, size)) {
                 *p += size;
@@ -831,7 +842,7 @@ QSize resolvedPlayRes(int x, int y)
 Span lineStart(Span line)
 {
     const char *p = line.b;
-    while (line.e - p >= 3 && !std::memcmp(p, "\xef\xbb\xbf", 3))
+    while (line.e - p >= 3 && p[0] == '\xef' && p[1] == '\xbb' && p[2] == '\xbf')
         p += 3;
     while (p < line.e && isBlank(*p))
         ++p;
@@ -964,8 +975,11 @@ public:
     {
         const Span t = lineStart(line);
         *rest = t;
-        if (header(t))
+        if (!t.empty() && *t.b == '[' && header(t))
             return Kind::Header;
+        // Every line below starts with one of these.
+        if (section != Section::Info && (t.empty() || (*t.b != 'F' && *t.b != 'S' && *t.b != 'D')))
+            return Kind::Other;
         switch (section) {
         case Section::Info:
             info(t);
@@ -1471,6 +1485,7 @@ private:
         while (name.startsWith('*'))
             name.remove(0, 1);
         styleResets.insert(name, reset);
+        lastReset = nullptr;
         if (name == "Default")
             defaultReset = reset;
         write(identity ? line.bytes() : out, end);
@@ -1560,22 +1575,36 @@ private:
         }
         const char *fieldsStart = rest.b;
         QVector<Span> &fields = currentFields;
-        fields.clear();
-        splitFields(fieldsStart, line.e, c.count, [&](int, Span f) { fields.append(f); });
+        fields.resize(c.count);
+        int fieldCount = 0;
+        splitFields(fieldsStart, line.e, c.count, [&](int i, Span f) {
+            fields[i] = f;
+            fieldCount = i + 1;
+        });
+        fields.resize(fieldCount);
         // A line with missing fields is no event; templates are code.
         if (fields.size() < c.count ||
-            (c.effect >= 0 &&
+            (c.effect >= 0 && !fields[c.effect].empty() &&
              (fields[c.effect].trimmed().startsWith("template", Qt::CaseInsensitive) ||
               fields[c.effect].trimmed().startsWith("code", Qt::CaseInsensitive)))) {
             write(line, end);
             return;
         }
         Span styleName = c.style >= 0 ? fields[c.style].trimmed() : Span();
-        if (!styleName.empty() && *styleName.b == '*')
+        // As the renderer looks a style up: without stars, "Default" in any
+        // letter case, and an unknown one is Default.
+        while (!styleName.empty() && *styleName.b == '*')
             ++styleName.b;
-        const auto found =
-            styleResets.constFind(QByteArray::fromRawData(styleName.b, styleName.size()));
-        const StyleReset &lineReset = found != styleResets.constEnd() ? *found : defaultReset;
+        if (styleName.equals("Default"))
+            styleName = spanOf("Default");
+        // Lines of one style follow each other: the last lookup is kept.
+        if (!lastReset || styleName.size() != lastStyleName.size() ||
+            std::memcmp(styleName.b, lastStyleName.constData(), size_t(styleName.size()))) {
+            lastStyleName = styleName.bytes();
+            const auto found = styleResets.constFind(lastStyleName);
+            lastReset = found != styleResets.constEnd() ? &*found : &defaultReset;
+        }
+        const StyleReset &lineReset = *lastReset;
         // Most lines hold nothing to change and are copied as they are.
         if (lineReset.empty() && (layoutSize || geometry.textX == 1) && !needsWork(fields, c)) {
             write(line, end);
@@ -1618,9 +1647,16 @@ private:
         if (c.effect >= 0 && !fields[c.effect].trimmed().empty())
             return true;
         const Span text = fields[c.text];
-        static const char *const kRewritten[] = {
-            "xbord", "ybord", "xshad", "yshad", "iclip", "fscx", "bord", "shad", "blur", "move",
-            "clip",  "fsp",   "pos",   "org",   "pbo",   "fs",   "t",    "p",    "r"};
+        struct Name
+        {
+            const char *name;
+            int size;
+        };
+        static const Name kRewritten[] = {{"xbord", 5}, {"ybord", 5}, {"xshad", 5}, {"yshad", 5},
+                                          {"iclip", 5}, {"fscx", 4},  {"bord", 4},  {"shad", 4},
+                                          {"blur", 4},  {"move", 4},  {"clip", 4},  {"fsp", 3},
+                                          {"pos", 3},   {"org", 3},   {"pbo", 3},   {"fsc", 3},
+                                          {"fs", 2},    {"t", 1},     {"p", 1},     {"r", 1}};
         for (const char *p = text.b; p < text.e; ++p) {
             p = static_cast<const char *>(std::memchr(p, '\\', size_t(text.e - p)));
             if (!p)
@@ -1632,8 +1668,8 @@ private:
             const Span rest{start, text.e};
             if (rest.empty())
                 return false;
-            for (const char *name : kRewritten)
-                if (*name == *rest.b && rest.startsWith(name, int(std::strlen(name))))
+            for (const Name &n : kRewritten)
+                if (*n.name == *rest.b && rest.startsWith(n.name, n.size))
                     return true;
         }
         return false;
@@ -1763,6 +1799,8 @@ private:
     StyleColumns styleColumnIndex;
     TagWriter::Resets styleResets;
     StyleReset defaultReset;
+    QByteArray lastStyleName;
+    const StyleReset *lastReset = nullptr;
 
     bool eventFormatSeen = false;
     EventColumns events;
