@@ -1502,7 +1502,11 @@ private:
     void eventFormat(Span fields)
     {
         events = EventColumns{0, -1, -1, -1, -1, -1, -1};
+        // The text is the rest of the line from the first field so named;
+        // the renderer reads no field after it.
         splitFields(fields.b, fields.e, 0, [&](int i, Span s) {
+            if (events.text >= 0)
+                return;
             const Span f = s.trimmed();
             events.count = i + 1;
             if (f.equals("Style"))
@@ -1519,10 +1523,6 @@ private:
                 events.text = i;
         });
         eventFormatSeen = true;
-        // The text is the rest of the line from its field on; fields named
-        // after it are never read.
-        if (events.text >= 0)
-            events.count = events.text + 1;
     }
 
     // Banner;delay and Scroll up/down;y1;y2;delay: delays are per PlayRes pixel.

@@ -393,8 +393,8 @@ void TestAssResample::readsAsLibass_data()
     row("a byte-order mark before a header",
         info + styles + "\xef\xbb\xbf[Events]\n" + eventFormat + event);
     row("Text before other fields",
-        info + styles + "\n[Events]\nFormat: Layer, Start, End, Style, Text, Effect\n" +
-            "Dialogue: 0,0:00:00.00,0:00:05.00,Default,{\\pos(100,50)\\bord3}a, b\n");
+        info + styles + "\n[Events]\nFormat: Layer, Start, End, Style, Text, MarginL, Effect\n" +
+            "Dialogue: 0,0:00:00.00,0:00:05.00,Default,{\\pos(100,50)\\bord3}a, 20, b\n");
     row("a star before the style's name",
         info + "\n[V4+ Styles]\n" + styleFormat + "Style: **Default" + style.mid(14) + events);
 }
