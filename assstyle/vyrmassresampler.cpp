@@ -1599,7 +1599,8 @@ private:
             styleName = spanOf("Default");
         // Lines of one style follow each other: the last lookup is kept.
         if (!lastReset || styleName.size() != lastStyleName.size() ||
-            std::memcmp(styleName.b, lastStyleName.constData(), size_t(styleName.size()))) {
+            (styleName.size() &&
+             std::memcmp(styleName.b, lastStyleName.constData(), size_t(styleName.size())))) {
             lastStyleName = styleName.bytes();
             const auto found = styleResets.constFind(lastStyleName);
             lastReset = found != styleResets.constEnd() ? &*found : &defaultReset;
