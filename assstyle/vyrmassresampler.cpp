@@ -12,6 +12,7 @@
 #include <QVarLengthArray>
 #include <QVector>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -209,8 +210,13 @@ int roundedInt(double v)
 // How the values of the script map to the copy's.
 struct Geometry
 {
-    double rx = 1, ry = 1;         // the PlayRes ratios of the picture's area
-    double left = 0, top = 0;      // the borders, in the source's PlayRes units
+    double rx = 1, ry = 1;        // the PlayRes ratios of the picture's area
+    double left = 0, top = 0;     // the borders, in the source's PlayRes units
+    double right = 0, bottom = 0; // (an odd difference leaves one pixel more here)
+    // The picture's area in the copy, when bars surround it: the renderer
+    // clips every line of the original to the picture.
+    bool bordered = false;
+    int pictureX0 = 0, pictureY0 = 0, pictureX1 = 0, pictureY1 = 0;
     double textX = 1;              // the picture's stretch that text follows
     double videoX = 1, videoY = 1; // sizes in video pixels (unscaled borders)
     double blur = 1;
@@ -218,9 +224,15 @@ struct Geometry
 
     double borderX() const { return scaledBorders ? rx : videoX; }
     double borderY() const { return scaledBorders ? ry : videoY; }
+    // Outlines of a line whose glyphs the copy scales otherwise than the
+    // picture (a rotation on a stretched picture) follow that scale.
+    double outlineScaleX = 1, outlineScaleY = 1;
+    double outlineX() const { return borderX() * outlineScaleX; }
+    double outlineY() const { return borderY() * outlineScaleY; }
     // Borders and shadows get an x part of their own only when it differs
     // visibly (848x480 from 1280x720 keeps one value).
     bool splitBorders() const { return std::abs(borderX() / borderY() - 1) > kSameAspect; }
+    bool splitOutlines() const { return std::abs(outlineX() / outlineY() - 1) > kSameAspect; }
 };
 
 // Beyond this a value is no size or position of any picture; it stays as written.
@@ -237,10 +249,9 @@ void scaled(QByteArray &out, Span original, double value, double factor, double 
     appendNumber(out, v);
 }
 
-// A margin: zero stays zero, and no other value becomes zero.
-void scaledMargin(QByteArray &out, Span field, double factor, double shift, bool keepZero)
+// A margin field as the renderer reads it, when it is a plain integer.
+bool marginField(Span field, long long *m)
 {
-    long long m = 0;
     const Span t = field.trimmed();
     const char *p = t.b;
     if (p < t.e && (*p == '-' || *p == '+'))
@@ -248,14 +259,43 @@ void scaledMargin(QByteArray &out, Span field, double factor, double shift, bool
     bool digits = p < t.e;
     for (const char *q = p; q < t.e; ++q)
         digits = digits && *q >= '0' && *q <= '9';
-    if (!digits || !leadingInt(t, &m) || (keepZero && m == 0) || (factor == 1 && shift == 0)) {
-        out.append(field.b, field.size());
-        return;
+    return digits && leadingInt(t, m);
+}
+
+// Whole-pixel left and right margins for exact ones (copy pixels). What the
+// alignment makes of them lands nearest: the left edge of left-aligned text,
+// the right edge of right-aligned text, the centre of centred text; then the
+// wrapping width between them; then each margin rounded to nearest. A side
+// that is not free keeps the value given.
+void chooseMargins(double el, double er, int column, bool freeL, bool freeR, int *l, int *r)
+{
+    const int l0 = freeL ? roundedInt(std::floor(el)) : *l;
+    const int r0 = freeR ? roundedInt(std::floor(er)) : *r;
+    double best[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
+    for (int dl = 0; dl <= (freeL ? 1 : 0); ++dl) {
+        for (int dr = 0; dr <= (freeR ? 1 : 0); ++dr) {
+            const double L = double(l0) + dl, R = double(r0) + dr;
+            const double cost[3] = {column == 0   ? std::abs(L - el)
+                                    : column == 2 ? std::abs(R - er)
+                                                  : std::abs((L - el) - (R - er)),
+                                    std::abs(L + R - el - er),
+                                    std::abs(L - std::round(el)) + std::abs(R - std::round(er))};
+            int k = 0;
+            while (k < 2 && std::abs(cost[k] - best[k]) < 1e-9)
+                ++k;
+            if (cost[k] < best[k] - 1e-9) {
+                std::copy(cost, cost + 3, best);
+                *l = roundedInt(L);
+                *r = roundedInt(R);
+            }
+        }
     }
-    int v = roundedInt((double(m) + shift) * factor);
-    if (v == 0 && m != 0)
-        v = m > 0 ? 1 : -1;
-    out += QByteArray::number(v);
+}
+
+// A margin that is not zero does not become zero (0 means the style's).
+int nonZero(int v, long long m)
+{
+    return v == 0 && m != 0 ? (m > 0 ? 1 : -1) : v;
 }
 
 // Calls visit(index, span) for each comma-separated field of [b, e); at most
@@ -279,6 +319,34 @@ template<typename Visit> void splitFields(const char *b, const char *e, int limi
     }
 }
 
+// An alignment as a numpad digit; SSA's (and \\a's) count 1-3 bottom, +4
+// top, +8 middle. Anything else is the renderer's default, bottom centre.
+int numpadAlignment(int v, bool legacy)
+{
+    if (!legacy)
+        return v >= 1 && v <= 9 ? v : 2;
+    if (v < 1 || v > 11 || (v & 3) == 0)
+        return 2;
+    return (v & 3) + ((v & 4) ? 6 : (v & 8) ? 3 : 0);
+}
+
+// The alignment the renderer gives a line: its first \\an or \\a, else the style's.
+int lineAlignment(Span text, int style)
+{
+    for (const char *p = text.b; p + 1 < text.e; ++p) {
+        if (*p != '\\' || p[1] != 'a')
+            continue;
+        const bool numpad = p + 2 < text.e && p[2] == 'n';
+        const char *digits = p + (numpad ? 3 : 2);
+        if (digits < text.e && *digits >= '0' && *digits <= '9') {
+            long long v = 0;
+            leadingInt(Span{digits, text.e}, &v);
+            return numpadAlignment(int(qMin<long long>(v, 99)), !numpad);
+        }
+    }
+    return style;
+}
+
 // What a reset to a style loses and the copy must state again: the x part of
 // a border or shadow that differs from its y part, and the picture's stretch
 // of a style without ScaleX.
@@ -291,6 +359,13 @@ struct StyleReset
     double scaleX = 100;
     double scaleY = 100;
     double angle = 0;
+    double fontSize = 18;
+    double outline = 2, shadow = 2;
+    int alignment = 2; // numpad
+    double marginL = 10, marginR = 10, marginV = 10;
+    // The copy's margins, exact and as written.
+    double exactL = 10, exactR = 10;
+    int writtenL = 10, writtenR = 10, writtenV = 10;
 
     QByteArray all() const { return xbord + xshad + fscx; }
     bool empty() const { return xbord.isEmpty() && xshad.isEmpty() && fscx.isEmpty(); }
@@ -303,9 +378,13 @@ struct StyleReset
 struct Rotation
 {
     bool active = false;
-    double angle = 0;          // the copy's \frz
-    QByteArray opening;        // the glyphs' scale and shear
-    double posX = 0, posY = 0; // the copy's \pos, when the line has one
+    double angle = 0;                  // the copy's \frz
+    double scaleX = 100, scaleY = 100; // the copy's \fscx, \fscy
+    double outlineX = 1, outlineY = 1; // outlines follow the glyphs' scale
+    double fax = 0, fay = 0;           // the copy's shear
+    QByteArray opening;                // the glyphs' scale and shear
+    bool hasPos = false;               // the line had \pos (else one is added)
+    double posX = 0, posY = 0;         // the copy's \pos
 };
 
 // A tag's arguments: the renderer keeps at most eight.
@@ -340,10 +419,14 @@ class TagWriter
 public:
     using Resets = QHash<QByteArray, StyleReset>;
 
+    // clipToPicture: the line may leave the picture's area, which the copy's
+    // renderer would not cut it to by itself. motion: tags that open the
+    // line (a Banner or Scroll as \move).
     TagWriter(const Geometry &g, const Resets &resets, const StyleReset &lineReset,
-              const Rotation &rotation)
+              const Rotation &rotation, bool clipToPicture = false,
+              const QByteArray &motion = QByteArray())
         : geometry(g), styleResets(resets), lineStyleReset(lineReset), current(lineReset),
-          lineRotation(rotation)
+          lineRotation(rotation), pictureClip(clipToPicture), motionTags(motion)
     {
     }
 
@@ -354,9 +437,17 @@ public:
         const char *p = text.b;
         // The style's reset tags open the line, inside its first block if it
         // begins with one.
-        const QByteArray opening = lineStyleReset.empty() && lineRotation.opening.isEmpty()
-                                       ? QByteArray()
-                                       : lineStyleReset.all() + lineRotation.opening;
+        QByteArray opening = lineStyleReset.empty() && lineRotation.opening.isEmpty()
+                                 ? QByteArray()
+                                 : lineStyleReset.all() + lineRotation.opening;
+        opening += motionTags;
+        if (pictureClip) {
+            // A vector clip of the line's own applies besides this one.
+            opening += "\\clip(" + QByteArray::number(geometry.pictureX0) + ',' +
+                       QByteArray::number(geometry.pictureY0) + ',' +
+                       QByteArray::number(geometry.pictureX1) + ',' +
+                       QByteArray::number(geometry.pictureY1) + ')';
+        }
         const bool opensWithBlock =
             p < text.e && *p == '{' && std::memchr(p, '}', size_t(text.e - p));
         if (!opening.isEmpty() && !opensWithBlock) {
@@ -497,8 +588,12 @@ private:
         }
     }
 
-    void clip(const Arguments &args, int count)
+    void clip(const Arguments &args, int count, bool inverse, bool nested)
     {
+        if (count == 4 && geometry.bordered) {
+            pictureRectangle(args, inverse, nested);
+            return;
+        }
         if (count == 4) {
             for (int i = 0; i < 4; ++i)
                 clipCorner(args[i], i % 2 == 0);
@@ -516,15 +611,50 @@ private:
                 geometry.top * unit * geometry.ry);
     }
 
+    // A rectangle on a picture between bars: the renderer cuts the original's
+    // to the picture. An inverse one of a line that the copy clips to the
+    // picture becomes a drawing, so that both clips apply.
+    void pictureRectangle(const Arguments &args, bool inverse, bool nested)
+    {
+        int r[4];
+        for (int i = 0; i < 4; ++i) {
+            int v = 0;
+            const char *end = nullptr;
+            if (!readInt(args[i].b, args[i].e, &v, &end))
+                return;
+            const bool x = i % 2 == 0;
+            const double mapped =
+                (v + (x ? geometry.left : geometry.top)) * (x ? geometry.rx : geometry.ry);
+            r[i] = roundedInt(qBound<double>(x ? geometry.pictureX0 : geometry.pictureY0, mapped,
+                                             x ? geometry.pictureX1 : geometry.pictureY1));
+        }
+        copyTo(args[0].b);
+        if (inverse && pictureClip && !nested) {
+            *out += "m " + QByteArray::number(r[0]) + ' ' + QByteArray::number(r[1]) + " l " +
+                    QByteArray::number(r[2]) + ' ' + QByteArray::number(r[1]) + ' ' +
+                    QByteArray::number(r[2]) + ' ' + QByteArray::number(r[3]) + ' ' +
+                    QByteArray::number(r[0]) + ' ' + QByteArray::number(r[3]);
+        } else {
+            for (int i = 0; i < 4; ++i) {
+                if (i)
+                    *out += ',';
+                *out += QByteArray::number(r[i]);
+            }
+        }
+        done = args[3].e;
+    }
+
     // \bord/\shad: one value for both directions, split when they differ.
     void border(const char *tagStart, const char *tagEnd, Span arg, bool outline)
     {
         double v = 0;
         const char *end = nullptr;
-        const double bx = geometry.borderX(), by = geometry.borderY();
+        const double bx = outline ? geometry.outlineX() : geometry.borderX(),
+                     by = outline ? geometry.outlineY() : geometry.borderY();
+        const bool split = outline ? geometry.splitOutlines() : geometry.splitBorders();
         if (!readNumber(arg.b, arg.e, &v, &end))
             return;
-        if (!geometry.splitBorders() || !(std::abs(v * qMax(bx, by)) <= kAbsurd)) {
+        if (!split || !(std::abs(v * qMax(bx, by)) <= kAbsurd)) {
             scaleArgument(arg, by);
             return;
         }
@@ -560,7 +690,9 @@ private:
         Reset,
         Shad,
         Pbo,
-        P
+        P,
+        Fax,
+        Fay
     };
 
     // The renderer tries the names in this order, each as a prefix of what
@@ -576,7 +708,7 @@ private:
         };
         static const Name kNames[] = {{"xbord", Tag::XBord, false}, {"ybord", Tag::YBord, false},
                                       {"xshad", Tag::XShad, false}, {"yshad", Tag::YShad, false},
-                                      {"fax", Tag::Other, false},   {"fay", Tag::Other, false},
+                                      {"fax", Tag::Fax, false},     {"fay", Tag::Fay, false},
                                       {"iclip", Tag::IClip, true},  {"blur", Tag::Blur, false},
                                       {"fscx", Tag::Fscx, false},   {"fscy", Tag::Fscy, false},
                                       {"fsc", Tag::Fsc, false},     {"fsp", Tag::Fsp, false},
@@ -678,7 +810,8 @@ private:
             case Tag::XBord:
             case Tag::XShad:
                 if (count)
-                    scaleArgument(first, geometry.borderX());
+                    scaleArgument(first,
+                                  tag == Tag::XBord ? geometry.outlineX() : geometry.borderX());
                 else
                     // Back to the style's, whose x part is a tag of its own.
                     insert(q, tag == Tag::XBord ? current.xbord : current.xshad);
@@ -686,7 +819,8 @@ private:
             case Tag::YBord:
             case Tag::YShad:
                 if (count)
-                    scaleArgument(first, geometry.borderY());
+                    scaleArgument(first,
+                                  tag == Tag::YBord ? geometry.outlineY() : geometry.borderY());
                 break;
             case Tag::Bord:
             case Tag::Shad:
@@ -697,14 +831,17 @@ private:
                 break;
             case Tag::IClip:
             case Tag::Clip:
-                clip(args, count);
+                clip(args, count, tag == Tag::IClip, nested);
                 break;
             case Tag::Blur:
                 if (count)
                     scaleArgument(first, geometry.blur);
                 break;
             case Tag::Fscx:
-                if (count) {
+                if (count && lineRotation.active) {
+                    // The line's scale is part of the copy's scale and shear.
+                    replaceArgument(first, lineRotation.scaleX);
+                } else if (count) {
                     scaleArgument(first, geometry.textX);
                 } else if (!current.fscx.isEmpty()) {
                     // Back to the style's, which is the picture's stretch.
@@ -784,6 +921,15 @@ private:
                 break;
             }
             case Tag::Fscy:
+                if (count && lineRotation.active)
+                    replaceArgument(first, lineRotation.scaleY);
+                break;
+            case Tag::Fax:
+            case Tag::Fay:
+                // A turned line's shear is the copy's.
+                if (count && lineRotation.active)
+                    replaceArgument(first, tag == Tag::Fax ? lineRotation.fax : lineRotation.fay);
+                break;
             case Tag::Other:
                 break;
             }
@@ -820,10 +966,34 @@ private:
     const StyleReset &lineStyleReset;
     StyleReset current;
     const Rotation &lineRotation;
+    const bool pictureClip;
+    const QByteArray &motionTags;
     QByteArray *out = nullptr;
     const char *done = nullptr;
     int drawingLevel = 0;
 };
+
+// An event's time as the renderer reads it, h:mm:ss.cc, in ms; -1 if none.
+long long eventTime(Span field)
+{
+    long long part[4] = {0, 0, 0, 0};
+    const char *p = field.b;
+    for (int i = 0; i < 4; ++i) {
+        const char *q = p;
+        while (q < field.e && isBlank(*q))
+            ++q;
+        if (!leadingInt(Span{q, field.e}, &part[i]))
+            return -1;
+        while (q < field.e && (isBlank(*q) || *q == '+' || *q == '-'))
+            ++q;
+        while (q < field.e && *q >= '0' && *q <= '9')
+            ++q;
+        if (i < 3 && (q == field.e || *q != (i < 2 ? ':' : '.')))
+            return -1;
+        p = q + 1;
+    }
+    return ((part[0] * 60 + part[1]) * 60 + part[2]) * 1000 + part[3] * 10;
+}
 
 // The renderer's default PlayRes when a script names only one or neither.
 QSize resolvedPlayRes(int x, int y)
@@ -1057,6 +1227,7 @@ public:
     int playResX = 0, playResY = 0, layoutResX = 0, layoutResY = 0;
     bool scaledBorders = false;
     bool playResXLine = false, playResYLine = false;
+    int wrapStyle = 0;
 
 private:
     bool header(Span t)
@@ -1102,9 +1273,11 @@ private:
         } else if (key(t, "ScriptType", &value)) {
             flags |= kScriptType;
             scriptType(value);
-        } else if (key(t, "Timer", &value) || key(t, "WrapStyle", &value) ||
-                   key(t, "Kerning", &value) || key(t, "YCbCr Matrix", &value) ||
-                   key(t, "Language", &value)) {
+        } else if (key(t, "WrapStyle", &value)) {
+            flags |= kOther;
+            wrapStyle = headerInt(value);
+        } else if (key(t, "Timer", &value) || key(t, "Kerning", &value) ||
+                   key(t, "YCbCr Matrix", &value) || key(t, "Language", &value)) {
             flags |= kOther;
         } else if (t.startsWith("; Script generated by FFmpeg/Lavc")) {
             flags |= kByFfmpeg;
@@ -1224,6 +1397,7 @@ private:
         layoutResY = header.layoutResY;
         playResXLine = header.playResXLine;
         playResYLine = header.playResYLine;
+        wrapStyle = header.wrapStyle;
         geometry.scaledBorders = header.scaledBorders;
         decide();
         added = additions();
@@ -1293,6 +1467,7 @@ private:
         QSize video = sourceVideoSize;
         if (!video.isValid() || video.isEmpty())
             video = hasLayoutRes ? QSize(layoutResX, layoutResY) : play;
+        videoInUse = video;
         const QRect area = modeInUse == VyrmASSResampler::AddBorders
                                ? VyrmASSResampler::pictureArea(video, targetSize)
                                : QRect(QPoint(0, 0), targetSize);
@@ -1302,6 +1477,14 @@ private:
         geometry.ry = ah / py;
         geometry.left = area.x() / geometry.rx;
         geometry.top = area.y() / geometry.ry;
+        geometry.right = (targetSize.width() - area.x() - area.width()) / geometry.rx;
+        geometry.bottom = (targetSize.height() - area.y() - area.height()) / geometry.ry;
+        geometry.bordered = area != QRect(QPoint(0, 0), targetSize);
+        geometry.pictureX0 = area.x();
+        geometry.pictureY0 = area.y();
+        geometry.pictureX1 = area.x() + area.width();
+        geometry.pictureY1 = area.y() + area.height();
+
         const bool layout = layoutRes || hasLayoutRes;
         layoutSize = layout;
         // Within 1 % the picture keeps its aspect (848x480 from 1280x720).
@@ -1380,7 +1563,7 @@ private:
     {
         int count = 0;
         int name = -1, fontSize = -1, scaleX = -1, spacing = -1, outline = -1, shadow = -1,
-            marginL = -1, marginR = -1, marginV = -1, scaleY = -1, angle = -1;
+            marginL = -1, marginR = -1, marginV = -1, scaleY = -1, angle = -1, alignment = -1;
     };
 
     void styleColumns(Span fields)
@@ -1411,6 +1594,8 @@ private:
                 styleColumnIndex.marginR = i;
             else if (f.equals("MarginV"))
                 styleColumnIndex.marginV = i;
+            else if (f.equals("Alignment"))
+                styleColumnIndex.alignment = i;
         });
         styleFormatSeen = true;
     }
@@ -1424,6 +1609,20 @@ private:
         QByteArray out(line.b, int(fieldsStart - line.b));
         QByteArray name;
         StyleReset reset;
+        // The margins first: how they round depends on the alignment.
+        long long margin[3] = {0, 0, 0};
+        bool plain[3] = {false, false, false};
+        const bool legacy = reader.type == ScriptReader::Type::Ssa;
+        splitFields(fieldsStart, line.e, c.count, [&](int i, Span f) {
+            double v = 0;
+            const char *numberEnd = nullptr;
+            if (i == c.alignment && readNumber(f.b, f.e, &v, &numberEnd))
+                reset.alignment = numpadAlignment(int(qBound(-1.0, v, 99.0)), legacy);
+            for (int k = 0; k < 3; ++k)
+                if (i == (k == 0 ? c.marginL : k == 1 ? c.marginR : c.marginV))
+                    plain[k] = marginField(f, &margin[k]);
+        });
+        margins(reset, margin, plain);
         const double bx = geometry.borderX(), by = geometry.borderY();
         splitFields(fieldsStart, line.e, c.count, [&](int i, Span f) {
             if (i)
@@ -1452,6 +1651,7 @@ private:
                 name = f.trimmed().bytes();
                 out.append(f.b, f.size());
             } else if (numeric && i == c.fontSize) {
+                reset.fontSize = v;
                 scaled(out, f, v, geometry.ry);
             } else if (numeric && i == c.scaleX) {
                 reset.scaleX = v;
@@ -1459,6 +1659,7 @@ private:
             } else if (numeric && i == c.spacing) {
                 scaled(out, f, v, geometry.rx / geometry.textX);
             } else if (numeric && (i == c.outline || i == c.shadow)) {
+                (i == c.outline ? reset.outline : reset.shadow) = v;
                 scaled(out, f, v, by);
                 QByteArray x, y;
                 appendNumber(x, v * bx);
@@ -1466,13 +1667,17 @@ private:
                 if (geometry.splitBorders() && x != y && std::abs(v * bx) <= kAbsurd)
                     (i == c.outline ? reset.xbord : reset.xshad) =
                         (i == c.outline ? "\\xbord" : "\\xshad") + x;
-            } else if (i == c.marginL || i == c.marginR) {
-                scaledMargin(out, f, geometry.rx, geometry.left, false);
+            } else if (i == c.marginL || i == c.marginR || i == c.marginV) {
+                const int k = i == c.marginL ? 0 : i == c.marginR ? 1 : 2;
+                if (plain[k] && marginsChange())
+                    out += QByteArray::number(k == 0   ? reset.writtenL
+                                              : k == 1 ? reset.writtenR
+                                                       : reset.writtenV);
+                else
+                    out.append(f.b, f.size());
             } else if (numeric && (i == c.scaleY || i == c.angle)) {
                 (i == c.scaleY ? reset.scaleY : reset.angle) = v;
                 out.append(f.b, f.size());
-            } else if (i == c.marginV) {
-                scaledMargin(out, f, geometry.ry, geometry.top, false);
             } else {
                 out.append(f.b, f.size());
             }
@@ -1491,17 +1696,243 @@ private:
         write(identity ? line.bytes() : out, end);
     }
 
+    // ---- the picture's edge
+
+    // Whether a line can reach beyond the picture's area, from what it says:
+    // a box around its anchor no smaller than its text (a glyph at most as
+    // wide as the font is high, lines as high as the font), its outline and
+    // shadow. Whatever turns, grows or draws counts as leaving.
+    bool mayLeavePicture(Span text, const StyleReset &style, Span marginFields[3],
+                         Span effect) const
+    {
+        if (!effect.trimmed().empty())
+            return true;
+        double font = style.fontSize, scaleX = style.scaleX, scaleY = style.scaleY;
+        double border = std::abs(style.outline) + std::abs(style.shadow);
+        bool positioned = false, noWrap = wrapStyle == 2;
+        double anchors[2][2] = {{0, 0}, {0, 0}};
+        int points = 0;
+        int lines = 1, longest = 0, chars = 0, longestWord = 0, word = 0;
+        bool inBlock = false;
+        for (const char *p = text.b; p < text.e; ++p) {
+            const char ch = *p;
+            if (inBlock) {
+                if (ch == '}') {
+                    inBlock = false;
+                    continue;
+                }
+                if (ch != '\\')
+                    continue;
+                const Span rest{p + 1, text.e};
+                double v = 0, w = 0;
+                const char *end = nullptr;
+                if (rest.startsWith("fr") || rest.startsWith("fax") || rest.startsWith("fay") ||
+                    rest.startsWith("org") || rest.startsWith("t(") || rest.startsWith("t ") ||
+                    (rest.startsWith("p") && rest.size() > 1 && rest.b[1] >= '1' &&
+                     rest.b[1] <= '9'))
+                    return true;
+                if (rest.startsWith("fscx") || rest.startsWith("fscy")) {
+                    if (readNumber(rest.b + 4, rest.e, &v, &end))
+                        (rest.b[3] == 'x' ? scaleX : scaleY) =
+                            qMax(rest.b[3] == 'x' ? scaleX : scaleY, v);
+                } else if (rest.startsWith("fs") && !rest.startsWith("fsp")) {
+                    if (rest.size() > 2 && (rest.b[2] == '+' || rest.b[2] == '-'))
+                        font *= 2; // relative steps, generously
+                    else if (readNumber(rest.b + 2, rest.e, &v, &end))
+                        font = qMax(font, v);
+                } else if (rest.startsWith("bord") || rest.startsWith("shad") ||
+                           rest.startsWith("xbord") || rest.startsWith("ybord") ||
+                           rest.startsWith("xshad") || rest.startsWith("yshad")) {
+                    const int skip = rest.b[0] == 'x' || rest.b[0] == 'y' ? 5 : 4;
+                    if (readNumber(rest.b + skip, rest.e, &v, &end))
+                        border += std::abs(v);
+                } else if (rest.startsWith("blur") || rest.startsWith("be")) {
+                    border += 8;
+                } else if (rest.startsWith("q2")) {
+                    noWrap = true;
+                } else if (rest.startsWith("pos") || rest.startsWith("move")) {
+                    const char *name = rest.startsWith("pos") ? "pos" : "move";
+                    if (!pair(rest, name, &v, &w) && !std::strcmp(name, "pos"))
+                        return true;
+                    if (!std::strcmp(name, "move")) {
+                        // Both ends of the way.
+                        const char *q = rest.b + 4;
+                        double m[4];
+                        int n = 0;
+                        while (n < 4 && q < rest.e && (*q == '(' || *q == ',' || isBlank(*q))) {
+                            ++q;
+                            if (readNumber(q, rest.e, &m[n], &end)) {
+                                q = end;
+                                ++n;
+                            }
+                        }
+                        if (n < 4)
+                            return true;
+                        if (points == 0) {
+                            anchors[0][0] = m[0], anchors[0][1] = m[1];
+                            anchors[1][0] = m[2], anchors[1][1] = m[3];
+                            points = 2;
+                        }
+                    } else if (points == 0) {
+                        anchors[0][0] = anchors[1][0] = v;
+                        anchors[0][1] = anchors[1][1] = w;
+                        points = 1;
+                    }
+                    positioned = true;
+                }
+                continue;
+            }
+            if (ch == '{' && std::memchr(p, '}', size_t(text.e - p))) {
+                inBlock = true;
+                continue;
+            }
+            if (ch == '\\' && p + 1 < text.e && (p[1] == 'N' || p[1] == 'n')) {
+                ++p;
+                ++lines;
+                chars = 0;
+                word = 0;
+                continue;
+            }
+            if ((uchar(ch) & 0xc0) == 0x80)
+                continue; // one character, however many bytes
+            ++chars;
+            word = ch == ' ' ? 0 : word + 1;
+            longest = qMax(longest, chars);
+            longestWord = qMax(longestWord, word);
+        }
+        if (!(std::abs(font) + std::abs(scaleX) + std::abs(scaleY) + border <= kAbsurd))
+            return true;
+        const int alignment = lineAlignment(text, style.alignment);
+        const int column = (alignment - 1) % 3, row = (alignment - 1) / 3;
+        // Source units from here on.
+        const double em = std::abs(font), width = em * std::abs(scaleX) / 100,
+                     height = em * std::abs(scaleY) / 100;
+        const double playW = targetSize.width() / geometry.rx - geometry.left - geometry.right;
+        const double playH = targetSize.height() / geometry.ry - geometry.top - geometry.bottom;
+        const auto margin = [&](int k, double own) {
+            long long m = 0;
+            return marginField(marginFields[k], &m) && m != 0 ? double(m) : own;
+        };
+        const double ml = margin(0, style.marginL), mr = margin(1, style.marginR),
+                     mv = margin(2, style.marginV);
+        const double wrapWidth = playW - ml - mr;
+        double textWidth = longest * width;
+        if (!noWrap && !positioned && longestWord * width <= wrapWidth)
+            textWidth = qMin(textWidth, wrapWidth);
+        // Wrapped lines: as many as the text could need.
+        if (!noWrap && wrapWidth > 0)
+            lines += int(std::ceil(double(longest) * width / wrapWidth));
+        const double textHeight = lines * height;
+        // Borders, shadows and blur reach out on every side.
+        const double reachX = border * geometry.borderX() / geometry.rx + 1,
+                     reachY = border * geometry.borderY() / geometry.ry + 1;
+        for (int k = 0; k < qMax(points, 1); ++k) {
+            double x = 0, y = 0;
+            if (positioned) {
+                x = anchors[k][0];
+                y = anchors[k][1];
+            } else {
+                x = column == 0 ? ml : column == 1 ? (ml + playW - mr) / 2 : playW - mr;
+                y = row == 0 ? playH - mv : row == 1 ? playH / 2 : mv;
+            }
+            const double x0 = x - textWidth * (column == 0 ? 0 : column == 1 ? 0.5 : 1) - reachX;
+            const double y0 = y - textHeight * (row == 2 ? 0 : row == 1 ? 0.5 : 1) - reachY;
+            if (x0 < 0 || y0 < 0 || x0 + textWidth + 2 * reachX > playW ||
+                y0 + textHeight + 2 * reachY > playH)
+                return true;
+        }
+        return false;
+    }
+
+    // ---- margins
+
+    bool marginsChange() const
+    {
+        return geometry.rx != 1 || geometry.ry != 1 || geometry.left != 0 || geometry.top != 0 ||
+               geometry.right != 0 || geometry.bottom != 0;
+    }
+
+    // Copy pixels: margins scale with the picture and grow by its bars;
+    // MarginV counts from the bottom bar for bottom-aligned text.
+    double exactL(double m) const { return (m + geometry.left) * geometry.rx; }
+    double exactR(double m) const { return (m + geometry.right) * geometry.rx; }
+    double exactV(double m, int alignment) const
+    {
+        return (m + (alignment <= 3 ? geometry.bottom : geometry.top)) * geometry.ry;
+    }
+
+    // A style's margins (source values, plain: an integer field) into its reset.
+    void margins(StyleReset &reset, const long long margin[3], const bool plain[3]) const
+    {
+        reset.marginL = double(margin[0]);
+        reset.marginR = double(margin[1]);
+        reset.marginV = double(margin[2]);
+        reset.exactL = exactL(reset.marginL);
+        reset.exactR = exactR(reset.marginR);
+        reset.writtenL = int(margin[0]);
+        reset.writtenR = int(margin[1]);
+        reset.writtenV = int(margin[2]);
+        if (!marginsChange() || std::abs(reset.exactL) + std::abs(reset.exactR) > kAbsurd)
+            return;
+        chooseMargins(reset.exactL, reset.exactR, (reset.alignment - 1) % 3, plain[0], plain[1],
+                      &reset.writtenL, &reset.writtenR);
+        reset.writtenL = nonZero(reset.writtenL, margin[0]);
+        reset.writtenR = nonZero(reset.writtenR, margin[1]);
+        if (plain[2] && std::abs(reset.marginV) <= kAbsurd)
+            reset.writtenV = nonZero(roundedInt(exactV(reset.marginV, reset.alignment)), margin[2]);
+    }
+
+    // A Dialogue line's margins: its own (0 is the style's), rounded with the
+    // style's as they are written; MarginV stated when the line's alignment
+    // counts it from the other bar than the style's.
+    void eventMargins(const StyleReset &style, int alignment, Span fields[3], int out[3],
+                      bool change[3]) const
+    {
+        long long m[3] = {0, 0, 0};
+        bool own[3];
+        for (int k = 0; k < 3; ++k) {
+            own[k] = marginField(fields[k], &m[k]) && m[k] != 0;
+            change[k] = false;
+        }
+        if (!marginsChange())
+            return;
+        if (own[0] || own[1]) {
+            const double el = own[0] ? exactL(double(m[0])) : style.exactL;
+            const double er = own[1] ? exactR(double(m[1])) : style.exactR;
+            int l = style.writtenL, r = style.writtenR;
+            if (std::abs(el) + std::abs(er) <= kAbsurd) {
+                chooseMargins(el, er, (alignment - 1) % 3, own[0], own[1], &l, &r);
+                out[0] = nonZero(l, m[0]);
+                out[1] = nonZero(r, m[1]);
+                change[0] = own[0];
+                change[1] = own[1];
+            }
+        }
+        if (own[2] && std::abs(double(m[2])) <= kAbsurd) {
+            out[2] = nonZero(roundedInt(exactV(double(m[2]), alignment)), m[2]);
+            change[2] = true;
+        } else if (!own[2] && (alignment <= 3) != (style.alignment <= 3) &&
+                   geometry.top != geometry.bottom && std::abs(style.marginV) <= kAbsurd) {
+            const int v = roundedInt(exactV(style.marginV, alignment));
+            if (v != style.writtenV && v != 0 && fields[2].b) {
+                out[2] = v;
+                change[2] = true;
+            }
+        }
+    }
+
     // ---- events
 
     struct EventColumns
     {
-        int count = 10, style = 3, marginL = 5, marginR = 6, marginV = 7, effect = 8, text = 9;
+        int count = 10, style = 3, marginL = 5, marginR = 6, marginV = 7, effect = 8, text = 9,
+            start = 1, end = 2;
     };
     static EventColumns defaultEvents() { return EventColumns(); }
 
     void eventFormat(Span fields)
     {
-        events = EventColumns{0, -1, -1, -1, -1, -1, -1};
+        events = EventColumns{0, -1, -1, -1, -1, -1, -1, -1, -1};
         // The text is the rest of the line from the first field so named;
         // the renderer reads no field after it.
         splitFields(fields.b, fields.e, 0, [&](int i, Span s) {
@@ -1521,12 +1952,160 @@ private:
                 events.effect = i;
             else if (f.equals("Text"))
                 events.text = i;
+            else if (f.equals("Start"))
+                events.start = i;
+            else if (f.equals("End"))
+                events.end = i;
         });
         eventFormatSeen = true;
     }
 
+    // A moving effect as the renderer runs it: Banner;delay[;left to right]
+    // and Scroll up/down;y1;y2;delay, the delay in ms per pixel of the
+    // script's video, truncated there (at least 1) and taken back to PlayRes.
+    struct Motion
+    {
+        bool banner = false, scroll = false, up = false, leftToRight = false;
+        double delay = 0;      // ms per copy pixel, as the original moves
+        double y0 = 0, y1 = 0; // Scroll's band, copy pixels
+        int written = 0;       // the copy's delay that comes nearest
+        double achieved = 1;   // ... and what the renderer makes of it
+    };
+
+    // The renderer's delay for a written one, in ms per PlayRes pixel.
+    static double effectiveDelay(long long delay, double layoutPerPlayRes)
+    {
+        return std::floor(qMax(double(delay) / layoutPerPlayRes, 1.0)) * layoutPerPlayRes;
+    }
+
+    bool motion(Span f, Motion *m) const
+    {
+        const Span t = f.trimmed();
+        m->banner = t.startsWith("Banner;");
+        m->scroll = t.startsWith("Scroll up;") || t.startsWith("Scroll down;");
+        if (!m->banner && !m->scroll)
+            return false;
+        m->up = t.startsWith("Scroll up;");
+        long long v[4] = {0, 0, 0, 0};
+        int count = 0;
+        for (const char *p = t.b; count < 4;) {
+            p = static_cast<const char *>(std::memchr(p, ';', size_t(t.e - p)));
+            if (!p)
+                break;
+            ++p;
+            leadingInt(Span{p, t.e}, &v[count++]);
+        }
+        if (count < (m->banner ? 1 : 3))
+            return false;
+        const QSize play = resolvedPlayRes(playResX, playResY);
+        const bool x = m->banner;
+        const double playRes = x ? play.width() : play.height();
+        // The original's layout: its LayoutRes, else its video.
+        const double layout = hasLayoutRes ? (x ? layoutResX : layoutResY)
+                                           : (x ? videoInUse.width() : videoInUse.height());
+        const double picture =
+            x ? geometry.pictureX1 - geometry.pictureX0 : geometry.pictureY1 - geometry.pictureY0;
+        const double copyPlayRes = x ? targetSize.width() : targetSize.height();
+        const double copyLayout = hasLayoutRes || addLayoutRes
+                                      ? (x ? newLayoutRes.width() : newLayoutRes.height())
+                                      : copyPlayRes;
+        if (!(playRes > 0 && layout > 0 && picture > 0 && copyLayout > 0))
+            return false;
+        const long long delay = x ? v[0] : v[2];
+        m->delay = effectiveDelay(delay, layout / playRes) * playRes / picture;
+        m->leftToRight = x && count >= 2 && v[1] != 0;
+        if (m->scroll) {
+            const double top = geometry.pictureY0, ry = geometry.ry;
+            m->y0 = top + double(qMin(v[0], v[1])) * ry;
+            m->y1 = top + double(qMax(v[0], v[1])) * ry;
+        }
+        // The written delay whose effect comes nearest to the original's.
+        const double unit = copyLayout / copyPlayRes;
+        const long long k = qMax<long long>(1, std::llround(m->delay / unit));
+        long long best = 1;
+        double error = HUGE_VAL;
+        for (long long d = qMax<long long>(1, std::llround(k * unit) - 2);
+             d <= std::llround(k * unit) + 2; ++d) {
+            const double e = std::abs(effectiveDelay(d, unit) - m->delay);
+            if (e < error - 1e-12) {
+                error = e;
+                best = d;
+            }
+        }
+        m->written = int(qBound<long long>(1, best, INT_MAX));
+        m->achieved = effectiveDelay(best, unit);
+        return true;
+    }
+
+    // The tags that move a line as its Banner or Scroll would, in the picture;
+    // empty when the line positions itself (or, scrolling, clips itself) or
+    // a Banner breaks lines. The renderer puts a Banner's text on one line
+    // from the picture's right edge (its left edge, left to right) at the
+    // height its alignment and MarginV give, and a Scroll's from the band's
+    // bottom (its top, scrolling down) where the margins put it.
+    QByteArray motionTags(Span text, const StyleReset &style, const Motion &m, double duration,
+                          Span marginL, Span marginR, Span marginV) const
+    {
+        for (const char *p = text.b; p + 1 < text.e; ++p) {
+            if (*p != '\\')
+                continue;
+            const Span rest{p + 1, text.e};
+            if (rest.startsWith("pos") || rest.startsWith("move") ||
+                (m.scroll && (rest.startsWith("clip") || rest.startsWith("iclip"))) ||
+                (m.banner && (rest.startsWith("N") || rest.startsWith("n"))))
+                return QByteArray();
+        }
+        const auto margin = [](Span field, double own) {
+            long long v = 0;
+            return marginField(field, &v) && v != 0 ? double(v) : own;
+        };
+        const double ml = margin(marginL, style.marginL) * geometry.rx,
+                     mr = margin(marginR, style.marginR) * geometry.rx,
+                     mv = margin(marginV, style.marginV) * geometry.ry;
+        const double x0 = geometry.pictureX0, x1 = geometry.pictureX1, y0 = geometry.pictureY0,
+                     y1 = geometry.pictureY1;
+        const int alignment = lineAlignment(text, style.alignment);
+        const int column = (alignment - 1) % 3, row = (alignment - 1) / 3;
+        const double way = duration / m.delay;
+        int an = 0;
+        double from[2] = {0, 0}, to[2] = {0, 0};
+        QByteArray tags;
+        if (m.banner) {
+            an = row * 3 + (m.leftToRight ? 3 : 1);
+            from[0] = m.leftToRight ? x0 : x1;
+            to[0] = from[0] + (m.leftToRight ? way : -way);
+            from[1] = to[1] = row == 0 ? y1 - mv : row == 1 ? (y0 + y1) / 2 : y0 + mv;
+        } else {
+            an = (m.up ? 6 : 0) + column + 1;
+            from[0] = to[0] = column == 0   ? x0 + ml
+                              : column == 1 ? (x0 + ml + x1 - mr) / 2
+                                            : x1 - mr;
+            from[1] = m.up ? m.y1 : m.y0;
+            to[1] = from[1] + (m.up ? -way : way);
+        }
+        if (!(std::abs(from[0]) + std::abs(from[1]) + std::abs(to[0]) + std::abs(to[1]) <= kAbsurd))
+            return QByteArray();
+        tags = "\\an" + QByteArray::number(an);
+        if (m.banner)
+            tags += "\\q2";
+        tags += "\\move(";
+        for (int i = 0; i < 4; ++i) {
+            if (i)
+                tags += ',';
+            appendNumber(tags, i < 2 ? from[i] : to[i - 2]);
+        }
+        tags += ')';
+        if (m.scroll) {
+            tags += "\\clip(" + QByteArray::number(int(x0)) + ',' +
+                    QByteArray::number(roundedInt(qMax(m.y0, y0))) + ',' +
+                    QByteArray::number(int(x1)) + ',' +
+                    QByteArray::number(roundedInt(qMin(m.y1, y1))) + ')';
+        }
+        return tags;
+    }
+
     // Banner;delay and Scroll up/down;y1;y2;delay: delays are per PlayRes pixel.
-    void effect(QByteArray &out, Span f)
+    void effect(QByteArray &out, Span f, const Motion &m)
     {
         const Span t = f.trimmed();
         const bool banner = t.startsWith("Banner;");
@@ -1546,7 +2125,9 @@ private:
             const bool isInt = leadingInt(part, &v);
             const bool delay = banner ? index == 0 : index == 2;
             const bool y = scroll && index < 2;
-            if (isInt && delay && v > 0) {
+            if (isInt && delay && m.written > 0) {
+                out += QByteArray::number(m.written);
+            } else if (isInt && delay && v > 0) {
                 out += QByteArray::number(
                     qMax(1, roundedInt(v / (banner ? geometry.rx : geometry.ry))));
             } else if (isInt && y) {
@@ -1607,7 +2188,9 @@ private:
         }
         const StyleReset &lineReset = *lastReset;
         // Most lines hold nothing to change and are copied as they are.
-        if (lineReset.empty() && (layoutSize || geometry.textX == 1) && !needsWork(fields, c)) {
+        // (With bars of unequal height a line's own alignment can need its MarginV.)
+        if (lineReset.empty() && (layoutSize || geometry.textX == 1) &&
+            geometry.top == geometry.bottom && !needsWork(fields, c)) {
             write(line, end);
             return;
         }
@@ -1615,19 +2198,61 @@ private:
         QByteArray &out = currentLine;
         out.clear();
         out.append(line.b, int(fieldsStart - line.b));
+        const Span none;
+        Span marginFields[3] = {c.marginL >= 0 ? fields[c.marginL] : none,
+                                c.marginR >= 0 ? fields[c.marginR] : none,
+                                c.marginV >= 0 ? fields[c.marginV] : none};
+        // Banner and Scroll as \move where they would move across the bars,
+        // or where no whole delay keeps them within half a pixel of the
+        // original's way.
+        Motion m;
+        double duration = -1;
+        if (c.start >= 0 && c.end >= 0) {
+            const long long a = eventTime(fields[c.start]), b = eventTime(fields[c.end]);
+            if (a >= 0 && b >= a)
+                duration = double(b - a);
+        }
+        const bool hasMotion = c.effect >= 0 && motion(fields[c.effect], &m);
+        const QByteArray moving = hasMotion && duration > 0 &&
+                                          (geometry.bordered || std::abs(duration / m.achieved -
+                                                                         duration / m.delay) > 0.5)
+                                      ? motionTags(fields[c.text], lineReset, m, duration,
+                                                   c.marginL >= 0 ? fields[c.marginL] : none,
+                                                   c.marginR >= 0 ? fields[c.marginR] : none,
+                                                   c.marginV >= 0 ? fields[c.marginV] : none)
+                                      : QByteArray();
+        int margin[3] = {0, 0, 0};
+        bool marginChanged[3];
+        eventMargins(lineReset, lineAlignment(fields[c.text], lineReset.alignment), marginFields,
+                     margin, marginChanged);
         for (int i = 0; i < c.count; ++i) {
             if (i)
                 out += ',';
             const Span f = fields[i];
-            if (i == c.marginL || i == c.marginR)
-                scaledMargin(out, f, geometry.rx, geometry.left, true);
-            else if (i == c.marginV)
-                scaledMargin(out, f, geometry.ry, geometry.top, true);
-            else if (i == c.effect)
-                effect(out, f);
-            else if (i == c.text) {
-                const Rotation turn = rotation(f, lineReset);
-                TagWriter(geometry, styleResets, lineReset, turn).text(out, f);
+            if (i == c.marginL || i == c.marginR || i == c.marginV) {
+                const int k = i == c.marginL ? 0 : i == c.marginR ? 1 : 2;
+                if (marginChanged[k])
+                    out += QByteArray::number(margin[k]);
+                else
+                    out.append(f.b, f.size());
+            } else if (i == c.effect) {
+                // A motion that became the line's \move leaves the field empty.
+                if (moving.isEmpty() && hasMotion)
+                    effect(out, f, m);
+                else if (moving.isEmpty())
+                    out.append(f.b, f.size());
+            } else if (i == c.text) {
+                const Rotation turn =
+                    rotation(f, lineReset, marginFields[0], marginFields[1], marginFields[2]);
+                Geometry lineGeometry = geometry;
+                lineGeometry.outlineScaleX = turn.outlineX;
+                lineGeometry.outlineScaleY = turn.outlineY;
+                // A Banner enters from the bar; a Scroll's \move brings its band's clip.
+                const bool clipped =
+                    geometry.bordered && !(m.scroll && !moving.isEmpty()) &&
+                    (hasMotion || mayLeavePicture(f, lineReset, marginFields,
+                                                  c.effect >= 0 ? fields[c.effect] : none));
+                TagWriter(lineGeometry, styleResets, lineReset, turn, clipped, moving).text(out, f);
             } else
                 out.append(f.b, f.size());
         }
@@ -1697,29 +2322,74 @@ private:
     }
 
     // Explicit values on a stretched picture: the rotation of a line that
-    // keeps one angle and no other transform of its glyphs.
-    Rotation rotation(Span text, const StyleReset &style) const
+    // keeps one angle. The renderer maps a glyph's point o to
+    // anchor + P R(a) S o, where S is the line's scale, R(a) its rotation and
+    // P = diag(f, 1) the picture's stretch; the copy draws R(b) S' H o with
+    // a shear H, so P R(a) S is split into a rotation times a triangle.
+    // Left-aligned text takes the lower triangle (\fay, exact for every
+    // line of it: the renderer shears the baseline from the line's start);
+    // other text the upper one (\fax), which the renderer applies to each
+    // glyph about the line's top instead of about the centre of rotation:
+    // for one line an offset of the shear times the distance from the top to
+    // that centre (half the font size for a middle, all of it for a bottom
+    // alignment), which the anchor makes good. Shadows move the renderer's
+    // centre of rotation; the anchor makes that good as well.
+    Rotation rotation(Span text, const StyleReset &style, Span marginL, Span marginR,
+                      Span marginV) const
     {
         if (layoutSize || geometry.textX == 1)
             return Rotation();
         double angle = style.angle;
-        int angles = 0;
+        double scale[2] = {style.scaleX, style.scaleY};
+        double fontSize = style.fontSize;
+        double shadow[2] = {style.shadow, style.shadow};
+        int alignment = 0;
+        int angles = 0, scales[2] = {0, 0}, shears = 0;
+        double shear = 0; // the line's own \fax
+        bool drawing = false;
         bool hasPos = false, hasOrg = false;
         double pos[2] = {0, 0}, org[2] = {0, 0};
         for (const char *p = text.b; p < text.e; ++p) {
             if (*p != '\\')
                 continue;
             const Span rest{p + 1, text.e};
-            if (rest.startsWith("frx") || rest.startsWith("fry") || rest.startsWith("fax") ||
-                rest.startsWith("fay") || rest.startsWith("fsc") || rest.startsWith("move") ||
-                rest.startsWith("t") || rest.startsWith("r"))
+            const char *end = nullptr;
+            double v = 0;
+            if (rest.startsWith("fax")) {
+                if (!readNumber(rest.b + 3, rest.e, &shear, &end) || shears++)
+                    return Rotation();
+                continue;
+            }
+            if (rest.startsWith("frx") || rest.startsWith("fry") || rest.startsWith("fay") ||
+                rest.startsWith("move") || rest.startsWith("t") || rest.startsWith("r"))
                 return Rotation();
+            if (rest.startsWith("p") && rest.size() > 1 && rest.b[1] >= '1' && rest.b[1] <= '9')
+                drawing = true;
             if (rest.startsWith("fr")) {
                 const char *name = rest.b + (rest.startsWith("frz") ? 3 : 2);
-                const char *end = nullptr;
                 if (!readNumber(name, rest.e, &angle, &end))
                     return Rotation();
                 ++angles;
+            } else if (rest.startsWith("fscx") || rest.startsWith("fscy")) {
+                const int axis = rest.b[3] == 'x' ? 0 : 1;
+                if (!readNumber(rest.b + 4, rest.e, &scale[axis], &end) || scales[axis]++)
+                    return Rotation();
+            } else if (rest.startsWith("fsp")) {
+                continue;
+            } else if (rest.startsWith("fs")) {
+                if (readNumber(rest.b + 2, rest.e, &v, &end) && *(rest.b + 2) != '+' &&
+                    *(rest.b + 2) != '-')
+                    fontSize = v;
+            } else if (rest.startsWith("xshad") || rest.startsWith("yshad")) {
+                if (readNumber(rest.b + 5, rest.e, &v, &end))
+                    shadow[rest.b[0] == 'x' ? 0 : 1] = v;
+            } else if (rest.startsWith("shad")) {
+                if (readNumber(rest.b + 4, rest.e, &v, &end))
+                    shadow[0] = shadow[1] = v;
+            } else if (rest.startsWith("an") || rest.startsWith("a")) {
+                const bool numpad = rest.startsWith("an");
+                if (!alignment && readNumber(rest.b + (numpad ? 2 : 1), rest.e, &v, &end))
+                    alignment = numpadAlignment(int(v), !numpad);
             } else if (rest.startsWith("pos")) {
                 if (hasPos || !pair(rest, "pos", &pos[0], &pos[1]))
                     return Rotation();
@@ -1730,43 +2400,138 @@ private:
                 hasOrg = true;
             }
         }
+        if (!alignment)
+            alignment = style.alignment;
         if (angles > 1 || (hasOrg && !hasPos) || std::fmod(angle, 360) == 0 ||
-            !(std::abs(pos[0]) + std::abs(pos[1]) + std::abs(org[0]) + std::abs(org[1]) <= kAbsurd))
+            !(std::abs(pos[0]) + std::abs(pos[1]) + std::abs(org[0]) + std::abs(org[1]) +
+                  std::abs(scale[0]) + std::abs(scale[1]) + std::abs(fontSize) <=
+              kAbsurd) ||
+            scale[0] <= 0 || scale[1] <= 0)
             return Rotation();
         const double f = geometry.textX;
         const double a = angle * M_PI / 180, c = std::cos(a), s = std::sin(a);
-        // The stretch after the rotation, diag(f, 1) R(a) = R(b) [[u, v], [0, w]].
-        const double u = std::hypot(f * c, s);
-        const double w = f / u;
-        const double v = (f * f - 1) * c * s / u;
-        const double b = std::atan2(s, f * c);
+        const double sx = scale[0] / 100, sy = scale[1] / 100;
+        // M = P R(a) S H, with the renderer's R(a) = [[c, s], [-s, c]] (y down)
+        // and the line's own shear H = [[1, fax], [0, 1]].
+        const double k = sx * shear;
+        const double m11 = f * c * sx, m12 = f * (c * k + s * sy), m21 = -s * sx,
+                     m22 = c * sy - s * k;
+        const bool left = alignment % 3 == 1;
+        // A drawing's top is not the font's: only the shear that needs none.
+        if (drawing && !left)
+            return Rotation();
+        double b = 0, n11 = 0, n12 = 0, n21 = 0, n22 = 0;
+        if (left) {
+            // M = R(b) [[n11, 0], [n21, n22]]: R(b)'s second column is M's, normed.
+            n22 = std::hypot(m12, m22);
+            b = std::atan2(m12, m22);
+            const double cb = m22 / n22, sb = m12 / n22;
+            n11 = cb * m11 - sb * m21;
+            n21 = sb * m11 + cb * m21;
+        } else {
+            // M = R(b) [[n11, n12], [0, n22]]: R(b)'s first column is M's, normed.
+            n11 = std::hypot(m11, m21);
+            b = std::atan2(-m21, m11);
+            const double cb = m11 / n11, sb = -m21 / n11;
+            n12 = cb * m12 - sb * m22;
+            n22 = sb * m12 + cb * m22;
+        }
+        if (!(n11 > 0 && n22 > 0))
+            return Rotation();
         Rotation r;
         r.active = true;
         r.angle = angle + std::remainder(b * 180 / M_PI - angle, 360);
-        // \fax shears the scaled glyph: x + fax * y.
-        const double k = v / w;
+        r.scaleX = 100 * n11;
+        r.scaleY = 100 * n22;
+        r.outlineX = n11 / (sx * f);
+        r.outlineY = n22 / sy;
         r.opening = "\\fscx";
-        appendNumber(r.opening, style.scaleX * u);
+        appendNumber(r.opening, r.scaleX);
         r.opening += "\\fscy";
-        appendNumber(r.opening, style.scaleY * w);
-        r.opening += "\\fax";
-        appendNumber(r.opening, k);
+        appendNumber(r.opening, r.scaleY);
+        r.fax = left ? 0 : n12 / n11;
+        r.fay = left ? n21 / n22 : 0;
+        r.opening += left ? "\\fay" : "\\fax";
+        appendNumber(r.opening, left ? r.fay : r.fax);
+        if (left && shears)
+            r.opening += "\\fax0";
         if (angles == 0) {
             r.opening += "\\frz";
             appendNumber(r.opening, r.angle);
         }
+        // Outlines follow the copy's scale of the glyphs.
+        if (style.outline != 0) {
+            r.opening += "\\xbord";
+            appendNumber(r.opening, style.outline * geometry.borderX() * r.outlineX);
+            r.opening += "\\ybord";
+            appendNumber(r.opening, style.outline * geometry.borderY() * r.outlineY);
+        }
+
+        // The anchor: the line's \pos, or where its alignment and margins put it.
+        const int row = (alignment - 1) / 3;
+        double px = 0, py = 0;
         if (hasPos) {
-            const double px = (pos[0] + geometry.left) * geometry.rx,
-                         py = (pos[1] + geometry.top) * geometry.ry;
-            const double ox = hasOrg ? (org[0] + geometry.left) * geometry.rx : px;
-            const double oy = hasOrg ? (org[1] + geometry.top) * geometry.ry : py;
-            // The anchor's offset from the origin: unstretched, rotated,
-            // stretched, and turned back by the copy's rotation.
-            const double x1 = (px - ox) / f, y1 = py - oy;
-            const double x2 = f * (c * x1 + s * y1), y2 = -s * x1 + c * y1;
-            const double cb = std::cos(b), sb = std::sin(b);
-            r.posX = ox + cb * x2 - sb * y2;
-            r.posY = oy + sb * x2 + cb * y2;
+            px = (pos[0] + geometry.left) * geometry.rx;
+            py = (pos[1] + geometry.top) * geometry.ry;
+        } else {
+            const auto margin = [](Span field, double own) {
+                long long m = 0;
+                return leadingInt(field, &m) && m != 0 ? double(m) : own;
+            };
+            const double ml = margin(marginL, style.marginL) * geometry.rx,
+                         mr = margin(marginR, style.marginR) * geometry.rx,
+                         mv = margin(marginV, style.marginV) * geometry.ry;
+            const double w = targetSize.width(), h = targetSize.height();
+            const int column = (alignment - 1) % 3;
+            px = column == 0 ? ml : column == 1 ? (ml + w - mr) / 2 : w - mr;
+            py = row == 0 ? h - mv : row == 1 ? h / 2 : mv;
+        }
+        const double ox = hasOrg ? (org[0] + geometry.left) * geometry.rx : px;
+        const double oy = hasOrg ? (org[1] + geometry.top) * geometry.ry : py;
+        // Q = P R(a) P^-1 maps the original's offsets from its centre.
+        const auto q = [&](double x, double y, double *qx, double *qy) {
+            *qx = f * (c * x / f + s * y);
+            *qy = -s * x / f + c * y;
+        };
+        const double cb = std::cos(b), sb = std::sin(b);
+        // R(b) and its inverse.
+        const auto turn = [&](double x, double y, double *tx, double *ty) {
+            *tx = cb * x + sb * y;
+            *ty = -sb * x + cb * y;
+        };
+        const auto back = [&](double x, double y, double *tx, double *ty) {
+            *tx = cb * x - sb * y;
+            *ty = sb * x + cb * y;
+        };
+        // From the line's top to its anchor, in font pixels.
+        const double depth = (row == 0 ? 1 : row == 1 ? 0.5 : 0) * fontSize * geometry.ry;
+        const double shx = shadow[0] * geometry.borderX(), shy = shadow[1] * geometry.borderY();
+        double qsx = 0, qsy = 0;
+        q(shx, shy, &qsx, &qsy);
+        // The line's own shear about its top, stretched and rotated.
+        qsx += f * c * k * depth;
+        qsy += -s * k * depth;
+        if (hasOrg) {
+            // pos' = org + R(b)^-1 (Q (pos - org) + Q sh) - sh - (ascent, 0)
+            double qx = 0, qy = 0, x = 0, y = 0;
+            q(px - ox, py - oy, &qx, &qy);
+            back(qx + qsx, qy + qsy, &x, &y);
+            r.posX = ox + x - shx - (left ? 0 : n12 * depth);
+            r.posY = oy + y - shy;
+        } else {
+            // pos' = pos + Q sh - R(b) (sh + (ascent, 0))
+            double x = 0, y = 0;
+            turn(shx + (left ? 0 : n12 * depth), shy, &x, &y);
+            r.posX = px + qsx - x;
+            r.posY = py + qsy - y;
+        }
+        r.hasPos = hasPos;
+        if (!hasPos) {
+            r.opening += "\\pos(";
+            appendNumber(r.opening, r.posX);
+            r.opening += ',';
+            appendNumber(r.opening, r.posY);
+            r.opening += ')';
         }
         return r;
     }
@@ -1783,6 +2548,7 @@ private:
     // From the first pass: the header's last values, and where lines go.
     int playResX = 0, playResY = 0, layoutResX = 0, layoutResY = 0;
     bool playResXLine = false, playResYLine = false;
+    int wrapStyle = 0;
     const char *firstEnd = nullptr;
     qint64 infoHeader = -1;  // the first [Script Info]
     qint64 firstHeader = -1; // the first section header, when none is that
@@ -1794,6 +2560,7 @@ private:
     bool addLayoutRes = false;
     bool layoutSize = false;
     QSize newLayoutRes;
+    QSize videoInUse;
     Geometry geometry;
 
     bool styleFormatSeen = false;

@@ -173,6 +173,8 @@ void TestAssResample::golden_data()
     row("tags.ass", "960x720-stretch-explicit", QSize(960, 720), false, false);
     row("tags.ass", "854x480-layoutres", QSize(854, 480), false, true);
     row("tags.ass", "960x720-borders", QSize(960, 720), true, true);
+    // Bars of 112 and 113 pixels: margins count from their own.
+    row("tags.ass", "1280x945-borders", QSize(1280, 945), true, false);
     row("ssa-only-playresy.ssa", "1280x720-stretch-explicit", QSize(1280, 720), false, false);
     row("has-layoutres.ass", "1280x720-layoutres", QSize(1280, 720), false, true);
     row("has-layoutres.ass", "960x720-borders", QSize(960, 720), true, true);
@@ -250,8 +252,20 @@ void TestAssResample::thereAndBack()
     QVERIFY(resample(b, back, Request{QSize(1280, 720), there, false, false}));
     const QList<QByteArray> want = script.split('\n');
     const QList<QByteArray> got = readFile(back).split('\n');
+    const QList<QByteArray> between = readFile(b).split('\n');
     QCOMPARE(got.size(), want.size());
+    QCOMPARE(between.size(), want.size());
     for (int i = 0; i < want.size(); ++i) {
+        // A Banner or Scroll whose speed no whole delay gives moves by \move
+        // in the copy: the same text, its effect gone.
+        const bool moved = (want.at(i).contains(",Banner;") || want.at(i).contains(",Scroll ")) &&
+                           between.at(i).contains("\\move(") &&
+                           !between.at(i).contains("Banner;") && !between.at(i).contains("Scroll ");
+        if (moved) {
+            QCOMPARE(got.at(i).mid(got.at(i).lastIndexOf('}') + 1),
+                     want.at(i).mid(want.at(i).lastIndexOf(',') + 1));
+            continue;
+        }
         QList<double> a, c;
         QByteArrayList wa, wc;
         splitNumbers(want.at(i), &a, &wa);
