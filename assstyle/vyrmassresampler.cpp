@@ -407,7 +407,7 @@ bool readInt(const char *b, const char *e, int *value, const char **end)
         v = qMin<long long>(v * 10 + (*p - '0'), qint64(INT_MAX) + 1);
         ++p;
     }
-    *value = int(qBound<long long>(INT_MIN, negative ? -v : v, INT_MAX));
+    *value = int(std::clamp<long long>(negative ? -v : v, INT_MIN, INT_MAX));
     *end = p;
     return true;
 }
@@ -582,7 +582,7 @@ private:
                 p = end;
                 continue;
             }
-            command = command || std::strchr("mnlbqs", *p);
+            command = command || (*p && std::strchr("mnlbqs", *p));
             coordinate = 0;
             ++p;
         }
@@ -2032,7 +2032,7 @@ private:
                 best = d;
             }
         }
-        m->written = int(qBound<long long>(1, best, INT_MAX));
+        m->written = int(std::clamp<long long>(best, 1, INT_MAX));
         m->achieved = effectiveDelay(best, unit);
         return true;
     }

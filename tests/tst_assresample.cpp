@@ -534,8 +534,9 @@ void TestAssResample::deepNestingTakesLinearTime()
     const qint64 deep = resampleTime(nested, &nestedCopy);
     const qint64 flat = resampleTime(QByteArray("\\t(\\fs10)").repeated(depth * 4 / 7), &flatCopy);
     QVERIFY(deep >= 0 && flat >= 0);
-    QVERIFY(nestedCopy.contains(QByteArray("\\t(").repeated(depth) + "\\fs20" +
-                                QByteArray(")").repeated(depth) + "}x"));
+    const QByteArray scaled =
+        QByteArray("\\t(").repeated(depth) + "\\fs20" + QByteArray(")").repeated(depth) + "}x";
+    QVERIFY(nestedCopy.contains(scaled));
     QCOMPARE(flatCopy.count("\\fs20"), depth * 4 / 7);
     QVERIFY2(deep < 5 * flat + 2000,
              qPrintable(QStringLiteral("nested %1 ms, flat %2 ms").arg(deep).arg(flat)));
