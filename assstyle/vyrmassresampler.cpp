@@ -13,6 +13,7 @@
 #include <QVector>
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -247,19 +248,6 @@ void scaled(QByteArray &out, Span original, double value, double factor, double 
         return;
     }
     appendNumber(out, v);
-}
-
-// A margin field as the renderer reads it, when it is a plain integer.
-bool marginField(Span field, long long *m)
-{
-    const Span t = field.trimmed();
-    const char *p = t.b;
-    if (p < t.e && (*p == '-' || *p == '+'))
-        ++p;
-    bool digits = p < t.e;
-    for (const char *q = p; q < t.e; ++q)
-        digits = digits && *q >= '0' && *q <= '9';
-    return digits && leadingInt(t, m);
 }
 
 // Whole-pixel left and right margins for exact ones (copy pixels). What the
@@ -1021,7 +1009,7 @@ Span lineStart(Span line)
 
 // A header value as the renderer reads an integer: decimal, or hexadecimal
 // after "&H" or "0x", wrapping around at 32 bits; 0 when it is none.
-int headerInt(Span text)
+int headerInt(Span text, bool *digits = nullptr)
 {
     const char *p = text.b;
     unsigned base = 10;
@@ -1037,6 +1025,9 @@ int headerInt(Span text)
     if (base == 16 && Span{p, text.e}.startsWith("0x", Qt::CaseInsensitive))
         p += 2;
     quint32 value = 0;
+    if (digits)
+        *digits = p < text.e && (std::isdigit(static_cast<unsigned char>(*p)) ||
+                                 (base == 16 && std::isxdigit(static_cast<unsigned char>(*p))));
     for (; p < text.e; ++p) {
         const char c = *p;
         unsigned digit = 0;
@@ -1049,6 +1040,16 @@ int headerInt(Span text)
         value = value * base + digit;
     }
     return int(value * sign);
+}
+
+// A margin field as the renderer reads it: decimal, or hexadecimal after
+// "&H" or "0x", up to its first other character ("10.5" is 10); false when
+// it holds no number.
+bool marginField(Span field, long long *m)
+{
+    bool digits = false;
+    *m = headerInt(field.trimmed(), &digits);
+    return digits;
 }
 
 // A yes/no header value as the renderer reads one: "yes" in any letter case,
