@@ -13,6 +13,7 @@
 #include <QVector>
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -61,6 +62,9 @@ struct Span
     template<size_t N>
     bool startsWith(const char (&text)[N], Qt::CaseSensitivity cs = Qt::CaseSensitive) const
     {
+        // A length the compiler knows: the comparison is inlined.
+        if (cs == Qt::CaseSensitive)
+            return size() >= int(N - 1) && std::memcmp(b, text, N - 1) == 0;
         return startsWith(text, int(N - 1), cs);
     }
     bool startsWith(const char *text, int n, Qt::CaseSensitivity cs = Qt::CaseSensitive) const
@@ -70,9 +74,10 @@ struct Span
         return cs == Qt::CaseSensitive ? std::memcmp(b, text, size_t(n)) == 0
                                        : qstrnicmp(b, text, uint(n)) == 0;
     }
-    bool equals(const char *text) const
+    // Letter case ignored.
+    template<size_t N> bool equals(const char (&text)[N]) const
     {
-        return size() == int(std::strlen(text)) && qstrnicmp(b, text, uint(size())) == 0;
+        return size() == int(N - 1) && qstrnicmp(b, text, uint(N - 1)) == 0;
     }
     QByteArray bytes() const { return QByteArray(b, size()); }
 };
@@ -245,19 +250,6 @@ void scaled(QByteArray &out, Span original, double value, double factor, double 
     appendNumber(out, v);
 }
 
-// A margin field as the renderer reads it, when it is a plain integer.
-bool marginField(Span field, long long *m)
-{
-    const Span t = field.trimmed();
-    const char *p = t.b;
-    if (p < t.e && (*p == '-' || *p == '+'))
-        ++p;
-    bool digits = p < t.e;
-    for (const char *q = p; q < t.e; ++q)
-        digits = digits && *q >= '0' && *q <= '9';
-    return digits && leadingInt(t, m);
-}
-
 // Whole-pixel left and right margins for exact ones (copy pixels). What the
 // alignment makes of them lands nearest: the left edge of left-aligned text,
 // the right edge of right-aligned text, the centre of centred text; then the
@@ -299,9 +291,14 @@ int nonZero(int v, long long m)
 template<typename Visit> void splitFields(const char *b, const char *e, int limit, Visit visit)
 {
     for (int index = 0;; ++index) {
-        const char *comma = (limit && index == limit - 1)
-                                ? nullptr
-                                : static_cast<const char *>(std::memchr(b, ',', size_t(e - b)));
+        // Fields are short: a plain loop beats a call per field.
+        const char *comma = nullptr;
+        if (!limit || index != limit - 1) {
+            const char *p = b;
+            while (p < e && *p != ',')
+                ++p;
+            comma = p < e ? p : nullptr;
+        }
         const char *end = comma ? comma : e;
         visit(index, Span{b, end});
         if (!comma)
@@ -412,7 +409,7 @@ bool readInt(const char *b, const char *e, int *value, const char **end)
         v = qMin<long long>(v * 10 + (*p - '0'), qint64(INT_MAX) + 1);
         ++p;
     }
-    *value = int(qBound<long long>(INT_MIN, negative ? -v : v, INT_MAX));
+    *value = int(std::clamp<long long>(negative ? -v : v, INT_MIN, INT_MAX));
     *end = p;
     return true;
 }
@@ -587,7 +584,7 @@ private:
                 p = end;
                 continue;
             }
-            command = command || std::strchr("mnlbqs", *p);
+            command = command || (*p && std::strchr("mnlbqs", *p));
             coordinate = 0;
             ++p;
         }
@@ -740,6 +737,8 @@ private:
                                       {"q", Tag::Other, false},     {"fe", Tag::Other, false}};
         const size_t length = size_t(nameEnd - *p);
         for (const Name &n : kNames) {
+            if (n.name[0] != **p)
+                continue;
             const size_t size = std::strlen(n.name);
             if (size <= length && !std::memcmp(*p, n.name, size)) {
                 *p += size;
@@ -1020,7 +1019,7 @@ QSize resolvedPlayRes(int x, int y)
 Span lineStart(Span line)
 {
     const char *p = line.b;
-    while (line.e - p >= 3 && !std::memcmp(p, "\xef\xbb\xbf", 3))
+    while (line.e - p >= 3 && p[0] == '\xef' && p[1] == '\xbb' && p[2] == '\xbf')
         p += 3;
     while (p < line.e && isBlank(*p))
         ++p;
@@ -1029,7 +1028,7 @@ Span lineStart(Span line)
 
 // A header value as the renderer reads an integer: decimal, or hexadecimal
 // after "&H" or "0x", wrapping around at 32 bits; 0 when it is none.
-int headerInt(Span text)
+int headerInt(Span text, bool *digits = nullptr)
 {
     const char *p = text.b;
     unsigned base = 10;
@@ -1045,6 +1044,9 @@ int headerInt(Span text)
     if (base == 16 && Span{p, text.e}.startsWith("0x", Qt::CaseInsensitive))
         p += 2;
     quint32 value = 0;
+    if (digits)
+        *digits = p < text.e && (std::isdigit(static_cast<unsigned char>(*p)) ||
+                                 (base == 16 && std::isxdigit(static_cast<unsigned char>(*p))));
     for (; p < text.e; ++p) {
         const char c = *p;
         unsigned digit = 0;
@@ -1057,6 +1059,16 @@ int headerInt(Span text)
         value = value * base + digit;
     }
     return int(value * sign);
+}
+
+// A margin field as the renderer reads it: decimal, or hexadecimal after
+// "&H" or "0x", up to its first other character ("10.5" is 10); false when
+// it holds no number.
+bool marginField(Span field, long long *m)
+{
+    bool digits = false;
+    *m = headerInt(field.trimmed(), &digits);
+    return digits;
 }
 
 // A yes/no header value as the renderer reads one: "yes" in any letter case,
@@ -1153,8 +1165,11 @@ public:
     {
         const Span t = lineStart(line);
         *rest = t;
-        if (header(t))
+        if (!t.empty() && *t.b == '[' && header(t))
             return Kind::Header;
+        // Every line below starts with one of these.
+        if (section != Section::Info && (t.empty() || (*t.b != 'F' && *t.b != 'S' && *t.b != 'D')))
+            return Kind::Other;
         switch (section) {
         case Section::Info:
             info(t);
@@ -1695,6 +1710,7 @@ private:
         while (name.startsWith('*'))
             name.remove(0, 1);
         styleResets.insert(name, reset);
+        lastReset = nullptr;
         if (name == "Default")
             defaultReset = reset;
         write(identity ? line.bytes() : out, end);
@@ -1937,7 +1953,11 @@ private:
     void eventFormat(Span fields)
     {
         events = EventColumns{0, -1, -1, -1, -1, -1, -1, -1, -1};
+        // The text is the rest of the line from the first field so named;
+        // the renderer reads no field after it.
         splitFields(fields.b, fields.e, 0, [&](int i, Span s) {
+            if (events.text >= 0)
+                return;
             const Span f = s.trimmed();
             events.count = i + 1;
             if (f.equals("Style"))
@@ -1958,14 +1978,6 @@ private:
                 events.end = i;
         });
         eventFormatSeen = true;
-        // The text is the rest of the line from its field on; fields named
-        // after it are never read.
-        if (events.text >= 0)
-            events.count = events.text + 1;
-        for (int *column : {&events.style, &events.marginL, &events.marginR, &events.marginV,
-                            &events.effect, &events.start, &events.end})
-            if (*column >= events.count)
-                *column = -1;
     }
 
     // A moving effect as the renderer runs it: Banner;delay[;left to right]
@@ -2042,7 +2054,7 @@ private:
                 best = d;
             }
         }
-        m->written = int(qBound<long long>(1, best, INT_MAX));
+        m->written = int(std::clamp<long long>(best, 1, INT_MAX));
         m->achieved = effectiveDelay(best, unit);
         return true;
     }
@@ -2166,22 +2178,37 @@ private:
         }
         const char *fieldsStart = rest.b;
         QVector<Span> &fields = currentFields;
-        fields.clear();
-        splitFields(fieldsStart, line.e, c.count, [&](int, Span f) { fields.append(f); });
+        fields.resize(c.count);
+        int fieldCount = 0;
+        splitFields(fieldsStart, line.e, c.count, [&](int i, Span f) {
+            fields[i] = f;
+            fieldCount = i + 1;
+        });
+        fields.resize(fieldCount);
         // A line with missing fields is no event; templates are code.
         if (fields.size() < c.count ||
-            (c.effect >= 0 &&
+            (c.effect >= 0 && !fields[c.effect].empty() &&
              (fields[c.effect].trimmed().startsWith("template", Qt::CaseInsensitive) ||
               fields[c.effect].trimmed().startsWith("code", Qt::CaseInsensitive)))) {
             write(line, end);
             return;
         }
         Span styleName = c.style >= 0 ? fields[c.style].trimmed() : Span();
-        if (!styleName.empty() && *styleName.b == '*')
+        // As the renderer looks a style up: without stars, "Default" in any
+        // letter case, and an unknown one is Default.
+        while (!styleName.empty() && *styleName.b == '*')
             ++styleName.b;
-        const auto found =
-            styleResets.constFind(QByteArray::fromRawData(styleName.b, styleName.size()));
-        const StyleReset &lineReset = found != styleResets.constEnd() ? *found : defaultReset;
+        if (styleName.equals("Default"))
+            styleName = spanOf("Default");
+        // Lines of one style follow each other: the last lookup is kept.
+        if (!lastReset || styleName.size() != lastStyleName.size() ||
+            (styleName.size() &&
+             std::memcmp(styleName.b, lastStyleName.constData(), size_t(styleName.size())))) {
+            lastStyleName = styleName.bytes();
+            const auto found = styleResets.constFind(lastStyleName);
+            lastReset = found != styleResets.constEnd() ? &*found : &defaultReset;
+        }
+        const StyleReset &lineReset = *lastReset;
         // Most lines hold nothing to change and are copied as they are.
         // (With bars of unequal height a line's own alignment can need its MarginV.)
         if (lineReset.empty() && (layoutSize || geometry.textX == 1) &&
@@ -2266,9 +2293,16 @@ private:
         if (c.effect >= 0 && !fields[c.effect].trimmed().empty())
             return true;
         const Span text = fields[c.text];
-        static const char *const kRewritten[] = {
-            "xbord", "ybord", "xshad", "yshad", "iclip", "fscx", "bord", "shad", "blur", "move",
-            "clip",  "fsp",   "pos",   "org",   "pbo",   "fs",   "t",    "p",    "r"};
+        struct Name
+        {
+            const char *name;
+            int size;
+        };
+        static const Name kRewritten[] = {{"xbord", 5}, {"ybord", 5}, {"xshad", 5}, {"yshad", 5},
+                                          {"iclip", 5}, {"fscx", 4},  {"bord", 4},  {"shad", 4},
+                                          {"blur", 4},  {"move", 4},  {"clip", 4},  {"fsp", 3},
+                                          {"pos", 3},   {"org", 3},   {"pbo", 3},   {"fsc", 3},
+                                          {"fs", 2},    {"t", 1},     {"p", 1},     {"r", 1}};
         for (const char *p = text.b; p < text.e; ++p) {
             p = static_cast<const char *>(std::memchr(p, '\\', size_t(text.e - p)));
             if (!p)
@@ -2280,8 +2314,8 @@ private:
             const Span rest{start, text.e};
             if (rest.empty())
                 return false;
-            for (const char *name : kRewritten)
-                if (*name == *rest.b && rest.startsWith(name, int(std::strlen(name))))
+            for (const Name &n : kRewritten)
+                if (*n.name == *rest.b && rest.startsWith(n.name, n.size))
                     return true;
         }
         return false;
@@ -2603,6 +2637,8 @@ private:
     StyleColumns styleColumnIndex;
     TagWriter::Resets styleResets;
     StyleReset defaultReset;
+    QByteArray lastStyleName;
+    const StyleReset *lastReset = nullptr;
 
     bool eventFormatSeen = false;
     EventColumns events;

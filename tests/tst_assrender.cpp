@@ -205,6 +205,14 @@ const Script kScripts[] = {
     // Bars of 106 and 107, of 160 each, none.
     {"edge-pillarbox.ass", QSize(640, 480), {QSize(853, 480), QSize(1280, 720), QSize(320, 240)}},
     {"margins-thirds.ass", QSize(1280, 720), {k720[0], k720[1], k720[2]}},
+    {"latin1-dialogue.ass", QSize(640, 480), {QSize(320, 240), QSize(1440, 1080), QSize(854, 480)}},
+    {"utf8-dialogue.ass", QSize(1280, 720), {k720[0], k720[1], k720[2]}},
+    {"unclosed-tags.ass", QSize(1280, 720), {k720[0], k720[1], k720[2]}},
+    // Scripts at half their video's size: borders in video pixels.
+    {"sbas-true.ass", QSize(1280, 720), {k720[0], k720[1], k720[2]}},
+    {"actor-field.ass", QSize(1280, 720), {k720[0], k720[1], k720[2]}},
+    {"late-script-info.ass", QSize(1280, 720), {k720[0], k720[1], k720[2]}},
+    {"unknown-section.ass", QSize(1280, 720), {k720[0], k720[1], k720[2]}},
 };
 
 // What a job is held to: LayoutRes mode 0.97, explicit values 0.95 ("the

@@ -407,8 +407,14 @@ void TestAssResample::readsAsLibass_data()
     row("a byte-order mark before a header",
         info + styles + "\xef\xbb\xbf[Events]\n" + eventFormat + event);
     row("Text before other fields",
-        info + styles + "\n[Events]\nFormat: Layer, Start, End, Style, Text, Effect\n" +
-            "Dialogue: 0,0:00:00.00,0:00:05.00,Default,{\\pos(100,50)\\bord3}a, b\n");
+        info + styles + "\n[Events]\nFormat: Layer, Start, End, Style, Text, MarginL, Effect\n" +
+            "Dialogue: 0,0:00:00.00,0:00:05.00,Default,{\\pos(100,50)\\bord3}a, 20, b\n");
+    row("margins in hexadecimal, with fractions and units",
+        info + "\n[V4+ Styles]\n" + styleFormat +
+            "Style: Default,DejaVu Sans,20,&H00FFFFFF,&H000000FF,&H00000000,&H80000000,0,0,0,0,"
+            "100,100,0,0,1,2,1,2,&H14,10.5,0x0c,1\n" +
+            "\n[Events]\n" + eventFormat +
+            "Dialogue: 0,0:00:00.00,0:00:05.00,Default,,15px,&h10,7.9,,{\\pos(100,50)\\bord3}a\n");
     row("a star before the style's name",
         info + "\n[V4+ Styles]\n" + styleFormat + "Style: **Default" + style.mid(14) + events);
 }
@@ -447,6 +453,9 @@ void TestAssResample::readsAsLibass()
         QCOMPARE(after->styles[i].FontSize, 2 * before->styles[i].FontSize);
         QCOMPARE(after->styles[i].Outline,
                  (before->ScaledBorderAndShadow ? 2 : 1) * before->styles[i].Outline);
+        QCOMPARE(after->styles[i].MarginL, 2 * before->styles[i].MarginL);
+        QCOMPARE(after->styles[i].MarginR, 2 * before->styles[i].MarginR);
+        QCOMPARE(after->styles[i].MarginV, 2 * before->styles[i].MarginV);
     }
     QCOMPARE(after->n_events, before->n_events);
     QVERIFY(before->n_events > 0);
@@ -455,6 +464,9 @@ void TestAssResample::readsAsLibass()
         const QRegularExpressionMatch a = pos.match(QString::fromUtf8(before->events[i].Text));
         const QRegularExpressionMatch b = pos.match(QString::fromUtf8(after->events[i].Text));
         QVERIFY(a.hasMatch() && b.hasMatch());
+        QCOMPARE(after->events[i].MarginL, 2 * before->events[i].MarginL);
+        QCOMPARE(after->events[i].MarginR, 2 * before->events[i].MarginR);
+        QCOMPARE(after->events[i].MarginV, 2 * before->events[i].MarginV);
         QCOMPARE(b.captured(1).toInt(), 2 * a.captured(1).toInt());
         QCOMPARE(b.captured(2).toInt(), 2 * a.captured(2).toInt());
         QCOMPARE(b.captured(3).toInt(),
@@ -534,8 +546,9 @@ void TestAssResample::deepNestingTakesLinearTime()
     const qint64 deep = resampleTime(nested, &nestedCopy);
     const qint64 flat = resampleTime(QByteArray("\\t(\\fs10)").repeated(depth * 4 / 7), &flatCopy);
     QVERIFY(deep >= 0 && flat >= 0);
-    QVERIFY(nestedCopy.contains(QByteArray("\\t(").repeated(depth) + "\\fs20" +
-                                QByteArray(")").repeated(depth) + "}x"));
+    const QByteArray scaled =
+        QByteArray("\\t(").repeated(depth) + "\\fs20" + QByteArray(")").repeated(depth) + "}x";
+    QVERIFY(nestedCopy.contains(scaled));
     QCOMPARE(flatCopy.count("\\fs20"), depth * 4 / 7);
     QVERIFY2(deep < 5 * flat + 2000,
              qPrintable(QStringLiteral("nested %1 ms, flat %2 ms").arg(deep).arg(flat)));
