@@ -10,28 +10,6 @@
 #include <cstring>
 
 namespace {
-// Decodes one line of a UTF-8 script as the text stream did: a U+FEFF inside
-// the text is kept, and each byte of a sequence that the line end cuts off
-// becomes U+FFFD, except at the very end of the file, where it is dropped.
-QString decodeLine(const char *data, int size, bool ended)
-{
-#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-    // A stateless decoder turns each byte of a cut-off sequence into U+FFFD;
-    // the stateful one keeps them back for more input, which never comes.
-    QStringDecoder utf8(QStringConverter::Utf8, ended ? QStringConverter::Flag::ConvertInitialBom |
-                                                            QStringConverter::Flag::Stateless
-                                                      : QStringConverter::Flag::ConvertInitialBom);
-    return utf8.decode(QByteArrayView(data, size));
-#else
-    static QTextCodec *const utf8 = QTextCodec::codecForName("UTF-8");
-    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
-    QString text = utf8->toUnicode(data, size, &state);
-    if (ended && state.remainingChars > 0)
-        text += QString(state.remainingChars, QChar(QChar::ReplacementCharacter));
-    return text;
-#endif
-}
-
 // True when data is well-formed UTF-8, so that decoding and encoding it again
 // gives the same bytes.
 bool isUtf8(const char *data, int size)
@@ -113,11 +91,17 @@ AssScriptLines::AssScriptLines(QFile &file) : device(file)
 
 AssScriptLines::~AssScriptLines() = default;
 
-bool AssScriptLines::next(AssRawLine *raw, QString *text)
+bool AssScriptLines::next(AssRawLine *raw)
 {
     *raw = AssRawLine();
-    if (decoder)
-        return nextText(text);
+    if (decoder) {
+        QString line;
+        if (!nextText(&line))
+            return false;
+        converted = line.toUtf8();
+        *raw = AssRawLine{converted.constData(), int(converted.size())};
+        return true;
+    }
     const char *data = nullptr;
     int size = 0;
     if (!nextBytes(&data, &size, &endSeen))
@@ -129,30 +113,47 @@ bool AssScriptLines::next(AssRawLine *raw, QString *text)
             size -= 3;
         }
     }
-    if (isUtf8(data, size)) {
-        *raw = AssRawLine{data, size};
-    } else {
-        *text = decodeLine(data, size, endSeen);
-        // At the very end a cut-off sequence alone is no line at all.
-        if (!endSeen && text->isEmpty())
-            return false;
+    *raw = AssRawLine{data, size};
+    return true;
+}
+
+namespace {
+// Where the bytes beyond ASCII of a line that is not UTF-8 stand in its text.
+constexpr ushort kEscapedBytes = 0xf700;
+} // namespace
+
+QString AssScriptLines::text(const AssRawLine &raw, bool *escaped)
+{
+    *escaped = !isUtf8(raw.data, raw.size);
+    if (!*escaped) {
+        // fromUtf8 would drop a leading mark, which here is text.
+        QString marks;
+        int skip = 0;
+        while (raw.size - skip >= 3 && !std::memcmp(raw.data + skip, "\xef\xbb\xbf", 3)) {
+            marks += QChar(0xfeff);
+            skip += 3;
+        }
+        return marks + QString::fromUtf8(raw.data + skip, raw.size - skip);
     }
-    return true;
+    QString text(raw.size, Qt::Uninitialized);
+    QChar *out = text.data();
+    for (int i = 0; i < raw.size; ++i) {
+        const auto c = static_cast<unsigned char>(raw.data[i]);
+        out[i] = QChar(ushort(c < 0x80 ? c : kEscapedBytes + c));
+    }
+    return text;
 }
 
-bool AssScriptLines::next(QString *text)
+QByteArray AssScriptLines::bytes(const QString &text, bool escaped)
 {
-    AssRawLine raw;
-    if (!next(&raw, text))
-        return false;
-    if (raw.data)
-        *text = decode(raw);
-    return true;
-}
-
-QString AssScriptLines::decode(const AssRawLine &raw) const
-{
-    return decodeLine(raw.data, raw.size, endSeen);
+    if (!escaped)
+        return text.toUtf8();
+    QByteArray bytes(text.size(), Qt::Uninitialized);
+    for (int i = 0; i < text.size(); ++i) {
+        const ushort c = text.at(i).unicode();
+        bytes[i] = char(c >= kEscapedBytes ? c - kEscapedBytes : c);
+    }
+    return bytes;
 }
 
 namespace {

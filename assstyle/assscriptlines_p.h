@@ -29,23 +29,26 @@ struct AssRawLine
 // a script saved with carriage returns alone is one line otherwise), with the
 // line end each one had. A leading byte-order mark chooses UTF-8 (also
 // without one), UTF-16 or UTF-32; a U+FEFF right after it is text that would
-// become a mark at the start of a copy, and is dropped. A UTF-8 script is read
-// as bytes, so that the many lines that are copied unchanged are never
-// decoded. The reader does not own the file.
+// become a mark at the start of a copy, and is dropped. A script without a
+// UTF-16/32 mark is read as bytes and never decoded: old scripts are often
+// Latin-1 or cp1252, which the renderer shows as their authors meant, and a
+// copy keeps every byte it does not rewrite. UTF-16/32 comes as UTF-8. The
+// reader does not own the file.
 class AssScriptLines
 {
 public:
     explicit AssScriptLines(QFile &file);
     ~AssScriptLines();
 
-    // The next line: its bytes in *raw when they are UTF-8 that passes
-    // unchanged through decoding (valid until the next call), otherwise its
-    // text in *text with *raw left null. False at the end.
-    bool next(AssRawLine *raw, QString *text);
-    bool next(QString *text);
+    // The next line's bytes, valid until the next call. False at the end.
+    bool next(AssRawLine *raw);
 
-    // Decodes a line that next() gave as bytes.
-    QString decode(const AssRawLine &raw) const;
+    // A line as text to match and rewrite: decoded when it is UTF-8;
+    // otherwise each byte beyond ASCII stands for itself as a private-use
+    // character (no blank, no letter), so that bytes() gives it back as it
+    // was. *escaped tells which.
+    static QString text(const AssRawLine &raw, bool *escaped);
+    static QByteArray bytes(const QString &text, bool escaped);
 
     // What ended the line last read: "\r\n", "\n", "\r", or nothing "" (the
     // last line of a file without a final line end).
@@ -69,6 +72,7 @@ private:
     QByteArray buffer;
     int pos = 0;
     QString decodedText;
+    QByteArray converted;
     int textPos = 0;
     int searched = 0;
     bool atEnd = false;

@@ -164,9 +164,9 @@ bool finishOutput(QTextStream &out, QFile &file)
     return written && file.error() == QFileDevice::NoError;
 }
 
-// Whether a UTF-8 line may begin with a header key once white space is
-// skipped; a line that cannot is copied unchanged. Anything beyond ASCII at
-// its start may be a Unicode blank, so the text itself decides then.
+// Whether a line may begin with a header key once white space is skipped; a
+// line that cannot is copied unchanged. Anything beyond ASCII at the start of
+// a UTF-8 line may be a Unicode blank, so the text itself decides then.
 bool mayHoldKey(const AssRawLine &raw)
 {
     for (int i = 0; i < raw.size; ++i) {
@@ -194,15 +194,12 @@ public:
     bool run()
     {
         AssRawLine raw;
-        QString line;
-        while (input.next(&raw, &line)) {
-            if (raw.data) {
-                if (!mayHoldKey(raw)) {
-                    output.bytes(raw.data, raw.size);
-                    continue;
-                }
-                line = input.decode(raw);
+        while (input.next(&raw)) {
+            if (!mayHoldKey(raw)) {
+                output.bytes(raw.data, raw.size);
+                continue;
             }
+            const QString line = AssScriptLines::text(raw, &escaped);
             // Only header lines count: dialogue text naming a key is text.
             if (startsWithKey(line, "ScriptType")) {
                 v4Plus = line.contains(QLatin1String("4.00+"));
@@ -233,7 +230,22 @@ public:
     }
 
 private:
-    void write(const QString &line) { output.line(line); }
+    // Lines are written in the form they were read in: UTF-8, or the bytes
+    // of a line that was not.
+    void write(const QString &line)
+    {
+        const QByteArray bytes = AssScriptLines::bytes(line, escaped);
+        output.bytes(bytes.constData(), int(bytes.size()));
+    }
+
+    bool next(QString *line)
+    {
+        AssRawLine raw;
+        if (!input.next(&raw))
+            return false;
+        *line = AssScriptLines::text(raw, &escaped);
+        return true;
+    }
 
     void keepStylesSection(const QString &header)
     {
@@ -243,7 +255,7 @@ private:
             return;
 
         QString line;
-        if (!input.next(&line))
+        if (!next(&line))
             return;
         int colon = line.indexOf(QLatin1Char(':'));
         write(line);
@@ -264,7 +276,7 @@ private:
         if (column < 0)
             return;
 
-        while (input.next(&line)) {
+        while (next(&line)) {
             colon = line.indexOf(QLatin1Char(':'));
             int sizeStart = -1;
             int sizeEnd = -1;
@@ -296,6 +308,8 @@ private:
 
     void replaceStylesSection()
     {
+        // Lines of our own: UTF-8.
+        escaped = false;
         if (v4Plus) {
             write(QStringLiteral("[V4+ Styles]"));
             write(QLatin1String(kV4PlusReplacedFormat));
@@ -307,7 +321,7 @@ private:
             defaultStyleLine(v4Plus, styleFont, styleFont.pointSize(), styleColour, styleMarginV));
         // The script's own Format line no longer fits the section.
         QString dropped;
-        input.next(&dropped);
+        next(&dropped);
     }
 
     AssScriptLines &input;
@@ -319,6 +333,8 @@ private:
     const int styleMarginV;
 
     int sourceWidth = 0;
+    // The line in hand was not UTF-8 (see AssScriptLines::text).
+    bool escaped = false;
     bool v4Plus = false;
     bool hadStyles = false;
 };

@@ -12,6 +12,8 @@
 #include <QVarLengthArray>
 #include <QVector>
 
+#include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -31,6 +33,12 @@ constexpr double kSameAspect = 0.01;
 bool isBlank(char c)
 {
     return c == ' ' || c == '\t';
+}
+
+// What the renderer's number reading skips first.
+bool isSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
 // A view of part of a line; the bytes belong to the line.
@@ -54,6 +62,9 @@ struct Span
     template<size_t N>
     bool startsWith(const char (&text)[N], Qt::CaseSensitivity cs = Qt::CaseSensitive) const
     {
+        // A length the compiler knows: the comparison is inlined.
+        if (cs == Qt::CaseSensitive)
+            return size() >= int(N - 1) && std::memcmp(b, text, N - 1) == 0;
         return startsWith(text, int(N - 1), cs);
     }
     bool startsWith(const char *text, int n, Qt::CaseSensitivity cs = Qt::CaseSensitive) const
@@ -63,9 +74,10 @@ struct Span
         return cs == Qt::CaseSensitive ? std::memcmp(b, text, size_t(n)) == 0
                                        : qstrnicmp(b, text, uint(n)) == 0;
     }
-    bool equals(const char *text) const
+    // Letter case ignored.
+    template<size_t N> bool equals(const char (&text)[N]) const
     {
-        return size() == int(std::strlen(text)) && qstrnicmp(b, text, uint(size())) == 0;
+        return size() == int(N - 1) && qstrnicmp(b, text, uint(N - 1)) == 0;
     }
     QByteArray bytes() const { return QByteArray(b, size()); }
 };
@@ -76,7 +88,7 @@ struct Span
 bool readNumber(const char *b, const char *e, double *value, const char **end)
 {
     const char *p = b;
-    while (p < e && isBlank(*p))
+    while (p < e && isSpace(*p))
         ++p;
     const char *start = p;
     if (p < e && (*p == '+' || *p == '-'))
@@ -199,8 +211,13 @@ int roundedInt(double v)
 // How the values of the script map to the copy's.
 struct Geometry
 {
-    double rx = 1, ry = 1;         // the PlayRes ratios of the picture's area
-    double left = 0, top = 0;      // the borders, in the source's PlayRes units
+    double rx = 1, ry = 1;        // the PlayRes ratios of the picture's area
+    double left = 0, top = 0;     // the borders, in the source's PlayRes units
+    double right = 0, bottom = 0; // (an odd difference leaves one pixel more here)
+    // The picture's area in the copy, when bars surround it: the renderer
+    // clips every line of the original to the picture.
+    bool bordered = false;
+    int pictureX0 = 0, pictureY0 = 0, pictureX1 = 0, pictureY1 = 0;
     double textX = 1;              // the picture's stretch that text follows
     double videoX = 1, videoY = 1; // sizes in video pixels (unscaled borders)
     double blur = 1;
@@ -208,9 +225,15 @@ struct Geometry
 
     double borderX() const { return scaledBorders ? rx : videoX; }
     double borderY() const { return scaledBorders ? ry : videoY; }
+    // Outlines of a line whose glyphs the copy scales otherwise than the
+    // picture (a rotation on a stretched picture) follow that scale.
+    double outlineScaleX = 1, outlineScaleY = 1;
+    double outlineX() const { return borderX() * outlineScaleX; }
+    double outlineY() const { return borderY() * outlineScaleY; }
     // Borders and shadows get an x part of their own only when it differs
     // visibly (848x480 from 1280x720 keeps one value).
     bool splitBorders() const { return std::abs(borderX() / borderY() - 1) > kSameAspect; }
+    bool splitOutlines() const { return std::abs(outlineX() / outlineY() - 1) > kSameAspect; }
 };
 
 // Beyond this a value is no size or position of any picture; it stays as written.
@@ -227,35 +250,40 @@ void scaled(QByteArray &out, Span original, double value, double factor, double 
     appendNumber(out, v);
 }
 
-void scaledInt(QByteArray &out, Span original, double value, double factor, double shift = 0)
+// Whole-pixel left and right margins for exact ones (copy pixels). What the
+// alignment makes of them lands nearest: the left edge of left-aligned text,
+// the right edge of right-aligned text, the centre of centred text; then the
+// wrapping width between them; then each margin rounded to nearest. A side
+// that is not free keeps the value given.
+void chooseMargins(double el, double er, int column, bool freeL, bool freeR, int *l, int *r)
 {
-    const double v = value * factor + shift;
-    if ((factor == 1 && shift == 0) || !(std::abs(v) <= kAbsurd)) {
-        out.append(original.b, original.size());
-        return;
+    const int l0 = freeL ? roundedInt(std::floor(el)) : *l;
+    const int r0 = freeR ? roundedInt(std::floor(er)) : *r;
+    double best[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
+    for (int dl = 0; dl <= (freeL ? 1 : 0); ++dl) {
+        for (int dr = 0; dr <= (freeR ? 1 : 0); ++dr) {
+            const double L = double(l0) + dl, R = double(r0) + dr;
+            const double cost[3] = {column == 0   ? std::abs(L - el)
+                                    : column == 2 ? std::abs(R - er)
+                                                  : std::abs((L - el) - (R - er)),
+                                    std::abs(L + R - el - er),
+                                    std::abs(L - std::round(el)) + std::abs(R - std::round(er))};
+            int k = 0;
+            while (k < 2 && std::abs(cost[k] - best[k]) < 1e-9)
+                ++k;
+            if (cost[k] < best[k] - 1e-9) {
+                std::copy(cost, cost + 3, best);
+                *l = roundedInt(L);
+                *r = roundedInt(R);
+            }
+        }
     }
-    out += QByteArray::number(roundedInt(v));
 }
 
-// A margin: zero stays zero, and no other value becomes zero.
-void scaledMargin(QByteArray &out, Span field, double factor, double shift, bool keepZero)
+// A margin that is not zero does not become zero (0 means the style's).
+int nonZero(int v, long long m)
 {
-    long long m = 0;
-    const Span t = field.trimmed();
-    const char *p = t.b;
-    if (p < t.e && (*p == '-' || *p == '+'))
-        ++p;
-    bool digits = p < t.e;
-    for (const char *q = p; q < t.e; ++q)
-        digits = digits && *q >= '0' && *q <= '9';
-    if (!digits || !leadingInt(t, &m) || (keepZero && m == 0) || (factor == 1 && shift == 0)) {
-        out.append(field.b, field.size());
-        return;
-    }
-    int v = roundedInt((double(m) + shift) * factor);
-    if (v == 0 && m != 0)
-        v = m > 0 ? 1 : -1;
-    out += QByteArray::number(v);
+    return v == 0 && m != 0 ? (m > 0 ? 1 : -1) : v;
 }
 
 // Calls visit(index, span) for each comma-separated field of [b, e); at most
@@ -263,9 +291,14 @@ void scaledMargin(QByteArray &out, Span field, double factor, double shift, bool
 template<typename Visit> void splitFields(const char *b, const char *e, int limit, Visit visit)
 {
     for (int index = 0;; ++index) {
-        const char *comma = (limit && index == limit - 1)
-                                ? nullptr
-                                : static_cast<const char *>(std::memchr(b, ',', size_t(e - b)));
+        // Fields are short: a plain loop beats a call per field.
+        const char *comma = nullptr;
+        if (!limit || index != limit - 1) {
+            const char *p = b;
+            while (p < e && *p != ',')
+                ++p;
+            comma = p < e ? p : nullptr;
+        }
         const char *end = comma ? comma : e;
         visit(index, Span{b, end});
         if (!comma)
@@ -274,32 +307,44 @@ template<typename Visit> void splitFields(const char *b, const char *e, int limi
     }
 }
 
-// Drawing commands: coordinates in pairs after each command letter.
-void drawing(QByteArray &out, Span text, double fx, double fy, double sx, double sy)
+// An alignment as a numpad digit; SSA's (and \\a's) count 1-3 bottom, +4
+// top, +8 middle. Anything else is the renderer's default, bottom centre.
+int numpadAlignment(int v, bool legacy)
 {
-    if (fx == 1 && fy == 1 && sx == 0 && sy == 0) {
-        out.append(text.b, text.size());
-        return;
-    }
-    int coordinate = 0;
-    const char *p = text.b;
-    while (p < text.e) {
-        const char c = *p;
-        if ((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.') {
-            double v = 0;
-            const char *end = nullptr;
-            if (readNumber(p, text.e, &v, &end)) {
-                const bool x = coordinate++ % 2 == 0;
-                scaled(out, Span{p, end}, v, x ? fx : fy, x ? sx : sy);
-                p = end;
-                continue;
-            }
-        } else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
-            coordinate = 0;
-        }
-        out += c;
+    if (!legacy)
+        return v >= 1 && v <= 9 ? v : 2;
+    if (v < 1 || v > 11 || (v & 3) == 0)
+        return 2;
+    return (v & 3) + ((v & 4) ? 6 : (v & 8) ? 3 : 0);
+}
+
+// What follows a backslash, from its tag's name: the renderer skips blanks.
+Span afterBackslash(const char *backslash, const char *end)
+{
+    const char *p = backslash + 1;
+    while (p < end && isBlank(*p))
         ++p;
+    return Span{p, end};
+}
+
+// The alignment the renderer gives a line: its first \\an or \\a, else the style's.
+int lineAlignment(Span text, int style)
+{
+    for (const char *p = text.b; p + 1 < text.e; ++p) {
+        if (*p != '\\')
+            continue;
+        const Span rest = afterBackslash(p, text.e);
+        if (rest.empty() || *rest.b != 'a')
+            continue;
+        const bool numpad = rest.size() > 1 && rest.b[1] == 'n';
+        const char *digits = rest.b + (numpad ? 2 : 1);
+        if (digits < text.e && *digits >= '0' && *digits <= '9') {
+            long long v = 0;
+            leadingInt(Span{digits, text.e}, &v);
+            return numpadAlignment(int(qMin<long long>(v, 99)), !numpad);
+        }
     }
+    return style;
 }
 
 // What a reset to a style loses and the copy must state again: the x part of
@@ -314,6 +359,13 @@ struct StyleReset
     double scaleX = 100;
     double scaleY = 100;
     double angle = 0;
+    double fontSize = 18;
+    double outline = 2, shadow = 2;
+    int alignment = 2; // numpad
+    double marginL = 10, marginR = 10, marginV = 10;
+    // The copy's margins, exact and as written.
+    double exactL = 10, exactR = 10;
+    int writtenL = 10, writtenR = 10, writtenV = 10;
 
     QByteArray all() const { return xbord + xshad + fscx; }
     bool empty() const { return xbord.isEmpty() && xshad.isEmpty() && fscx.isEmpty(); }
@@ -326,40 +378,86 @@ struct StyleReset
 struct Rotation
 {
     bool active = false;
-    double angle = 0;          // the copy's \frz
-    QByteArray opening;        // the glyphs' scale and shear
-    double posX = 0, posY = 0; // the copy's \pos, when the line has one
+    double angle = 0;                  // the copy's \frz
+    double scaleX = 100, scaleY = 100; // the copy's \fscx, \fscy
+    double outlineX = 1, outlineY = 1; // outlines follow the glyphs' scale
+    double fax = 0, fay = 0;           // the copy's shear
+    QByteArray opening;                // the glyphs' scale and shear
+    bool hasPos = false;               // the line had \pos (else one is added)
+    double posX = 0, posY = 0;         // the copy's \pos
+    bool hasMove = false;              // ... or \move, whose two points these are
+    double moveX[2] = {0, 0}, moveY[2] = {0, 0};
 };
 
-// One Dialogue line's override tags, with its style's reset tags and whether
-// it is in drawing mode.
+// A tag's arguments: the renderer keeps at most eight.
+using Arguments = QVarLengthArray<Span, 8>;
+
+// A number as the renderer reads an integer argument (strtoll, clamped to 32
+// bits): *end is set after its digits; false when there is none.
+bool readInt(const char *b, const char *e, int *value, const char **end)
+{
+    const char *p = b;
+    while (p < e && isSpace(*p))
+        ++p;
+    bool negative = false;
+    if (p < e && (*p == '+' || *p == '-'))
+        negative = *p++ == '-';
+    if (p == e || *p < '0' || *p > '9')
+        return false;
+    long long v = 0;
+    while (p < e && *p >= '0' && *p <= '9') {
+        v = qMin<long long>(v * 10 + (*p - '0'), qint64(INT_MAX) + 1);
+        ++p;
+    }
+    *value = int(std::clamp<long long>(negative ? -v : v, INT_MIN, INT_MAX));
+    *end = p;
+    return true;
+}
+
+// One override block as the renderer reads it, written to the copy with the
+// values that change rewritten and every other byte as it was.
 class TagWriter
 {
 public:
     using Resets = QHash<QByteArray, StyleReset>;
 
+    // clipToPicture: the line may leave the picture's area, which the copy's
+    // renderer would not cut it to by itself. motion: tags that open the
+    // line (a Banner or Scroll as \move).
     TagWriter(const Geometry &g, const Resets &resets, const StyleReset &lineReset,
-              const Rotation &rotation)
+              const Rotation &rotation, bool clipToPicture = false,
+              const QByteArray &motion = QByteArray())
         : geometry(g), styleResets(resets), lineStyleReset(lineReset), current(lineReset),
-          lineRotation(rotation)
+          lineRotation(rotation), pictureClip(clipToPicture), motionTags(motion)
     {
     }
 
     // The Text field: override blocks, and drawings outside them.
-    void text(QByteArray &out, Span text)
+    void text(QByteArray &output, Span text)
     {
+        out = &output;
         const char *p = text.b;
         // The style's reset tags open the line, inside its first block if it
         // begins with one.
-        const QByteArray opening = lineStyleReset.empty() && lineRotation.opening.isEmpty()
-                                       ? QByteArray()
-                                       : lineStyleReset.all() + lineRotation.opening;
-        if (!opening.isEmpty() &&
-            !(p < text.e && *p == '{' && std::memchr(p, '}', size_t(text.e - p)))) {
-            out += '{';
-            out += opening;
-            out += '}';
+        QByteArray opening = lineStyleReset.empty() && lineRotation.opening.isEmpty()
+                                 ? QByteArray()
+                                 : lineStyleReset.all() + lineRotation.opening;
+        opening += motionTags;
+        if (pictureClip) {
+            // A vector clip of the line's own applies besides this one.
+            opening += "\\clip(" + QByteArray::number(geometry.pictureX0) + ',' +
+                       QByteArray::number(geometry.pictureY0) + ',' +
+                       QByteArray::number(geometry.pictureX1) + ',' +
+                       QByteArray::number(geometry.pictureY1) + ')';
         }
+        const bool opensWithBlock =
+            p < text.e && *p == '{' && std::memchr(p, '}', size_t(text.e - p));
+        if (!opening.isEmpty() && !opensWithBlock) {
+            *out += '{';
+            *out += opening;
+            *out += '}';
+        }
+        done = p;
         while (p < text.e) {
             const char *open = static_cast<const char *>(std::memchr(p, '{', size_t(text.e - p)));
             const char *close =
@@ -367,325 +465,507 @@ public:
                      : nullptr;
             const char *plainEnd = close ? open : text.e;
             if (drawingLevel > 0) {
-                const double scale = geometry.rx / geometry.textX;
-                drawing(out, Span{p, plainEnd}, scale, geometry.ry, 0, 0);
-            } else {
-                out.append(p, int(plainEnd - p));
+                // The renderer ends a drawing at every "{", closed or not.
+                for (const char *d = p; d < plainEnd;) {
+                    const char *brace = static_cast<const char *>(
+                        std::memchr(d + 1, '{', size_t(plainEnd - d - 1)));
+                    const char *segmentEnd = brace ? brace : plainEnd;
+                    drawing(Span{d, segmentEnd}, geometry.rx / geometry.textX, geometry.ry, 0, 0);
+                    d = segmentEnd;
+                }
             }
             if (!close)
-                return;
-            out += '{';
-            if (open == text.b)
-                out += opening;
-            tags(out, Span{open + 1, close}, false);
-            out += '}';
+                break;
+            if (open == text.b && !opening.isEmpty())
+                insert(open + 1, opening);
+            tags(open + 1, close, false);
             p = close + 1;
         }
+        copyTo(text.e);
     }
 
 private:
+    // ---- the copy: bytes up to a point as they were, then what replaces them
+
+    void copyTo(const char *p)
+    {
+        if (p > done) {
+            out->append(done, int(p - done));
+            done = p;
+        }
+    }
+    void insert(const char *at, const QByteArray &text)
+    {
+        copyTo(at);
+        *out += text;
+    }
+    // The number in [b, e) becomes v.
+    void replaceNumber(const char *b, const char *e, double v)
+    {
+        copyTo(b);
+        appendNumber(*out, v);
+        done = e;
+    }
+
+    // An argument's leading number times factor plus shift; the rest of the
+    // argument, which the renderer ignores, stays.
+    void scaleArgument(Span arg, double factor, double shift = 0)
+    {
+        double v = 0;
+        const char *end = nullptr;
+        if (!readNumber(arg.b, arg.e, &v, &end) || (factor == 1 && shift == 0))
+            return;
+        const double scaled = v * factor + shift;
+        if (!(std::abs(scaled) <= kAbsurd))
+            return;
+        const char *start = arg.b;
+        while (isSpace(*start))
+            ++start;
+        replaceNumber(start, end, scaled);
+    }
+
     // Positions: shifted by the borders, then scaled.
-    void position(QByteArray &out, Span s, bool x)
+    void position(Span arg, bool x)
     {
-        double v = 0;
-        if (fieldNumber(s, &v))
-            scaled(out, s, v, x ? geometry.rx : geometry.ry,
-                   x ? geometry.left * geometry.rx : geometry.top * geometry.ry);
-        else
-            out.append(s.b, s.size());
+        scaleArgument(arg, x ? geometry.rx : geometry.ry,
+                      x ? geometry.left * geometry.rx : geometry.top * geometry.ry);
     }
 
-    void number(QByteArray &out, Span arg, double factor)
+    // A clip rectangle's corner, which the renderer reads as an integer.
+    void clipCorner(Span arg, bool x)
     {
-        double v = 0;
+        int v = 0;
         const char *end = nullptr;
-        if (readNumber(arg.b, arg.e, &v, &end)) {
-            scaled(out, Span{arg.b, end}, v, factor);
-            out.append(end, int(arg.e - end));
-        } else {
-            out.append(arg.b, arg.size());
+        const double factor = x ? geometry.rx : geometry.ry;
+        const double shift = x ? geometry.left * geometry.rx : geometry.top * geometry.ry;
+        if (!readInt(arg.b, arg.e, &v, &end) || (factor == 1 && shift == 0))
+            return;
+        const double scaled = v * factor + shift;
+        if (!(std::abs(scaled) <= kAbsurd))
+            return;
+        const char *start = arg.b;
+        while (isSpace(*start))
+            ++start;
+        // A fraction, which the renderer ignores, goes with the number.
+        double ignored = 0;
+        const char *numberEnd = nullptr;
+        if (readNumber(start, arg.e, &ignored, &numberEnd))
+            end = qMax(end, numberEnd);
+        copyTo(start);
+        *out += QByteArray::number(roundedInt(scaled));
+        done = end;
+    }
+
+    // Drawing commands: the renderer reads a coordinate pair after anything
+    // that is not a number (a command letter, a comma) starts a new one.
+    void drawing(Span text, double fx, double fy, double sx, double sy)
+    {
+        if (fx == 1 && fy == 1 && sx == 0 && sy == 0)
+            return;
+        int coordinate = 0;
+        bool command = false;
+        const char *p = text.b;
+        while (p < text.e) {
+            double v = 0;
+            const char *end = nullptr;
+            if (coordinate < 2 && readNumber(p, text.e, &v, &end)) {
+                const bool x = coordinate++ == 0;
+                // After a command a pair is complete; before one, the
+                // next character ends it.
+                if (!x && command)
+                    coordinate = 0;
+                const double scaled = v * (x ? fx : fy) + (x ? sx : sy);
+                if (std::abs(scaled) <= kAbsurd) {
+                    const char *start = p;
+                    while (isSpace(*start))
+                        ++start;
+                    replaceNumber(start, end, scaled);
+                }
+                p = end;
+                continue;
+            }
+            command = command || (*p && std::strchr("mnlbqs", *p));
+            coordinate = 0;
+            ++p;
         }
     }
 
-    // \bord/\shad: one value for both directions, split when they differ.
-    void border(QByteArray &out, Span arg, const char *name, const char *x, const char *y)
+    void clip(const Arguments &args, int count, bool inverse, bool nested)
     {
-        double v = 0;
+        if (count == 4 && geometry.bordered) {
+            pictureRectangle(args, inverse, nested);
+            return;
+        }
+        if (count == 4) {
+            for (int i = 0; i < 4; ++i)
+                clipCorner(args[i], i % 2 == 0);
+            return;
+        }
+        if (count != 1 && count != 2)
+            return;
+        int scale = 1;
         const char *end = nullptr;
-        const double bx = geometry.borderX(), by = geometry.borderY();
-        if (!readNumber(arg.b, arg.e, &v, &end)) {
-            out += name;
-            out.append(arg.b, arg.size());
-            // No value: back to the style's, whose x part is a tag of its own.
-            out += name[1] == 'b' ? current.xbord : current.xshad;
-            return;
-        }
-        if (!geometry.splitBorders() || !(std::abs(v * qMax(bx, by)) <= kAbsurd)) {
-            out += name;
-            number(out, arg, by);
-            return;
-        }
-        out += '\\';
-        out += x;
-        appendNumber(out, v * bx);
-        out += '\\';
-        out += y;
-        appendNumber(out, v * by);
-        out.append(end, int(arg.e - end));
-    }
-
-    // Arguments inside parentheses, split at commas outside nested ones.
-    using Arguments = QVarLengthArray<Span, 8>;
-    static Arguments arguments(Span args)
-    {
-        Arguments list;
-        int depth = 0;
-        const char *start = args.b;
-        for (const char *p = args.b; p < args.e; ++p) {
-            if (*p == '(')
-                ++depth;
-            else if (*p == ')')
-                --depth;
-            else if (*p == ',' && depth == 0) {
-                list.append(Span{start, p});
-                start = p + 1;
-            }
-        }
-        list.append(Span{start, args.e});
-        return list;
-    }
-
-    void joined(QByteArray &out, const Arguments &args, int from)
-    {
-        for (int i = from; i < args.size(); ++i) {
-            out += ',';
-            out.append(args.at(i).b, args.at(i).size());
-        }
-    }
-
-    void clip(QByteArray &out, Span args)
-    {
-        const Arguments list = arguments(args);
-        double v[4];
-        if (list.size() == 4 && fieldNumber(list[0], &v[0]) && fieldNumber(list[1], &v[1]) &&
-            fieldNumber(list[2], &v[2]) && fieldNumber(list[3], &v[3])) {
-            // The renderer reads a rectangle as integers.
-            for (int i = 0; i < 4; ++i) {
-                if (i)
-                    out += ',';
-                const bool x = i % 2 == 0;
-                scaledInt(out, list[i], v[i], x ? geometry.rx : geometry.ry,
-                          x ? geometry.left * geometry.rx : geometry.top * geometry.ry);
-            }
-            return;
-        }
-        double scale = 1;
-        Span commands = args;
-        if (list.size() == 2 && fieldNumber(list[0], &scale)) {
-            out.append(list[0].b, list[0].size());
-            out += ',';
-            commands = list[1];
-        } else if (list.size() != 1) {
-            out.append(args.b, args.size());
-            return;
-        }
-        const double unit = std::ldexp(1.0, qBound(1, int(scale), 64) - 1);
-        drawing(out, commands, geometry.rx, geometry.ry, geometry.left * unit * geometry.rx,
+        if (count == 2 && !readInt(args[0].b, args[0].e, &scale, &end))
+            scale = 0;
+        // Scale s draws in units of 2^(s-1) pixels.
+        const double unit = std::ldexp(1.0, qBound(1, scale, 64) - 1);
+        drawing(args[count - 1], geometry.rx, geometry.ry, geometry.left * unit * geometry.rx,
                 geometry.top * unit * geometry.ry);
     }
 
-    void transform(QByteArray &out, Span args)
+    // A rectangle on a picture between bars: the renderer cuts the original's
+    // to the picture. An inverse one of a line that the copy clips to the
+    // picture becomes a drawing, so that both clips apply.
+    void pictureRectangle(const Arguments &args, bool inverse, bool nested)
     {
-        // Times and acceleration come first; the tags start at a backslash.
-        const char *slash =
-            static_cast<const char *>(std::memchr(args.b, '\\', size_t(args.size())));
-        if (!slash) {
-            out.append(args.b, args.size());
+        int r[4];
+        for (int i = 0; i < 4; ++i) {
+            int v = 0;
+            const char *end = nullptr;
+            if (!readInt(args[i].b, args[i].e, &v, &end))
+                return;
+            const bool x = i % 2 == 0;
+            const double mapped =
+                (v + (x ? geometry.left : geometry.top)) * (x ? geometry.rx : geometry.ry);
+            r[i] = roundedInt(qBound<double>(x ? geometry.pictureX0 : geometry.pictureY0, mapped,
+                                             x ? geometry.pictureX1 : geometry.pictureY1));
+        }
+        copyTo(args[0].b);
+        if (inverse && pictureClip && !nested) {
+            *out += "m " + QByteArray::number(r[0]) + ' ' + QByteArray::number(r[1]) + " l " +
+                    QByteArray::number(r[2]) + ' ' + QByteArray::number(r[1]) + ' ' +
+                    QByteArray::number(r[2]) + ' ' + QByteArray::number(r[3]) + ' ' +
+                    QByteArray::number(r[0]) + ' ' + QByteArray::number(r[3]);
+        } else {
+            for (int i = 0; i < 4; ++i) {
+                if (i)
+                    *out += ',';
+                *out += QByteArray::number(r[i]);
+            }
+        }
+        done = args[3].e;
+    }
+
+    // \bord/\shad: one value for both directions, split when they differ.
+    void border(const char *tagStart, const char *tagEnd, Span arg, bool outline)
+    {
+        double v = 0;
+        const char *end = nullptr;
+        const double bx = outline ? geometry.outlineX() : geometry.borderX(),
+                     by = outline ? geometry.outlineY() : geometry.borderY();
+        const bool split = outline ? geometry.splitOutlines() : geometry.splitBorders();
+        if (!readNumber(arg.b, arg.e, &v, &end))
+            return;
+        if (!split || !(std::abs(v * qMax(bx, by)) <= kAbsurd)) {
+            scaleArgument(arg, by);
             return;
         }
-        out.append(args.b, int(slash - args.b));
-        tags(out, Span{slash, args.e}, true);
+        copyTo(tagStart);
+        *out += outline ? "\\xbord" : "\\xshad";
+        appendNumber(*out, v * bx);
+        *out += outline ? "\\ybord" : "\\yshad";
+        appendNumber(*out, v * by);
+        done = tagEnd;
     }
 
-    // A parenthesised tag: name, "(", arguments, ")".
-    void withArguments(QByteArray &out, const char *name, Span args)
+    enum class Tag
     {
-        out += name;
-        out += '(';
-        if (!std::strcmp(name, "pos") || !std::strcmp(name, "org") || !std::strcmp(name, "move")) {
-            const Arguments list = arguments(args);
-            const int positions = !std::strcmp(name, "move") ? 4 : 2;
-            if (lineRotation.active && !std::strcmp(name, "pos") && list.size() == 2) {
-                appendNumber(out, lineRotation.posX);
-                out += ',';
-                appendNumber(out, lineRotation.posY);
-            } else if (list.size() < positions) {
-                out.append(args.b, args.size());
-            } else {
-                for (int i = 0; i < positions; ++i) {
-                    if (i)
-                        out += ',';
-                    position(out, list[i], i % 2 == 0);
-                }
-                joined(out, list, positions);
-            }
-        } else if (!std::strcmp(name, "clip") || !std::strcmp(name, "iclip")) {
-            clip(out, args);
-        } else if (!std::strcmp(name, "t")) {
-            transform(out, args);
-        } else {
-            // A bare tag written with parentheses, such as \bord(2).
-            bare(out, name, args, true);
-        }
-        out += ')';
-    }
+        Other,
+        XBord,
+        YBord,
+        XShad,
+        YShad,
+        IClip,
+        Blur,
+        Fscx,
+        Fscy,
+        Fsc,
+        Fsp,
+        Fs,
+        Bord,
+        Move,
+        Frz,
+        Pos,
+        Org,
+        T,
+        Clip,
+        Reset,
+        Shad,
+        Pbo,
+        P,
+        Fax,
+        Fay
+    };
 
-    // A tag with a plain value; inParens: the value stood in parentheses.
-    void bare(QByteArray &out, const char *name, Span arg, bool inParens)
+    // The renderer tries the names in this order, each as a prefix of what
+    // follows the backslash; complex ones take no argument outside
+    // parentheses.
+    static Tag tagOf(const char **p, const char *nameEnd, bool *complex)
     {
-        if (!inParens) {
-            out += name;
-        }
-        const auto plain = [&](double factor) { number(out, arg, factor); };
-        if (!std::strcmp(name, "fs")) {
-            const Span t = arg.trimmed();
-            // \fs+n and \fs-n are relative: size times (1 +- n/10).
-            if (!t.empty() && (*t.b == '+' || *t.b == '-'))
-                out.append(arg.b, arg.size());
-            else
-                plain(geometry.ry);
-        } else if (!std::strcmp(name, "fsp")) {
-            plain(geometry.rx / geometry.textX);
-        } else if (!std::strcmp(name, "fscx")) {
-            double v = 0;
-            const char *end = nullptr;
-            if (!readNumber(arg.b, arg.e, &v, &end) && !current.fscx.isEmpty() && !inParens) {
-                out.chop(5);
-                out += current.fscx;
-                out.append(arg.b, arg.size());
-            } else {
-                plain(geometry.textX);
-            }
-        } else if (!std::strcmp(name, "xbord") || !std::strcmp(name, "xshad")) {
-            double v = 0;
-            const char *end = nullptr;
-            if (!readNumber(arg.b, arg.e, &v, &end) && !inParens) {
-                out.append(arg.b, arg.size());
-                out += name[1] == 'b' ? current.xbord : current.xshad;
-            } else {
-                plain(geometry.borderX());
-            }
-        } else if (!std::strcmp(name, "ybord") || !std::strcmp(name, "yshad")) {
-            plain(geometry.borderY());
-        } else if (!std::strcmp(name, "pbo")) {
-            plain(geometry.ry);
-        } else if (!std::strcmp(name, "frz") || !std::strcmp(name, "fr")) {
-            double v = 0;
-            const char *end = nullptr;
-            if (readNumber(arg.b, arg.e, &v, &end)) {
-                appendNumber(out, lineRotation.angle);
-                out.append(end, int(arg.e - end));
-            } else {
-                out.append(arg.b, arg.size());
-            }
-        } else if (!std::strcmp(name, "blur")) {
-            plain(geometry.blur);
-        } else if (!std::strcmp(name, "p")) {
-            double v = 0;
-            const char *end = nullptr;
-            if (readNumber(arg.b, arg.e, &v, &end))
-                drawingLevel = int(qBound(0.0, v, 64.0));
-            out.append(arg.b, arg.size());
-        } else {
-            out.append(arg.b, arg.size());
-        }
-    }
-
-    // The tags of one override block, or of a \t's last argument.
-    void tags(QByteArray &out, Span block, bool inTransform)
-    {
-        // Longest first where one name begins another; the rest pass as text.
-        static const char *const kNames[] = {
-            "xbord", "ybord", "xshad", "yshad", "iclip", "fscx", "fscy", "bord", "shad",
-            "blur",  "move",  "clip",  "fsp",   "pos",   "org",  "pbo",  "frz",  "frx",
-            "fry",   "fr",    "fs",    "be",    "t",     "p",    "r"};
-        const char *p = block.b;
-        while (p < block.e) {
-            if (*p != '\\') {
-                out += *p++;
+        struct Name
+        {
+            const char *name;
+            Tag tag;
+            bool complex;
+        };
+        static const Name kNames[] = {{"xbord", Tag::XBord, false}, {"ybord", Tag::YBord, false},
+                                      {"xshad", Tag::XShad, false}, {"yshad", Tag::YShad, false},
+                                      {"fax", Tag::Fax, false},     {"fay", Tag::Fay, false},
+                                      {"iclip", Tag::IClip, true},  {"blur", Tag::Blur, false},
+                                      {"fscx", Tag::Fscx, false},   {"fscy", Tag::Fscy, false},
+                                      {"fsc", Tag::Fsc, false},     {"fsp", Tag::Fsp, false},
+                                      {"fs", Tag::Fs, false},       {"bord", Tag::Bord, false},
+                                      {"move", Tag::Move, true},    {"frx", Tag::Other, false},
+                                      {"fry", Tag::Other, false},   {"frz", Tag::Frz, false},
+                                      {"fr", Tag::Frz, false},      {"fn", Tag::Other, false},
+                                      {"alpha", Tag::Other, false}, {"an", Tag::Other, false},
+                                      {"a", Tag::Other, false},     {"pos", Tag::Pos, true},
+                                      {"fade", Tag::Other, true},   {"fad", Tag::Other, true},
+                                      {"org", Tag::Org, true},      {"t", Tag::T, true},
+                                      {"clip", Tag::Clip, true},    {"c", Tag::Other, false},
+                                      {"1c", Tag::Other, false},    {"2c", Tag::Other, false},
+                                      {"3c", Tag::Other, false},    {"4c", Tag::Other, false},
+                                      {"1a", Tag::Other, false},    {"2a", Tag::Other, false},
+                                      {"3a", Tag::Other, false},    {"4a", Tag::Other, false},
+                                      {"r", Tag::Reset, false},     {"be", Tag::Other, false},
+                                      {"b", Tag::Other, false},     {"i", Tag::Other, false},
+                                      {"kt", Tag::Other, false},    {"kf", Tag::Other, false},
+                                      {"K", Tag::Other, false},     {"ko", Tag::Other, false},
+                                      {"k", Tag::Other, false},     {"shad", Tag::Shad, false},
+                                      {"s", Tag::Other, false},     {"u", Tag::Other, false},
+                                      {"pbo", Tag::Pbo, false},     {"p", Tag::P, false},
+                                      {"q", Tag::Other, false},     {"fe", Tag::Other, false}};
+        const size_t length = size_t(nameEnd - *p);
+        for (const Name &n : kNames) {
+            if (n.name[0] != **p)
                 continue;
+            const size_t size = std::strlen(n.name);
+            if (size <= length && !std::memcmp(*p, n.name, size)) {
+                *p += size;
+                *complex = n.complex;
+                return n.tag;
             }
-            const char *nameStart = p + 1;
-            const char *name = nullptr;
-            if (nameStart < block.e && std::strchr("xyifbsmcpotr", *nameStart)) {
-                for (const char *candidate : kNames) {
-                    if (*candidate != *nameStart)
-                        continue;
-                    const size_t n = std::strlen(candidate);
-                    if (size_t(block.e - nameStart) >= n && !std::memcmp(nameStart, candidate, n)) {
-                        name = candidate;
-                        break;
-                    }
-                }
-            }
-            // \be, \fscy, 3D rotations and unknown tags are copied like text
-            // up to the next tag.
-            if (!name || !std::strcmp(name, "be") || !std::strcmp(name, "fscy") ||
-                !std::strcmp(name, "frx") || !std::strcmp(name, "fry") ||
-                (!lineRotation.active && (!std::strcmp(name, "frz") || !std::strcmp(name, "fr")))) {
-                out += *p++;
-                continue;
-            }
-            const char *after = nameStart + std::strlen(name);
-            const char *q = after;
-            while (q < block.e && isBlank(*q))
+        }
+        *complex = true;
+        return Tag::Other;
+    }
+
+    // What follows a backslash: the renderer's own reading of tags, so that
+    // what it applies is what is scaled. A tag's name runs to "(", "\" or the
+    // end; inside parentheses, empty arguments do not count, and an argument
+    // with a backslash takes everything up to the first ")" (tags in \t); a
+    // missing ")" ends at the end of the block. nested: the tags of a \t,
+    // where no ")" is left, so each \t inside takes the rest in one step and
+    // deep nesting costs neither stack nor a second pass.
+    void tags(const char *p, const char *end, bool nested)
+    {
+        while (p < end) {
+            while (p < end && *p != '\\')
+                ++p;
+            if (p == end)
+                return;
+            const char *tagStart = p++;
+            while (p < end && isBlank(*p))
+                ++p;
+            const char *q = p;
+            while (q < end && *q != '(' && *q != '\\')
                 ++q;
-            out += '\\';
-            if (q < block.e && *q == '(') {
-                int depth = 0;
-                const char *close = nullptr;
-                for (const char *r = q; r < block.e; ++r) {
-                    if (*r == '(')
-                        ++depth;
-                    else if (*r == ')' && --depth == 0) {
-                        close = r;
-                        break;
-                    }
-                }
-                if (!close) {
-                    // Unclosed: left as it is, up to the end of the block.
-                    out.append(nameStart, int(block.e - nameStart));
-                    return;
-                }
-                withArguments(out, name, Span{q + 1, close});
-                p = close + 1;
+            if (q == p)
                 continue;
-            }
-            const char *argEnd =
-                static_cast<const char *>(std::memchr(after, '\\', size_t(block.e - after)));
-            if (!argEnd)
-                argEnd = block.e;
-            const Span arg{after, argEnd};
-            if (!std::strcmp(name, "bord")) {
-                out.chop(1);
-                border(out, arg, "\\bord", "xbord", "ybord");
-            } else if (!std::strcmp(name, "shad")) {
-                out.chop(1);
-                border(out, arg, "\\shad", "xshad", "yshad");
-            } else if (!std::strcmp(name, "r")) {
-                out += 'r';
-                out.append(arg.b, arg.size());
-                if (!inTransform) {
-                    // An unknown style resets to the line's.
-                    const auto found = styleResets.constFind(arg.bytes());
-                    current = found != styleResets.constEnd() ? *found : lineStyleReset;
-                    out += current.all();
+            const char *nameEnd = q;
+            Arguments args;
+            bool backslashArgument = false;
+            if (q < end && *q == '(') {
+                ++q;
+                for (;;) {
+                    while (q < end && isBlank(*q))
+                        ++q;
+                    const char *r = q;
+                    while (r < end && *r != ',' && *r != '\\' && *r != ')')
+                        ++r;
+                    if (r < end && *r == ',') {
+                        pushArgument(args, q, r);
+                        q = r + 1;
+                        continue;
+                    }
+                    if (r < end && *r == '\\') {
+                        backslashArgument = true;
+                        if (nested) {
+                            r = end;
+                        } else {
+                            const void *paren = std::memchr(r, ')', size_t(end - r));
+                            r = paren ? static_cast<const char *>(paren) : end;
+                        }
+                    }
+                    pushArgument(args, q, r);
+                    q = r < end ? r + 1 : end;
+                    break;
                 }
-            } else {
-                bare(out, name, arg, false);
             }
-            p = argEnd;
+            bool complex = false;
+            const Tag tag = tagOf(&p, nameEnd, &complex);
+            if (!complex)
+                pushArgument(args, p, nameEnd);
+            const int count = args.size();
+            const Span first = count ? args[0] : Span{nameEnd, nameEnd};
+            switch (tag) {
+            case Tag::XBord:
+            case Tag::XShad:
+                if (count)
+                    scaleArgument(first,
+                                  tag == Tag::XBord ? geometry.outlineX() : geometry.borderX());
+                else
+                    // Back to the style's, whose x part is a tag of its own.
+                    insert(q, tag == Tag::XBord ? current.xbord : current.xshad);
+                break;
+            case Tag::YBord:
+            case Tag::YShad:
+                if (count)
+                    scaleArgument(first,
+                                  tag == Tag::YBord ? geometry.outlineY() : geometry.borderY());
+                break;
+            case Tag::Bord:
+            case Tag::Shad:
+                if (count)
+                    border(tagStart, q, first, tag == Tag::Bord);
+                else
+                    insert(q, tag == Tag::Bord ? current.xbord : current.xshad);
+                break;
+            case Tag::IClip:
+            case Tag::Clip:
+                clip(args, count, tag == Tag::IClip, nested);
+                break;
+            case Tag::Blur:
+                if (count)
+                    scaleArgument(first, geometry.blur);
+                break;
+            case Tag::Fscx:
+                if (count && lineRotation.active) {
+                    // The line's scale is part of the copy's scale and shear.
+                    replaceArgument(first, lineRotation.scaleX);
+                } else if (count) {
+                    scaleArgument(first, geometry.textX);
+                } else if (!current.fscx.isEmpty()) {
+                    // Back to the style's, which is the picture's stretch.
+                    copyTo(tagStart);
+                    *out += current.fscx;
+                    done = q;
+                }
+                break;
+            case Tag::Fsc:
+                insert(q, current.fscx);
+                break;
+            case Tag::Fsp:
+                if (count)
+                    scaleArgument(first, geometry.rx / geometry.textX);
+                break;
+            case Tag::Fs:
+                // \fs+n and \fs-n are relative: size times (1 +- n/10).
+                if (count && *first.b != '+' && *first.b != '-')
+                    scaleArgument(first, geometry.ry);
+                break;
+            case Tag::Move:
+                if ((count == 4 || count == 6) && lineRotation.hasMove) {
+                    for (int i = 0; i < 4; ++i)
+                        replaceArgument(args[i], i % 2 ? lineRotation.moveY[i / 2]
+                                                       : lineRotation.moveX[i / 2]);
+                } else if (count == 4 || count == 6) {
+                    for (int i = 0; i < 4; ++i)
+                        position(args[i], i % 2 == 0);
+                }
+                break;
+            case Tag::Pos:
+                if (count == 2 && lineRotation.active) {
+                    replaceArgument(args[0], lineRotation.posX);
+                    replaceArgument(args[1], lineRotation.posY);
+                } else if (count == 2) {
+                    position(args[0], true);
+                    position(args[1], false);
+                }
+                break;
+            case Tag::Org:
+                if (count == 2) {
+                    position(args[0], true);
+                    position(args[1], false);
+                }
+                break;
+            case Tag::Frz:
+                if (count && lineRotation.active)
+                    replaceArgument(first, lineRotation.angle);
+                break;
+            case Tag::Pbo:
+                if (count)
+                    scaleArgument(first, geometry.ry);
+                break;
+            case Tag::P: {
+                int level = 0;
+                const char *numberEnd = nullptr;
+                drawingLevel = count && readInt(first.b, first.e, &level, &numberEnd) ? level : 0;
+                break;
+            }
+            case Tag::Reset:
+                if (!nested) {
+                    // An unknown style resets to the line's.
+                    const auto found =
+                        count ? styleResets.constFind(args[0].bytes()) : styleResets.constEnd();
+                    current = found != styleResets.constEnd() ? *found : lineStyleReset;
+                    insert(q, current.all());
+                }
+                break;
+            case Tag::T: {
+                // Times and acceleration, then the tags: more arguments and
+                // the renderer ignores the tag.
+                const int last = count - 1;
+                if (last < 0 || last > 3 || !backslashArgument)
+                    break;
+                const Span inner = args[last];
+                if (!nested && inner.e < end) {
+                    tags(inner.b, inner.e, true);
+                } else {
+                    q = inner.b;
+                    nested = true;
+                }
+                break;
+            }
+            case Tag::Fscy:
+                if (count && lineRotation.active)
+                    replaceArgument(first, lineRotation.scaleY);
+                break;
+            case Tag::Fax:
+            case Tag::Fay:
+                // A turned line's shear is the copy's.
+                if (count && lineRotation.active)
+                    replaceArgument(first, tag == Tag::Fax ? lineRotation.fax : lineRotation.fay);
+                break;
+            case Tag::Other:
+                break;
+            }
+            p = q;
         }
+    }
+
+    void replaceArgument(Span arg, double v)
+    {
+        double old = 0;
+        const char *end = nullptr;
+        if (!readNumber(arg.b, arg.e, &old, &end))
+            return;
+        const char *start = arg.b;
+        while (isSpace(*start))
+            ++start;
+        replaceNumber(start, end, v);
+    }
+
+    // At most eight arguments count, as for the renderer; blanks at the end
+    // are not part of one.
+    static void pushArgument(Arguments &args, const char *b, const char *e)
+    {
+        if (args.size() > 7)
+            return;
+        while (e > b && isBlank(e[-1]))
+            --e;
+        if (e > b)
+            args.append(Span{b, e});
     }
 
     const Geometry &geometry;
@@ -693,14 +973,34 @@ private:
     const StyleReset &lineStyleReset;
     StyleReset current;
     const Rotation &lineRotation;
+    const bool pictureClip;
+    const QByteArray &motionTags;
+    QByteArray *out = nullptr;
+    const char *done = nullptr;
     int drawingLevel = 0;
 };
 
-struct InfoLine
+// An event's time as the renderer reads it, h:mm:ss.cc, in ms; -1 if none.
+long long eventTime(Span field)
 {
-    QByteArray text;
-    const char *end;
-};
+    long long part[4] = {0, 0, 0, 0};
+    const char *p = field.b;
+    for (int i = 0; i < 4; ++i) {
+        const char *q = p;
+        while (q < field.e && isBlank(*q))
+            ++q;
+        if (!leadingInt(Span{q, field.e}, &part[i]))
+            return -1;
+        while (q < field.e && (isBlank(*q) || *q == '+' || *q == '-'))
+            ++q;
+        while (q < field.e && *q >= '0' && *q <= '9')
+            ++q;
+        if (i < 3 && (q == field.e || *q != (i < 2 ? ':' : '.')))
+            return -1;
+        p = q + 1;
+    }
+    return ((part[0] * 60 + part[1]) * 60 + part[2]) * 1000 + part[3] * 10;
+}
 
 // The renderer's default PlayRes when a script names only one or neither.
 QSize resolvedPlayRes(int x, int y)
@@ -714,32 +1014,107 @@ QSize resolvedPlayRes(int x, int y)
     return QSize(x, y);
 }
 
-// The renderer reads "Key:" at the start of a line, letter case significant.
-bool infoKey(Span line, const char *key, Span *value)
+// The start of a line as the renderer sees it: byte-order marks, then blanks
+// skipped.
+Span lineStart(Span line)
 {
-    const Span t = line.trimmed();
-    const int n = int(std::strlen(key));
-    if (!t.startsWith(key, n) || t.size() <= n || t.b[n] != ':')
-        return false;
-    *value = Span{t.b + n + 1, line.e};
-    return true;
+    const char *p = line.b;
+    while (line.e - p >= 3 && p[0] == '\xef' && p[1] == '\xbb' && p[2] == '\xbf')
+        p += 3;
+    while (p < line.e && isBlank(*p))
+        ++p;
+    return Span{p, line.e};
 }
 
-// Whether a Format line differs from the standard one, in which case the
-// renderer defaults ScaledBorderAndShadow to yes.
-bool customFormat(Span fields, const char *standard)
+// A header value as the renderer reads an integer: decimal, or hexadecimal
+// after "&H" or "0x", wrapping around at 32 bits; 0 when it is none.
+int headerInt(Span text, bool *digits = nullptr)
 {
-    QVector<QByteArray> a;
-    splitFields(fields.b, fields.e, 0,
-                [&](int, Span s) { a.append(s.trimmed().bytes().toLower()); });
-    const QByteArray s(standard);
-    const QList<QByteArray> b = s.toLower().split(',');
-    if (a.size() != b.size())
+    const char *p = text.b;
+    unsigned base = 10;
+    if (text.startsWith("&h", Qt::CaseInsensitive) || text.startsWith("0x", Qt::CaseInsensitive)) {
+        p += 2;
+        base = 16;
+    }
+    while (p < text.e && isBlank(*p))
+        ++p;
+    quint32 sign = 1;
+    if (p < text.e && (*p == '+' || *p == '-'))
+        sign = *p++ == '-' ? quint32(-1) : 1;
+    if (base == 16 && Span{p, text.e}.startsWith("0x", Qt::CaseInsensitive))
+        p += 2;
+    quint32 value = 0;
+    if (digits)
+        *digits = p < text.e && (std::isdigit(static_cast<unsigned char>(*p)) ||
+                                 (base == 16 && std::isxdigit(static_cast<unsigned char>(*p))));
+    for (; p < text.e; ++p) {
+        const char c = *p;
+        unsigned digit = 0;
+        if (c >= '0' && c <= '9')
+            digit = unsigned(c - '0');
+        else if (base == 16 && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')))
+            digit = unsigned((c | 0x20) - 'a' + 10);
+        else
+            break;
+        value = value * base + digit;
+    }
+    return int(value * sign);
+}
+
+// A margin field as the renderer reads it: decimal, or hexadecimal after
+// "&H" or "0x", up to its first other character ("10.5" is 10); false when
+// it holds no number.
+bool marginField(Span field, long long *m)
+{
+    bool digits = false;
+    *m = headerInt(field.trimmed(), &digits);
+    return digits;
+}
+
+// A yes/no header value as the renderer reads one: "yes" in any letter case,
+// or a number above 0; anything else ("true", "no", nothing) is no.
+bool headerBool(Span text)
+{
+    Span t = text;
+    while (t.b < t.e && isBlank(*t.b))
+        ++t.b;
+    if (t.startsWith("yes", Qt::CaseInsensitive))
         return true;
-    for (int i = 0; i < a.size(); ++i)
-        if (a.at(i) != b.at(i).trimmed())
-            return true;
-    return false;
+    int v = 0;
+    const char *end = nullptr;
+    return readInt(t.b, t.e, &v, &end) && v > 0;
+}
+
+// Whether two Format lines name the same fields, as the renderer compares
+// them: blanks around names ignored, letter case ignored, Actor the same as
+// Name.
+bool sameFormat(Span a, Span b)
+{
+    const auto nextName = [](Span *s, Span *name) {
+        while (s->b < s->e && isBlank(*s->b))
+            ++s->b;
+        if (s->b == s->e)
+            return false;
+        const char *comma = static_cast<const char *>(std::memchr(s->b, ',', size_t(s->size())));
+        const char *end = comma ? comma : s->e;
+        *name = Span{s->b, end};
+        while (name->e > name->b && isBlank(name->e[-1]))
+            --name->e;
+        s->b = comma ? comma + 1 : s->e;
+        static const char kName[] = "Name";
+        if (name->size() == 5 && !std::memcmp(name->b, "Actor", 5))
+            *name = Span{kName, kName + 4};
+        return true;
+    };
+    for (;;) {
+        Span x, y;
+        const bool moreA = nextName(&a, &x);
+        const bool moreB = nextName(&b, &y);
+        if (!moreA || !moreB)
+            return moreA == moreB;
+        if (x.size() != y.size() || qstrnicmp(x.b, y.b, uint(x.size())) != 0)
+            return false;
+    }
 }
 
 const char kStyleFormatV4Plus[] =
@@ -752,166 +1127,367 @@ const char kStyleFormatV4[] =
 const char kEventFormatV4Plus[] = "Layer,Start,End,Style,Name,MarginL,MarginR,MarginV,Effect,Text";
 const char kEventFormatV4[] = "Marked,Start,End,Style,Name,MarginL,MarginR,MarginV,Effect,Text";
 
+Span spanOf(const char *text)
+{
+    return Span{text, text + std::strlen(text)};
+}
+
 enum class Section
 {
     None,
     Info,
-    LateInfo,
     Styles,
     Events,
-    Other
+    Fonts
+};
+
+// The script as the renderer reads it, one line after the other: the
+// section a line is in (an unknown "[...]" header leaves it unchanged), and
+// what the header said so far, each key's last value winning wherever it
+// stands. Both passes over a script read it through this.
+class ScriptReader
+{
+public:
+    enum class Kind
+    {
+        Header,
+        InfoLine,
+        StyleFormat,
+        Style,
+        EventFormat,
+        Dialogue,
+        Other
+    };
+
+    // The kind of line; *rest is what follows its "Key:" (the whole line
+    // from its first character for other lines).
+    Kind read(Span line, Span *rest)
+    {
+        const Span t = lineStart(line);
+        *rest = t;
+        if (!t.empty() && *t.b == '[' && header(t))
+            return Kind::Header;
+        // Every line below starts with one of these.
+        if (section != Section::Info && (t.empty() || (*t.b != 'F' && *t.b != 'S' && *t.b != 'D')))
+            return Kind::Other;
+        switch (section) {
+        case Section::Info:
+            info(t);
+            return Kind::InfoLine;
+        case Section::Styles:
+            if (t.startsWith("Format:")) {
+                *rest = Span{t.b + 7, t.e};
+                // The line's bytes go with the next line read.
+                styleFormatCopy = rest->bytes();
+                styleFormat = Span{styleFormatCopy.constData(),
+                                   styleFormatCopy.constData() + styleFormatCopy.size()};
+                if (!(flags & kScaledBorder) &&
+                    !sameFormat(*rest,
+                                spanOf(type == Type::Ass ? kStyleFormatV4Plus : kStyleFormatV4)))
+                    scaledBorders = true;
+                return Kind::StyleFormat;
+            }
+            if (t.startsWith("Style:")) {
+                *rest = Span{t.b + 6, t.e};
+                if (++styles == 1)
+                    firstStyleIsDefault = nameField(*rest).startsWith("Default");
+                return Kind::Style;
+            }
+            return Kind::Other;
+        case Section::Events:
+            if (t.startsWith("Format:")) {
+                *rest = Span{t.b + 7, t.e};
+                if (!(flags & kScaledBorder) &&
+                    !sameFormat(*rest,
+                                spanOf(type == Type::Ass ? kEventFormatV4Plus : kEventFormatV4)))
+                    scaledBorders = true;
+                // An old FFmpeg conversion of SRT: its exact header, one style.
+                if (flags == (kScriptType | kPlayResX | kPlayResY | kByFfmpeg) && styles == 1 &&
+                    firstStyleIsDefault)
+                    scaledBorders = true;
+                return Kind::EventFormat;
+            }
+            if (t.startsWith("Dialogue:")) {
+                *rest = Span{t.b + 9, t.e};
+                return Kind::Dialogue;
+            }
+            return Kind::Other;
+        default:
+            return Kind::Other;
+        }
+    }
+
+    // An info line's key and value, for "Key:" letter case significant.
+    static bool key(Span t, const char *name, Span *value)
+    {
+        const int n = int(std::strlen(name));
+        if (!t.startsWith(name, n) || t.size() <= n || t.b[n] != ':')
+            return false;
+        *value = Span{t.b + n + 1, t.e};
+        return true;
+    }
+
+    // The style Format in force: the last one, or the standard one.
+    Span styleFields() const
+    {
+        if (styleFormat.b)
+            return styleFormat;
+        return spanOf(type == Type::Ass ? kStyleFormatV4Plus : kStyleFormatV4);
+    }
+
+    enum class Type
+    {
+        Unknown,
+        Ass,
+        Ssa
+    };
+
+    Section section = Section::None;
+    Type type = Type::Unknown;
+    int playResX = 0, playResY = 0, layoutResX = 0, layoutResY = 0;
+    bool scaledBorders = false;
+    bool playResXLine = false, playResYLine = false;
+    int wrapStyle = 0;
+
+private:
+    bool header(Span t)
+    {
+        if (t.startsWith("[Script Info]", Qt::CaseInsensitive)) {
+            section = Section::Info;
+        } else if (t.startsWith("[V4 Styles]", Qt::CaseInsensitive)) {
+            section = Section::Styles;
+            type = Type::Ssa;
+        } else if (t.startsWith("[V4+ Styles]", Qt::CaseInsensitive)) {
+            section = Section::Styles;
+            type = Type::Ass;
+        } else if (t.startsWith("[Events]", Qt::CaseInsensitive)) {
+            section = Section::Events;
+        } else if (t.startsWith("[Fonts]", Qt::CaseInsensitive)) {
+            section = Section::Fonts;
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    void info(Span t)
+    {
+        Span value;
+        if (key(t, "PlayResX", &value)) {
+            flags |= kPlayResX;
+            playResXLine = true;
+            playResX = headerInt(value);
+        } else if (key(t, "PlayResY", &value)) {
+            flags |= kPlayResY;
+            playResYLine = true;
+            playResY = headerInt(value);
+        } else if (key(t, "LayoutResX", &value)) {
+            flags |= kOther;
+            layoutResX = headerInt(value);
+        } else if (key(t, "LayoutResY", &value)) {
+            flags |= kOther;
+            layoutResY = headerInt(value);
+        } else if (key(t, "ScaledBorderAndShadow", &value)) {
+            flags |= kScaledBorder;
+            scaledBorders = headerBool(value);
+        } else if (key(t, "ScriptType", &value)) {
+            flags |= kScriptType;
+            scriptType(value);
+        } else if (key(t, "WrapStyle", &value)) {
+            flags |= kOther;
+            wrapStyle = headerInt(value);
+        } else if (key(t, "Timer", &value) || key(t, "Kerning", &value) ||
+                   key(t, "YCbCr Matrix", &value) || key(t, "Language", &value)) {
+            flags |= kOther;
+        } else if (t.startsWith("; Script generated by FFmpeg/Lavc")) {
+            flags |= kByFfmpeg;
+        }
+    }
+
+    // "v4.00+" or "v4.00" read from its end, as the renderer does.
+    void scriptType(Span value)
+    {
+        Span v = value;
+        while (v.e > v.b && isBlank(v.e[-1]))
+            --v.e;
+        if (v.size() < 4)
+            return;
+        Type named = Type::Ssa;
+        if (v.e[-1] == '+') {
+            named = Type::Ass;
+            --v.e;
+        }
+        if (v.size() >= 4 && !std::memcmp(v.e - 4, "4.00", 4))
+            type = named;
+    }
+
+    // The Name of a style line by the Format in force, without its stars.
+    Span nameField(Span fields) const
+    {
+        int column = -1;
+        splitFields(styleFields().b, styleFields().e, 0, [&](int i, Span s) {
+            if (column < 0 && s.trimmed().equals("Name"))
+                column = i;
+        });
+        Span name;
+        bool found = false;
+        splitFields(fields.b, fields.e, 0, [&](int i, Span s) {
+            if (i == column) {
+                name = s.trimmed();
+                found = true;
+            }
+        });
+        if (!found)
+            return spanOf("Default");
+        while (name.b < name.e && *name.b == '*')
+            ++name.b;
+        return name;
+    }
+
+    static constexpr int kPlayResX = 1, kPlayResY = 2, kScaledBorder = 4, kScriptType = 8,
+                         kByFfmpeg = 16, kOther = 32;
+    int flags = 0;
+    int styles = 0;
+    bool firstStyleIsDefault = false;
+    Span styleFormat;
+    QByteArray styleFormatCopy;
 };
 
 // One run over a script.
 class Resampler
 {
 public:
-    Resampler(AssScriptLines &in, AssScriptOutput &out, QSize target, QSize sourceVideo,
+    Resampler(QFile &file, AssScriptOutput &out, QSize target, QSize sourceVideo,
               VyrmASSResampler::AspectMode mode, bool layoutResMode)
-        : input(in), output(out), targetSize(target), sourceVideoSize(sourceVideo), modeInUse(mode),
-          layoutRes(layoutResMode)
+        : source(file), output(out), targetSize(target), sourceVideoSize(sourceVideo),
+          modeInUse(mode), layoutRes(layoutResMode)
     {
     }
 
     void run()
     {
+        // First the header as the renderer ends up with it, wherever its
+        // lines stand, so that every line of the copy follows the same values.
+        readHeader();
+        source.seek(0);
+        AssScriptLines input(source);
         if (input.hadByteOrderMark())
             output.raw("\xef\xbb\xbf", 3);
         AssRawLine raw;
-        QString text;
-        QByteArray owned;
-        while (input.next(&raw, &text)) {
-            Span line;
-            if (raw.data) {
-                line = Span{raw.data, raw.data + raw.size};
-            } else {
-                owned = text.toUtf8();
-                line = Span{owned.constData(), owned.constData() + owned.size()};
-            }
-            const char *end = input.lineEnd();
-            if (!firstEnd && *end)
-                firstEnd = end;
-            handle(line, end);
+        qint64 index = 0;
+        while (input.next(&raw)) {
+            const Span line{raw.data, raw.data + raw.size};
+            handle(line, input.lineEnd(), index++);
         }
-        if (section == Section::Info)
-            flushInfo();
     }
 
 private:
+    void readHeader()
+    {
+        AssScriptLines input(source);
+        AssRawLine raw;
+        ScriptReader header;
+        bool inFirstInfo = false;
+        for (qint64 index = 0; input.next(&raw); ++index) {
+            const Span line{raw.data, raw.data + raw.size};
+            const char *end = input.lineEnd();
+            if (!firstEnd && *end)
+                firstEnd = end;
+            Span rest;
+            const ScriptReader::Kind kind = header.read(line, &rest);
+            const bool bracket = !rest.empty() && *rest.b == '[';
+            if (kind == ScriptReader::Kind::Header && header.section == Section::Info &&
+                infoHeader < 0 && firstHeader < 0) {
+                infoHeader = index;
+                inFirstInfo = true;
+                lastInfoLine = index;
+                lastInfoEnd = end;
+            } else if (bracket) {
+                inFirstInfo = false;
+                if (firstHeader < 0 && infoHeader < 0)
+                    firstHeader = index;
+            } else if (inFirstInfo && !line.trimmed().empty()) {
+                lastInfoLine = index;
+                lastInfoEnd = end;
+            }
+        }
+        playResX = header.playResX;
+        playResY = header.playResY;
+        layoutResX = header.layoutResX;
+        layoutResY = header.layoutResY;
+        playResXLine = header.playResXLine;
+        playResYLine = header.playResYLine;
+        wrapStyle = header.wrapStyle;
+        geometry.scaledBorders = header.scaledBorders;
+        decide();
+        added = additions();
+    }
+
     void write(Span line, const char *end) { output.bytes(line.b, line.size(), end); }
     void write(const QByteArray &line, const char *end)
     {
         output.bytes(line.constData(), line.size(), end);
     }
 
-    void handle(Span line, const char *end)
+    void handle(Span line, const char *end, qint64 index)
     {
-        const Span t = line.trimmed();
-        if (!t.empty() && *t.b == '[') {
-            sectionHeader(line, t, end);
-            return;
+        if (index == firstHeader && !added.isEmpty()) {
+            // No [Script Info] before the first section: one is added to
+            // state the play resolution.
+            const char *e = *end ? end : "\r\n";
+            write(QByteArray("[Script Info]"), e);
+            for (const QByteArray &a : std::as_const(added))
+                write(a, e);
+            write(QByteArray(), e);
         }
-        switch (section) {
-        case Section::Info:
-            info.append(InfoLine{line.bytes(), end});
-            return;
-        case Section::LateInfo:
-            write(infoLine(line), end);
-            return;
-        case Section::Styles:
-            if (t.startsWith("Format:"))
-                styleFormat(line, t);
-            else if (t.startsWith("Style:"))
-                return style(line, t, end);
+        Span rest;
+        switch (reader.read(line, &rest)) {
+        case ScriptReader::Kind::InfoLine:
+            if (index == lastInfoLine)
+                return lastInfo(infoLine(line, rest), end);
+            return write(infoLine(line, rest), end);
+        case ScriptReader::Kind::Header:
+            if (index == lastInfoLine)
+                return lastInfo(line.bytes(), end);
             break;
-        case Section::Events:
-            if (t.startsWith("Format:"))
-                eventFormat(t);
-            else if (t.startsWith("Dialogue:"))
-                return dialogue(line, t, end);
+        case ScriptReader::Kind::StyleFormat:
+            styleColumns(rest);
             break;
-        default:
+        case ScriptReader::Kind::Style:
+            return style(line, rest, end);
+        case ScriptReader::Kind::EventFormat:
+            eventFormat(rest);
+            break;
+        case ScriptReader::Kind::Dialogue:
+            return dialogue(line, rest, end);
+        case ScriptReader::Kind::Other:
             break;
         }
         write(line, end);
     }
 
-    void sectionHeader(Span line, Span t, const char *end)
+    // The last line of the first [Script Info] that is not blank, and the
+    // lines the script lacks after it.
+    void lastInfo(const QByteArray &line, const char *end)
     {
-        if (section == Section::Info)
-            flushInfo();
-        if (t.startsWith("[Script Info]", Qt::CaseInsensitive)) {
-            section = decided ? Section::LateInfo : Section::Info;
-            if (section == Section::Info) {
-                infoHeader = line.bytes();
-                infoHeaderEnd = end;
-                return;
-            }
-            write(line, end);
-            return;
-        }
-        if (!decided) {
-            decide();
-            // No [Script Info] before the first other section: one is added
-            // when the play resolution must be stated.
-            const QVector<QByteArray> added = additions();
-            if (!added.isEmpty()) {
-                const char *e = *end ? end : "\r\n";
-                write(QByteArray("[Script Info]"), e);
-                for (const QByteArray &a : added)
-                    write(a, e);
-                write(QByteArray(), e);
-            }
-        }
-        if (t.startsWith("[V4+ Styles]", Qt::CaseInsensitive)) {
-            section = Section::Styles;
-            v4PlusStyles = true;
-        } else if (t.startsWith("[V4 Styles]", Qt::CaseInsensitive)) {
-            section = Section::Styles;
-            v4PlusStyles = false;
-        } else if (t.startsWith("[Events]", Qt::CaseInsensitive)) {
-            section = Section::Events;
-        } else {
-            section = Section::Other;
-        }
-        write(line, end);
+        const char *addedEnd = *lastInfoEnd ? lastInfoEnd : firstEnd ? firstEnd : "\r\n";
+        write(line, !*end && !added.isEmpty() ? addedEnd : end);
+        // The file ended on that line: so it ends on the last added one.
+        for (int j = 0; j < added.size(); ++j)
+            write(added.at(j), j + 1 == added.size() && !*end ? "" : addedEnd);
     }
 
     // ---- script info
 
-    void readInfo(Span line)
-    {
-        Span value;
-        long long v = 0;
-        if (infoKey(line, "PlayResX", &value))
-            playResX = leadingInt(value, &v) ? int(v) : 0;
-        else if (infoKey(line, "PlayResY", &value))
-            playResY = leadingInt(value, &v) ? int(v) : 0;
-        else if (infoKey(line, "LayoutResX", &value))
-            layoutResX = leadingInt(value, &v) ? int(v) : 0;
-        else if (infoKey(line, "LayoutResY", &value))
-            layoutResY = leadingInt(value, &v) ? int(v) : 0;
-        else if (infoKey(line, "ScaledBorderAndShadow", &value)) {
-            const Span s = value.trimmed();
-            scaledBorderSet = true;
-            geometry.scaledBorders = s.startsWith("yes", Qt::CaseInsensitive) ||
-                                     s.startsWith("true", Qt::CaseInsensitive) ||
-                                     (leadingInt(s, &v) && v > 0);
-        } else if (infoKey(line, "ScriptType", &value)) {
-            ssa = !value.trimmed().startsWith("v4.00+", Qt::CaseInsensitive) &&
-                  value.trimmed().startsWith("v4.00", Qt::CaseInsensitive);
-        }
-    }
-
     void decide()
     {
-        decided = true;
         const QSize play = resolvedPlayRes(playResX, playResY);
         const double px = play.width(), py = play.height();
         hasLayoutRes = layoutResX > 0 && layoutResY > 0;
         QSize video = sourceVideoSize;
         if (!video.isValid() || video.isEmpty())
             video = hasLayoutRes ? QSize(layoutResX, layoutResY) : play;
+        videoInUse = video;
         const QRect area = modeInUse == VyrmASSResampler::AddBorders
                                ? VyrmASSResampler::pictureArea(video, targetSize)
                                : QRect(QPoint(0, 0), targetSize);
@@ -921,6 +1497,14 @@ private:
         geometry.ry = ah / py;
         geometry.left = area.x() / geometry.rx;
         geometry.top = area.y() / geometry.ry;
+        geometry.right = (targetSize.width() - area.x() - area.width()) / geometry.rx;
+        geometry.bottom = (targetSize.height() - area.y() - area.height()) / geometry.ry;
+        geometry.bordered = area != QRect(QPoint(0, 0), targetSize);
+        geometry.pictureX0 = area.x();
+        geometry.pictureY0 = area.y();
+        geometry.pictureX1 = area.x() + area.width();
+        geometry.pictureY1 = area.y() + area.height();
+
         const bool layout = layoutRes || hasLayoutRes;
         layoutSize = layout;
         // Within 1 % the picture keeps its aspect (848x480 from 1280x720).
@@ -942,80 +1526,55 @@ private:
         addLayoutRes = !hasLayoutRes && layoutRes && video != targetSize;
     }
 
+    // Whether the copy states PlayResX/PlayResY: the script does, or the
+    // renderer would infer another size from what it states.
+    bool mustAdd(bool x) const
+    {
+        const bool hasX = playResX > 0, hasY = playResY > 0;
+        if ((hasX && hasY) || resolvedPlayRes(hasX ? targetSize.width() : 0,
+                                              hasY ? targetSize.height() : 0) == targetSize)
+            return false;
+        return x ? !hasX : !hasY;
+    }
+
     // Lines the script lacks: PlayRes the renderer would not infer, LayoutRes.
+    // A PlayRes line that is there but no number is rewritten instead.
     QVector<QByteArray> additions() const
     {
-        QVector<QByteArray> added;
-        const bool hasX = playResX > 0, hasY = playResY > 0;
-        if ((!hasX || !hasY) && resolvedPlayRes(hasX ? targetSize.width() : 0,
-                                                hasY ? targetSize.height() : 0) != targetSize) {
-            if (!hasX)
-                added.append("PlayResX: " + QByteArray::number(targetSize.width()));
-            if (!hasY)
-                added.append("PlayResY: " + QByteArray::number(targetSize.height()));
-        }
+        QVector<QByteArray> lines;
+        if (mustAdd(true) && !playResXLine)
+            lines.append("PlayResX: " + QByteArray::number(targetSize.width()));
+        if (mustAdd(false) && !playResYLine)
+            lines.append("PlayResY: " + QByteArray::number(targetSize.height()));
         if (addLayoutRes) {
-            added.append("LayoutResX: " + QByteArray::number(newLayoutRes.width()));
-            added.append("LayoutResY: " + QByteArray::number(newLayoutRes.height()));
+            lines.append("LayoutResX: " + QByteArray::number(newLayoutRes.width()));
+            lines.append("LayoutResY: " + QByteArray::number(newLayoutRes.height()));
         }
-        return added;
+        return lines;
     }
 
     // A [Script Info] line with its value replaced, keeping what precedes it.
-    QByteArray infoLine(Span line) const
+    QByteArray infoLine(Span line, Span t) const
     {
         Span value;
         int v = 0;
-        if (infoKey(line, "PlayResX", &value) && playResX > 0)
+        if (ScriptReader::key(t, "PlayResX", &value) && (playResX > 0 || mustAdd(true)))
             v = targetSize.width();
-        else if (infoKey(line, "PlayResY", &value) && playResY > 0)
+        else if (ScriptReader::key(t, "PlayResY", &value) && (playResY > 0 || mustAdd(false)))
             v = targetSize.height();
-        else if (infoKey(line, "LayoutResX", &value) && hasLayoutRes)
+        else if (ScriptReader::key(t, "LayoutResX", &value) && hasLayoutRes)
             v = newLayoutRes.width();
-        else if (infoKey(line, "LayoutResY", &value) && hasLayoutRes)
+        else if (ScriptReader::key(t, "LayoutResY", &value) && hasLayoutRes)
             v = newLayoutRes.height();
         else
             return line.bytes();
         long long old = 0;
-        if (leadingInt(value, &old) && old == v)
+        if (leadingInt(value, &old) && old == v && headerInt(value) == v)
             return line.bytes();
         const char *p = value.b;
         while (p < value.e && isBlank(*p))
             ++p;
         return QByteArray(line.b, int(p - line.b)) + QByteArray::number(v);
-    }
-
-    void flushInfo()
-    {
-        section = Section::None;
-        for (const InfoLine &l : std::as_const(info))
-            readInfo(Span{l.text.constData(), l.text.constData() + l.text.size()});
-        decide();
-        write(infoHeader, infoHeaderEnd);
-        // Added lines go after the last line that is not blank.
-        int last = info.size() - 1;
-        while (last >= 0 && info.at(last).text.trimmed().isEmpty())
-            --last;
-        const QVector<QByteArray> added = additions();
-        const char *addedEnd = last >= 0 ? info.at(last).end : infoHeaderEnd;
-        if (!*addedEnd)
-            addedEnd = firstEnd ? firstEnd : "\r\n";
-        for (int i = 0; i < info.size(); ++i) {
-            const InfoLine &l = info.at(i);
-            const char *end = l.end;
-            if (i == last && !*end && !added.isEmpty())
-                end = addedEnd;
-            write(infoLine(Span{l.text.constData(), l.text.constData() + l.text.size()}), end);
-            // The file ended on that line: so it ends on the last added one.
-            if (i == last)
-                for (int j = 0; j < added.size(); ++j)
-                    write(added.at(j), j + 1 == added.size() && !*l.end ? "" : addedEnd);
-        }
-        if (last < 0) {
-            for (int i = 0; i < added.size(); ++i)
-                write(added.at(i), addedEnd);
-        }
-        info.clear();
     }
 
     // ---- styles
@@ -1024,7 +1583,7 @@ private:
     {
         int count = 0;
         int name = -1, fontSize = -1, scaleX = -1, spacing = -1, outline = -1, shadow = -1,
-            marginL = -1, marginR = -1, marginV = -1, scaleY = -1, angle = -1;
+            marginL = -1, marginR = -1, marginV = -1, scaleY = -1, angle = -1, alignment = -1;
     };
 
     void styleColumns(Span fields)
@@ -1055,42 +1614,64 @@ private:
                 styleColumnIndex.marginR = i;
             else if (f.equals("MarginV"))
                 styleColumnIndex.marginV = i;
+            else if (f.equals("Alignment"))
+                styleColumnIndex.alignment = i;
         });
         styleFormatSeen = true;
     }
 
-    void styleFormat(Span line, Span t)
+    void style(Span line, Span rest, const char *end)
     {
-        const Span fields{t.b + 7, line.e};
-        styleColumns(fields);
-        if (!scaledBorderSet &&
-            customFormat(fields, v4PlusStyles ? kStyleFormatV4Plus : kStyleFormatV4))
-            geometry.scaledBorders = true;
-    }
-
-    void style(Span line, Span t, const char *end)
-    {
-        if (!styleFormatSeen) {
-            const QByteArray standard = QByteArray::fromRawData(
-                v4PlusStyles ? kStyleFormatV4Plus : kStyleFormatV4,
-                int(v4PlusStyles ? sizeof kStyleFormatV4Plus : sizeof kStyleFormatV4) - 1);
-            styleColumns(Span{standard.constData(), standard.constData() + standard.size()});
-        }
+        if (!styleFormatSeen)
+            styleColumns(reader.styleFields());
         const StyleColumns &c = styleColumnIndex;
-        const char *fieldsStart = t.b + 6;
+        const char *fieldsStart = rest.b;
         QByteArray out(line.b, int(fieldsStart - line.b));
         QByteArray name;
         StyleReset reset;
+        // The margins first: how they round depends on the alignment.
+        long long margin[3] = {0, 0, 0};
+        bool plain[3] = {false, false, false};
+        const bool legacy = reader.type == ScriptReader::Type::Ssa;
+        splitFields(fieldsStart, line.e, c.count, [&](int i, Span f) {
+            double v = 0;
+            const char *numberEnd = nullptr;
+            if (i == c.alignment && readNumber(f.b, f.e, &v, &numberEnd))
+                reset.alignment = numpadAlignment(int(qBound(-1.0, v, 99.0)), legacy);
+            for (int k = 0; k < 3; ++k)
+                if (i == (k == 0 ? c.marginL : k == 1 ? c.marginR : c.marginV))
+                    plain[k] = marginField(f, &margin[k]);
+        });
+        margins(reset, margin, plain);
         const double bx = geometry.borderX(), by = geometry.borderY();
         splitFields(fieldsStart, line.e, c.count, [&](int i, Span f) {
             if (i)
                 out += ',';
             double v = 0;
-            const bool numeric = fieldNumber(f, &v);
+            bool numeric = fieldNumber(f, &v);
+            // The renderer reads the number a field begins with ("20px" is
+            // 20); such a field is scaled in place, its rest kept.
+            const char *numberEnd = nullptr;
+            if (!numeric && i != c.name && i != c.marginL && i != c.marginR && i != c.marginV &&
+                readNumber(f.b, f.e, &v, &numberEnd)) {
+                const double factor = i == c.fontSize  ? geometry.ry
+                                      : i == c.scaleX  ? geometry.textX
+                                      : i == c.spacing ? geometry.rx / geometry.textX
+                                      : (i == c.outline || i == c.shadow) ? by
+                                                                          : 1;
+                const char *start = f.b;
+                while (isSpace(*start))
+                    ++start;
+                out.append(f.b, int(start - f.b));
+                scaled(out, Span{start, numberEnd}, v, factor);
+                out.append(numberEnd, int(f.e - numberEnd));
+                return;
+            }
             if (i == c.name) {
                 name = f.trimmed().bytes();
                 out.append(f.b, f.size());
             } else if (numeric && i == c.fontSize) {
+                reset.fontSize = v;
                 scaled(out, f, v, geometry.ry);
             } else if (numeric && i == c.scaleX) {
                 reset.scaleX = v;
@@ -1098,6 +1679,7 @@ private:
             } else if (numeric && i == c.spacing) {
                 scaled(out, f, v, geometry.rx / geometry.textX);
             } else if (numeric && (i == c.outline || i == c.shadow)) {
+                (i == c.outline ? reset.outline : reset.shadow) = v;
                 scaled(out, f, v, by);
                 QByteArray x, y;
                 appendNumber(x, v * bx);
@@ -1105,13 +1687,17 @@ private:
                 if (geometry.splitBorders() && x != y && std::abs(v * bx) <= kAbsurd)
                     (i == c.outline ? reset.xbord : reset.xshad) =
                         (i == c.outline ? "\\xbord" : "\\xshad") + x;
-            } else if (i == c.marginL || i == c.marginR) {
-                scaledMargin(out, f, geometry.rx, geometry.left, false);
+            } else if (i == c.marginL || i == c.marginR || i == c.marginV) {
+                const int k = i == c.marginL ? 0 : i == c.marginR ? 1 : 2;
+                if (plain[k] && marginsChange())
+                    out += QByteArray::number(k == 0   ? reset.writtenL
+                                              : k == 1 ? reset.writtenR
+                                                       : reset.writtenV);
+                else
+                    out.append(f.b, f.size());
             } else if (numeric && (i == c.scaleY || i == c.angle)) {
                 (i == c.scaleY ? reset.scaleY : reset.angle) = v;
                 out.append(f.b, f.size());
-            } else if (i == c.marginV) {
-                scaledMargin(out, f, geometry.ry, geometry.top, false);
             } else {
                 out.append(f.b, f.size());
             }
@@ -1121,26 +1707,257 @@ private:
             reset.fscx = "\\fscx";
             appendNumber(reset.fscx, 100 * geometry.textX);
         }
-        if (name.startsWith('*'))
+        while (name.startsWith('*'))
             name.remove(0, 1);
         styleResets.insert(name, reset);
+        lastReset = nullptr;
         if (name == "Default")
             defaultReset = reset;
         write(identity ? line.bytes() : out, end);
+    }
+
+    // ---- the picture's edge
+
+    // Whether a line can reach beyond the picture's area, from what it says:
+    // a box around its anchor no smaller than its text (a glyph at most as
+    // wide as the font is high, lines as high as the font), its outline and
+    // shadow. Whatever turns, grows or draws counts as leaving.
+    bool mayLeavePicture(Span text, const StyleReset &style, Span marginFields[3],
+                         Span effect) const
+    {
+        if (!effect.trimmed().empty())
+            return true;
+        double font = style.fontSize, scaleX = style.scaleX, scaleY = style.scaleY;
+        double border = std::abs(style.outline) + std::abs(style.shadow);
+        bool positioned = false, noWrap = wrapStyle == 2;
+        double anchors[2][2] = {{0, 0}, {0, 0}};
+        int points = 0;
+        int lines = 1, longest = 0, chars = 0, longestWord = 0, word = 0;
+        bool inBlock = false;
+        for (const char *p = text.b; p < text.e; ++p) {
+            const char ch = *p;
+            if (inBlock) {
+                if (ch == '}') {
+                    inBlock = false;
+                    continue;
+                }
+                if (ch != '\\')
+                    continue;
+                const Span rest = afterBackslash(p, text.e);
+                double v = 0, w = 0;
+                const char *end = nullptr;
+                if (rest.startsWith("fr") || rest.startsWith("fax") || rest.startsWith("fay") ||
+                    rest.startsWith("org") || rest.startsWith("t(") || rest.startsWith("t ") ||
+                    (rest.startsWith("p") && rest.size() > 1 && rest.b[1] >= '1' &&
+                     rest.b[1] <= '9'))
+                    return true;
+                if (rest.startsWith("fscx") || rest.startsWith("fscy")) {
+                    if (readNumber(rest.b + 4, rest.e, &v, &end))
+                        (rest.b[3] == 'x' ? scaleX : scaleY) =
+                            qMax(rest.b[3] == 'x' ? scaleX : scaleY, v);
+                } else if (rest.startsWith("fs") && !rest.startsWith("fsp")) {
+                    if (rest.size() > 2 && (rest.b[2] == '+' || rest.b[2] == '-'))
+                        font *= 2; // relative steps, generously
+                    else if (readNumber(rest.b + 2, rest.e, &v, &end))
+                        font = qMax(font, v);
+                } else if (rest.startsWith("bord") || rest.startsWith("shad") ||
+                           rest.startsWith("xbord") || rest.startsWith("ybord") ||
+                           rest.startsWith("xshad") || rest.startsWith("yshad")) {
+                    const int skip = rest.b[0] == 'x' || rest.b[0] == 'y' ? 5 : 4;
+                    if (readNumber(rest.b + skip, rest.e, &v, &end))
+                        border += std::abs(v);
+                } else if (rest.startsWith("blur") || rest.startsWith("be")) {
+                    border += 8;
+                } else if (rest.startsWith("q2")) {
+                    noWrap = true;
+                } else if (rest.startsWith("pos") || rest.startsWith("move")) {
+                    const char *name = rest.startsWith("pos") ? "pos" : "move";
+                    if (!pair(rest, name, &v, &w) && !std::strcmp(name, "pos"))
+                        return true;
+                    if (!std::strcmp(name, "move")) {
+                        // Both ends of the way.
+                        const char *q = rest.b + 4;
+                        double m[4];
+                        int n = 0;
+                        while (n < 4 && q < rest.e && (*q == '(' || *q == ',' || isBlank(*q))) {
+                            ++q;
+                            if (readNumber(q, rest.e, &m[n], &end)) {
+                                q = end;
+                                ++n;
+                            }
+                        }
+                        if (n < 4)
+                            return true;
+                        if (points == 0) {
+                            anchors[0][0] = m[0], anchors[0][1] = m[1];
+                            anchors[1][0] = m[2], anchors[1][1] = m[3];
+                            points = 2;
+                        }
+                    } else if (points == 0) {
+                        anchors[0][0] = anchors[1][0] = v;
+                        anchors[0][1] = anchors[1][1] = w;
+                        points = 1;
+                    }
+                    positioned = true;
+                }
+                continue;
+            }
+            if (ch == '{' && std::memchr(p, '}', size_t(text.e - p))) {
+                inBlock = true;
+                continue;
+            }
+            if (ch == '\\' && p + 1 < text.e && (p[1] == 'N' || p[1] == 'n')) {
+                ++p;
+                ++lines;
+                chars = 0;
+                word = 0;
+                continue;
+            }
+            if ((uchar(ch) & 0xc0) == 0x80)
+                continue; // one character, however many bytes
+            ++chars;
+            word = ch == ' ' ? 0 : word + 1;
+            longest = qMax(longest, chars);
+            longestWord = qMax(longestWord, word);
+        }
+        if (!(std::abs(font) + std::abs(scaleX) + std::abs(scaleY) + border <= kAbsurd))
+            return true;
+        const int alignment = lineAlignment(text, style.alignment);
+        const int column = (alignment - 1) % 3, row = (alignment - 1) / 3;
+        // Source units from here on.
+        const double em = std::abs(font), width = em * std::abs(scaleX) / 100,
+                     height = em * std::abs(scaleY) / 100;
+        const double playW = targetSize.width() / geometry.rx - geometry.left - geometry.right;
+        const double playH = targetSize.height() / geometry.ry - geometry.top - geometry.bottom;
+        const auto margin = [&](int k, double own) {
+            long long m = 0;
+            return marginField(marginFields[k], &m) && m != 0 ? double(m) : own;
+        };
+        const double ml = margin(0, style.marginL), mr = margin(1, style.marginR),
+                     mv = margin(2, style.marginV);
+        const double wrapWidth = playW - ml - mr;
+        double textWidth = longest * width;
+        if (!noWrap && !positioned && longestWord * width <= wrapWidth)
+            textWidth = qMin(textWidth, wrapWidth);
+        // Wrapped lines: as many as the text could need.
+        if (!noWrap && wrapWidth > 0)
+            lines += int(qMin(std::ceil(double(longest) * width / wrapWidth), 1e6));
+        const double textHeight = lines * height;
+        // Borders, shadows and blur reach out on every side.
+        const double reachX = border * geometry.borderX() / geometry.rx + 1,
+                     reachY = border * geometry.borderY() / geometry.ry + 1;
+        for (int k = 0; k < qMax(points, 1); ++k) {
+            double x = 0, y = 0;
+            if (positioned) {
+                x = anchors[k][0];
+                y = anchors[k][1];
+            } else {
+                x = column == 0 ? ml : column == 1 ? (ml + playW - mr) / 2 : playW - mr;
+                y = row == 0 ? playH - mv : row == 1 ? playH / 2 : mv;
+            }
+            const double x0 = x - textWidth * (column == 0 ? 0 : column == 1 ? 0.5 : 1) - reachX;
+            const double y0 = y - textHeight * (row == 2 ? 0 : row == 1 ? 0.5 : 1) - reachY;
+            if (x0 < 0 || y0 < 0 || x0 + textWidth + 2 * reachX > playW ||
+                y0 + textHeight + 2 * reachY > playH)
+                return true;
+        }
+        return false;
+    }
+
+    // ---- margins
+
+    bool marginsChange() const
+    {
+        return geometry.rx != 1 || geometry.ry != 1 || geometry.left != 0 || geometry.top != 0 ||
+               geometry.right != 0 || geometry.bottom != 0;
+    }
+
+    // Copy pixels: margins scale with the picture and grow by its bars;
+    // MarginV counts from the bottom bar for bottom-aligned text.
+    double exactL(double m) const { return (m + geometry.left) * geometry.rx; }
+    double exactR(double m) const { return (m + geometry.right) * geometry.rx; }
+    double exactV(double m, int alignment) const
+    {
+        return (m + (alignment <= 3 ? geometry.bottom : geometry.top)) * geometry.ry;
+    }
+
+    // A style's margins (source values, plain: an integer field) into its reset.
+    void margins(StyleReset &reset, const long long margin[3], const bool plain[3]) const
+    {
+        reset.marginL = double(margin[0]);
+        reset.marginR = double(margin[1]);
+        reset.marginV = double(margin[2]);
+        reset.exactL = exactL(reset.marginL);
+        reset.exactR = exactR(reset.marginR);
+        reset.writtenL = int(margin[0]);
+        reset.writtenR = int(margin[1]);
+        reset.writtenV = int(margin[2]);
+        if (!marginsChange() || std::abs(reset.exactL) + std::abs(reset.exactR) > kAbsurd)
+            return;
+        chooseMargins(reset.exactL, reset.exactR, (reset.alignment - 1) % 3, plain[0], plain[1],
+                      &reset.writtenL, &reset.writtenR);
+        reset.writtenL = nonZero(reset.writtenL, margin[0]);
+        reset.writtenR = nonZero(reset.writtenR, margin[1]);
+        if (plain[2] && std::abs(reset.marginV) <= kAbsurd)
+            reset.writtenV = nonZero(roundedInt(exactV(reset.marginV, reset.alignment)), margin[2]);
+    }
+
+    // A Dialogue line's margins: its own (0 is the style's), rounded with the
+    // style's as they are written; MarginV stated when the line's alignment
+    // counts it from the other bar than the style's.
+    void eventMargins(const StyleReset &style, int alignment, Span fields[3], int out[3],
+                      bool change[3]) const
+    {
+        long long m[3] = {0, 0, 0};
+        bool own[3];
+        for (int k = 0; k < 3; ++k) {
+            own[k] = marginField(fields[k], &m[k]) && m[k] != 0;
+            change[k] = false;
+        }
+        if (!marginsChange())
+            return;
+        if (own[0] || own[1]) {
+            const double el = own[0] ? exactL(double(m[0])) : style.exactL;
+            const double er = own[1] ? exactR(double(m[1])) : style.exactR;
+            int l = style.writtenL, r = style.writtenR;
+            if (std::abs(el) + std::abs(er) <= kAbsurd) {
+                chooseMargins(el, er, (alignment - 1) % 3, own[0], own[1], &l, &r);
+                out[0] = nonZero(l, m[0]);
+                out[1] = nonZero(r, m[1]);
+                change[0] = own[0];
+                change[1] = own[1];
+            }
+        }
+        if (own[2] && std::abs(double(m[2])) <= kAbsurd) {
+            out[2] = nonZero(roundedInt(exactV(double(m[2]), alignment)), m[2]);
+            change[2] = true;
+        } else if (!own[2] && (alignment <= 3) != (style.alignment <= 3) &&
+                   geometry.top != geometry.bottom && std::abs(style.marginV) <= kAbsurd) {
+            const int v = roundedInt(exactV(style.marginV, alignment));
+            if (v != style.writtenV && v != 0 && fields[2].b) {
+                out[2] = v;
+                change[2] = true;
+            }
+        }
     }
 
     // ---- events
 
     struct EventColumns
     {
-        int count = 10, style = 3, marginL = 5, marginR = 6, marginV = 7, effect = 8, text = 9;
+        int count = 10, style = 3, marginL = 5, marginR = 6, marginV = 7, effect = 8, text = 9,
+            start = 1, end = 2;
     };
     static EventColumns defaultEvents() { return EventColumns(); }
 
-    void eventFormat(Span t)
+    void eventFormat(Span fields)
     {
-        events = EventColumns{0, -1, -1, -1, -1, -1, -1};
-        splitFields(t.b + 7, t.e, 0, [&](int i, Span s) {
+        events = EventColumns{0, -1, -1, -1, -1, -1, -1, -1, -1};
+        // The text is the rest of the line from the first field so named;
+        // the renderer reads no field after it.
+        splitFields(fields.b, fields.e, 0, [&](int i, Span s) {
+            if (events.text >= 0)
+                return;
             const Span f = s.trimmed();
             events.count = i + 1;
             if (f.equals("Style"))
@@ -1155,15 +1972,162 @@ private:
                 events.effect = i;
             else if (f.equals("Text"))
                 events.text = i;
+            else if (f.equals("Start"))
+                events.start = i;
+            else if (f.equals("End"))
+                events.end = i;
         });
         eventFormatSeen = true;
-        if (!scaledBorderSet &&
-            customFormat(Span{t.b + 7, t.e}, ssa ? kEventFormatV4 : kEventFormatV4Plus))
-            geometry.scaledBorders = true;
+    }
+
+    // A moving effect as the renderer runs it: Banner;delay[;left to right]
+    // and Scroll up/down;y1;y2;delay, the delay in ms per pixel of the
+    // script's video, truncated there (at least 1) and taken back to PlayRes.
+    struct Motion
+    {
+        bool banner = false, scroll = false, up = false, leftToRight = false;
+        double delay = 0;      // ms per copy pixel, as the original moves
+        double y0 = 0, y1 = 0; // Scroll's band, copy pixels
+        int written = 0;       // the copy's delay that comes nearest
+        double achieved = 1;   // ... and what the renderer makes of it
+    };
+
+    // The renderer's delay for a written one, in ms per PlayRes pixel.
+    static double effectiveDelay(long long delay, double layoutPerPlayRes)
+    {
+        return std::floor(qMax(double(delay) / layoutPerPlayRes, 1.0)) * layoutPerPlayRes;
+    }
+
+    bool motion(Span f, Motion *m) const
+    {
+        const Span t = f.trimmed();
+        m->banner = t.startsWith("Banner;");
+        m->scroll = t.startsWith("Scroll up;") || t.startsWith("Scroll down;");
+        if (!m->banner && !m->scroll)
+            return false;
+        m->up = t.startsWith("Scroll up;");
+        long long v[4] = {0, 0, 0, 0};
+        int count = 0;
+        for (const char *p = t.b; count < 4;) {
+            p = static_cast<const char *>(std::memchr(p, ';', size_t(t.e - p)));
+            if (!p)
+                break;
+            ++p;
+            leadingInt(Span{p, t.e}, &v[count++]);
+        }
+        if (count < (m->banner ? 1 : 3))
+            return false;
+        const QSize play = resolvedPlayRes(playResX, playResY);
+        const bool x = m->banner;
+        const double playRes = x ? play.width() : play.height();
+        // The original's layout: its LayoutRes, else its video.
+        const double layout = hasLayoutRes ? (x ? layoutResX : layoutResY)
+                                           : (x ? videoInUse.width() : videoInUse.height());
+        const double picture =
+            x ? geometry.pictureX1 - geometry.pictureX0 : geometry.pictureY1 - geometry.pictureY0;
+        const double copyPlayRes = x ? targetSize.width() : targetSize.height();
+        const double copyLayout = hasLayoutRes || addLayoutRes
+                                      ? (x ? newLayoutRes.width() : newLayoutRes.height())
+                                      : copyPlayRes;
+        if (!(playRes > 0 && layout > 0 && picture > 0 && copyLayout > 0))
+            return false;
+        const long long delay = x ? v[0] : v[2];
+        m->delay = effectiveDelay(delay, layout / playRes) * playRes / picture;
+        if (!(m->delay > 0 && m->delay <= kAbsurd))
+            return false;
+        m->leftToRight = x && count >= 2 && v[1] != 0;
+        if (m->scroll) {
+            const double top = geometry.pictureY0, ry = geometry.ry;
+            m->y0 = top + double(qMin(v[0], v[1])) * ry;
+            m->y1 = top + double(qMax(v[0], v[1])) * ry;
+        }
+        // The written delay whose effect comes nearest to the original's.
+        const double unit = copyLayout / copyPlayRes;
+        const long long k = qMax<long long>(1, std::llround(m->delay / unit));
+        long long best = 1;
+        double error = HUGE_VAL;
+        for (long long d = qMax<long long>(1, std::llround(k * unit) - 2);
+             d <= std::llround(k * unit) + 2; ++d) {
+            const double e = std::abs(effectiveDelay(d, unit) - m->delay);
+            if (e < error - 1e-12) {
+                error = e;
+                best = d;
+            }
+        }
+        m->written = int(std::clamp<long long>(best, 1, INT_MAX));
+        m->achieved = effectiveDelay(best, unit);
+        return true;
+    }
+
+    // The tags that move a line as its Banner or Scroll would, in the picture;
+    // empty when the line positions itself (or, scrolling, clips itself) or
+    // a Banner breaks lines. The renderer puts a Banner's text on one line
+    // from the picture's right edge (its left edge, left to right) at the
+    // height its alignment and MarginV give, and a Scroll's from the band's
+    // bottom (its top, scrolling down) where the margins put it.
+    QByteArray motionTags(Span text, const StyleReset &style, const Motion &m, double duration,
+                          Span marginL, Span marginR, Span marginV) const
+    {
+        for (const char *p = text.b; p + 1 < text.e; ++p) {
+            if (*p != '\\')
+                continue;
+            const Span rest = afterBackslash(p, text.e);
+            if (rest.startsWith("pos") || rest.startsWith("move") ||
+                (m.scroll && (rest.startsWith("clip") || rest.startsWith("iclip"))) ||
+                (m.banner && (rest.startsWith("N") || rest.startsWith("n"))))
+                return QByteArray();
+        }
+        const auto margin = [](Span field, double own) {
+            long long v = 0;
+            return marginField(field, &v) && v != 0 ? double(v) : own;
+        };
+        const double ml = margin(marginL, style.marginL) * geometry.rx,
+                     mr = margin(marginR, style.marginR) * geometry.rx,
+                     mv = margin(marginV, style.marginV) * geometry.ry;
+        const double x0 = geometry.pictureX0, x1 = geometry.pictureX1, y0 = geometry.pictureY0,
+                     y1 = geometry.pictureY1;
+        const int alignment = lineAlignment(text, style.alignment);
+        const int column = (alignment - 1) % 3, row = (alignment - 1) / 3;
+        const double way = duration / m.delay;
+        int an = 0;
+        double from[2] = {0, 0}, to[2] = {0, 0};
+        QByteArray tags;
+        if (m.banner) {
+            an = row * 3 + (m.leftToRight ? 3 : 1);
+            from[0] = m.leftToRight ? x0 : x1;
+            to[0] = from[0] + (m.leftToRight ? way : -way);
+            from[1] = to[1] = row == 0 ? y1 - mv : row == 1 ? (y0 + y1) / 2 : y0 + mv;
+        } else {
+            an = (m.up ? 6 : 0) + column + 1;
+            from[0] = to[0] = column == 0   ? x0 + ml
+                              : column == 1 ? (x0 + ml + x1 - mr) / 2
+                                            : x1 - mr;
+            from[1] = m.up ? m.y1 : m.y0;
+            to[1] = from[1] + (m.up ? -way : way);
+        }
+        if (!(std::abs(from[0]) + std::abs(from[1]) + std::abs(to[0]) + std::abs(to[1]) <= kAbsurd))
+            return QByteArray();
+        tags = "\\an" + QByteArray::number(an);
+        if (m.banner)
+            tags += "\\q2";
+        tags += "\\move(";
+        for (int i = 0; i < 4; ++i) {
+            if (i)
+                tags += ',';
+            appendNumber(tags, i < 2 ? from[i] : to[i - 2]);
+        }
+        tags += ')';
+        if (m.scroll) {
+            tags += "\\clip(" + QByteArray::number(int(x0)) + ',' +
+                    QByteArray::number(roundedInt(qMax(m.y0, y0))) + ',' +
+                    QByteArray::number(int(x1)) + ',' +
+                    QByteArray::number(roundedInt(qMin(m.y1, y1))) + ')';
+        }
+        return tags;
     }
 
     // Banner;delay and Scroll up/down;y1;y2;delay: delays are per PlayRes pixel.
-    void effect(QByteArray &out, Span f)
+    void effect(QByteArray &out, Span f, const Motion &m)
     {
         const Span t = f.trimmed();
         const bool banner = t.startsWith("Banner;");
@@ -1183,7 +2147,9 @@ private:
             const bool isInt = leadingInt(part, &v);
             const bool delay = banner ? index == 0 : index == 2;
             const bool y = scroll && index < 2;
-            if (isInt && delay && v > 0) {
+            if (isInt && delay && m.written > 0) {
+                out += QByteArray::number(m.written);
+            } else if (isInt && delay && v > 0) {
                 out += QByteArray::number(
                     qMax(1, roundedInt(v / (banner ? geometry.rx : geometry.ry))));
             } else if (isInt && y) {
@@ -1199,7 +2165,7 @@ private:
         }
     }
 
-    void dialogue(Span line, Span t, const char *end)
+    void dialogue(Span line, Span rest, const char *end)
     {
         if (identity) {
             write(line, end);
@@ -1210,26 +2176,43 @@ private:
             write(line, end);
             return;
         }
-        const char *fieldsStart = t.b + 9;
+        const char *fieldsStart = rest.b;
         QVector<Span> &fields = currentFields;
-        fields.clear();
-        splitFields(fieldsStart, line.e, c.count, [&](int, Span f) { fields.append(f); });
+        fields.resize(c.count);
+        int fieldCount = 0;
+        splitFields(fieldsStart, line.e, c.count, [&](int i, Span f) {
+            fields[i] = f;
+            fieldCount = i + 1;
+        });
+        fields.resize(fieldCount);
         // A line with missing fields is no event; templates are code.
         if (fields.size() < c.count ||
-            (c.effect >= 0 &&
+            (c.effect >= 0 && !fields[c.effect].empty() &&
              (fields[c.effect].trimmed().startsWith("template", Qt::CaseInsensitive) ||
               fields[c.effect].trimmed().startsWith("code", Qt::CaseInsensitive)))) {
             write(line, end);
             return;
         }
         Span styleName = c.style >= 0 ? fields[c.style].trimmed() : Span();
-        if (!styleName.empty() && *styleName.b == '*')
+        // As the renderer looks a style up: without stars, "Default" in any
+        // letter case, and an unknown one is Default.
+        while (!styleName.empty() && *styleName.b == '*')
             ++styleName.b;
-        const auto found =
-            styleResets.constFind(QByteArray::fromRawData(styleName.b, styleName.size()));
-        const StyleReset &lineReset = found != styleResets.constEnd() ? *found : defaultReset;
+        if (styleName.equals("Default"))
+            styleName = spanOf("Default");
+        // Lines of one style follow each other: the last lookup is kept.
+        if (!lastReset || styleName.size() != lastStyleName.size() ||
+            (styleName.size() &&
+             std::memcmp(styleName.b, lastStyleName.constData(), size_t(styleName.size())))) {
+            lastStyleName = styleName.bytes();
+            const auto found = styleResets.constFind(lastStyleName);
+            lastReset = found != styleResets.constEnd() ? &*found : &defaultReset;
+        }
+        const StyleReset &lineReset = *lastReset;
         // Most lines hold nothing to change and are copied as they are.
-        if (lineReset.empty() && (layoutSize || geometry.textX == 1) && !needsWork(fields, c)) {
+        // (With bars of unequal height a line's own alignment can need its MarginV.)
+        if (lineReset.empty() && (layoutSize || geometry.textX == 1) &&
+            geometry.top == geometry.bottom && !needsWork(fields, c)) {
             write(line, end);
             return;
         }
@@ -1237,19 +2220,59 @@ private:
         QByteArray &out = currentLine;
         out.clear();
         out.append(line.b, int(fieldsStart - line.b));
+        const Span none;
+        Span marginFields[3] = {c.marginL >= 0 ? fields[c.marginL] : none,
+                                c.marginR >= 0 ? fields[c.marginR] : none,
+                                c.marginV >= 0 ? fields[c.marginV] : none};
+        // Banner and Scroll as \move where they would move across the bars,
+        // or where no whole delay keeps them within half a pixel of the
+        // original's way.
+        Motion m;
+        double duration = -1;
+        if (c.start >= 0 && c.end >= 0) {
+            const long long a = eventTime(fields[c.start]), b = eventTime(fields[c.end]);
+            if (a >= 0 && b >= a)
+                duration = double(b - a);
+        }
+        const bool hasMotion = c.effect >= 0 && motion(fields[c.effect], &m);
+        const QByteArray moving = hasMotion && duration > 0 &&
+                                          (geometry.bordered || std::abs(duration / m.achieved -
+                                                                         duration / m.delay) > 0.5)
+                                      ? motionTags(fields[c.text], lineReset, m, duration,
+                                                   c.marginL >= 0 ? fields[c.marginL] : none,
+                                                   c.marginR >= 0 ? fields[c.marginR] : none,
+                                                   c.marginV >= 0 ? fields[c.marginV] : none)
+                                      : QByteArray();
+        int margin[3] = {0, 0, 0};
+        bool marginChanged[3];
+        eventMargins(lineReset, lineAlignment(fields[c.text], lineReset.alignment), marginFields,
+                     margin, marginChanged);
         for (int i = 0; i < c.count; ++i) {
             if (i)
                 out += ',';
             const Span f = fields[i];
-            if (i == c.marginL || i == c.marginR)
-                scaledMargin(out, f, geometry.rx, geometry.left, true);
-            else if (i == c.marginV)
-                scaledMargin(out, f, geometry.ry, geometry.top, true);
-            else if (i == c.effect)
-                effect(out, f);
-            else if (i == c.text) {
-                const Rotation turn = rotation(f, lineReset);
-                TagWriter(geometry, styleResets, lineReset, turn).text(out, f);
+            if (i == c.marginL || i == c.marginR || i == c.marginV) {
+                const int k = i == c.marginL ? 0 : i == c.marginR ? 1 : 2;
+                if (marginChanged[k])
+                    out += QByteArray::number(margin[k]);
+                else
+                    out.append(f.b, f.size());
+            } else if (i == c.effect) {
+                // A motion that became the line's \move leaves the field empty.
+                if (moving.isEmpty())
+                    effect(out, f, m);
+            } else if (i == c.text) {
+                const Rotation turn =
+                    rotation(f, lineReset, marginFields[0], marginFields[1], marginFields[2]);
+                Geometry lineGeometry = geometry;
+                lineGeometry.outlineScaleX = turn.outlineX;
+                lineGeometry.outlineScaleY = turn.outlineY;
+                // A Banner enters from the bar; a Scroll's \move brings its band's clip.
+                const bool clipped =
+                    geometry.bordered && !(m.scroll && !moving.isEmpty()) &&
+                    (hasMotion || mayLeavePicture(f, lineReset, marginFields,
+                                                  c.effect >= 0 ? fields[c.effect] : none));
+                TagWriter(lineGeometry, styleResets, lineReset, turn, clipped, moving).text(out, f);
             } else
                 out.append(f.b, f.size());
         }
@@ -1270,16 +2293,29 @@ private:
         if (c.effect >= 0 && !fields[c.effect].trimmed().empty())
             return true;
         const Span text = fields[c.text];
-        static const char *const kRewritten[] = {
-            "xbord", "ybord", "xshad", "yshad", "iclip", "fscx", "bord", "shad", "blur", "move",
-            "clip",  "fsp",   "pos",   "org",   "pbo",   "fs",   "t",    "p",    "r"};
+        struct Name
+        {
+            const char *name;
+            int size;
+        };
+        static const Name kRewritten[] = {{"xbord", 5}, {"ybord", 5}, {"xshad", 5}, {"yshad", 5},
+                                          {"iclip", 5}, {"fscx", 4},  {"bord", 4},  {"shad", 4},
+                                          {"blur", 4},  {"move", 4},  {"clip", 4},  {"fsp", 3},
+                                          {"pos", 3},   {"org", 3},   {"pbo", 3},   {"fsc", 3},
+                                          {"fs", 2},    {"t", 1},     {"p", 1},     {"r", 1}};
         for (const char *p = text.b; p < text.e; ++p) {
             p = static_cast<const char *>(std::memchr(p, '\\', size_t(text.e - p)));
             if (!p)
                 return false;
-            const Span rest{p + 1, text.e};
-            for (const char *name : kRewritten)
-                if (*name == *rest.b && rest.startsWith(name, int(std::strlen(name))))
+            // The renderer skips blanks after the backslash.
+            const char *start = p + 1;
+            while (start < text.e && isBlank(*start))
+                ++start;
+            const Span rest{start, text.e};
+            if (rest.empty())
+                return false;
+            for (const Name &n : kRewritten)
+                if (*n.name == *rest.b && rest.startsWith(n.name, n.size))
                     return true;
         }
         return false;
@@ -1305,32 +2341,113 @@ private:
         return p < rest.e && *p == ')';
     }
 
+    // Up to max numbers in parentheses after a tag's name; how many.
+    static int numbers(Span rest, double *v, int max)
+    {
+        const char *p = rest.b;
+        while (p < rest.e && isBlank(*p))
+            ++p;
+        if (p == rest.e || *p != '(')
+            return 0;
+        int n = 0;
+        for (++p; n < max;) {
+            const char *end = nullptr;
+            if (!readNumber(p, rest.e, &v[n], &end))
+                return 0;
+            ++n;
+            p = end;
+            while (p < rest.e && isBlank(*p))
+                ++p;
+            if (p < rest.e && *p == ')')
+                return n;
+            if (p == rest.e || *p != ',')
+                return 0;
+            ++p;
+        }
+        return 0;
+    }
+
     // Explicit values on a stretched picture: the rotation of a line that
-    // keeps one angle and no other transform of its glyphs.
-    Rotation rotation(Span text, const StyleReset &style) const
+    // keeps one angle. The renderer maps a glyph's point o to
+    // anchor + P R(a) S o, where S is the line's scale, R(a) its rotation and
+    // P = diag(f, 1) the picture's stretch; the copy draws R(b) S' H o with
+    // a shear H, so P R(a) S is split into a rotation times a triangle.
+    // Left-aligned text takes the lower triangle (\fay, exact for every
+    // line of it: the renderer shears the baseline from the line's start);
+    // other text the upper one (\fax), which the renderer applies to each
+    // glyph about the line's top instead of about the centre of rotation:
+    // for one line an offset of the shear times the distance from the top to
+    // that centre (half the font size for a middle, all of it for a bottom
+    // alignment), which the anchor makes good. Shadows move the renderer's
+    // centre of rotation; the anchor makes that good as well.
+    Rotation rotation(Span text, const StyleReset &style, Span marginL, Span marginR,
+                      Span marginV) const
     {
         if (layoutSize || geometry.textX == 1)
             return Rotation();
         double angle = style.angle;
-        int angles = 0;
-        bool hasPos = false, hasOrg = false;
-        double pos[2] = {0, 0}, org[2] = {0, 0};
+        double scale[2] = {style.scaleX, style.scaleY};
+        double fontSize = style.fontSize;
+        double shadow[2] = {style.shadow, style.shadow};
+        int alignment = 0;
+        int angles = 0, scales[2] = {0, 0}, shears = 0;
+        double shear = 0; // the line's own \fax
+        bool drawing = false;
+        bool hasPos = false, hasOrg = false, hasMove = false;
+        double pos[2] = {0, 0}, org[2] = {0, 0}, move[4] = {0, 0, 0, 0};
         for (const char *p = text.b; p < text.e; ++p) {
             if (*p != '\\')
                 continue;
-            const Span rest{p + 1, text.e};
-            if (rest.startsWith("frx") || rest.startsWith("fry") || rest.startsWith("fax") ||
-                rest.startsWith("fay") || rest.startsWith("fsc") || rest.startsWith("move") ||
+            const Span rest = afterBackslash(p, text.e);
+            const char *end = nullptr;
+            double v = 0;
+            if (rest.startsWith("fax")) {
+                if (!readNumber(rest.b + 3, rest.e, &shear, &end) || shears++)
+                    return Rotation();
+                continue;
+            }
+            if (rest.startsWith("move")) {
+                // Both points move as the anchor does; times stay.
+                double points[6];
+                const int n = numbers(Span{rest.b + 4, rest.e}, points, 6);
+                if (hasMove || hasPos || (n != 4 && n != 6))
+                    return Rotation();
+                std::copy(points, points + 4, move);
+                hasMove = true;
+                continue;
+            }
+            if (rest.startsWith("frx") || rest.startsWith("fry") || rest.startsWith("fay") ||
                 rest.startsWith("t") || rest.startsWith("r"))
                 return Rotation();
+            if (rest.startsWith("p") && rest.size() > 1 && rest.b[1] >= '1' && rest.b[1] <= '9')
+                drawing = true;
             if (rest.startsWith("fr")) {
                 const char *name = rest.b + (rest.startsWith("frz") ? 3 : 2);
-                const char *end = nullptr;
                 if (!readNumber(name, rest.e, &angle, &end))
                     return Rotation();
                 ++angles;
+            } else if (rest.startsWith("fscx") || rest.startsWith("fscy")) {
+                const int axis = rest.b[3] == 'x' ? 0 : 1;
+                if (!readNumber(rest.b + 4, rest.e, &scale[axis], &end) || scales[axis]++)
+                    return Rotation();
+            } else if (rest.startsWith("fsp")) {
+                continue;
+            } else if (rest.startsWith("fs")) {
+                if (readNumber(rest.b + 2, rest.e, &v, &end) && *(rest.b + 2) != '+' &&
+                    *(rest.b + 2) != '-')
+                    fontSize = v;
+            } else if (rest.startsWith("xshad") || rest.startsWith("yshad")) {
+                if (readNumber(rest.b + 5, rest.e, &v, &end))
+                    shadow[rest.b[0] == 'x' ? 0 : 1] = v;
+            } else if (rest.startsWith("shad")) {
+                if (readNumber(rest.b + 4, rest.e, &v, &end))
+                    shadow[0] = shadow[1] = v;
+            } else if (rest.startsWith("an") || rest.startsWith("a")) {
+                const bool numpad = rest.startsWith("an");
+                if (!alignment && readNumber(rest.b + (numpad ? 2 : 1), rest.e, &v, &end))
+                    alignment = numpadAlignment(int(qBound(-1.0, v, 99.0)), !numpad);
             } else if (rest.startsWith("pos")) {
-                if (hasPos || !pair(rest, "pos", &pos[0], &pos[1]))
+                if (hasPos || hasMove || !pair(rest, "pos", &pos[0], &pos[1]))
                     return Rotation();
                 hasPos = true;
             } else if (rest.startsWith("org")) {
@@ -1339,75 +2456,189 @@ private:
                 hasOrg = true;
             }
         }
-        if (angles > 1 || (hasOrg && !hasPos) || std::fmod(angle, 360) == 0 ||
-            !(std::abs(pos[0]) + std::abs(pos[1]) + std::abs(org[0]) + std::abs(org[1]) <= kAbsurd))
+        if (!alignment)
+            alignment = style.alignment;
+        if (angles > 1 || (hasOrg && !hasPos && !hasMove) || std::fmod(angle, 360) == 0 ||
+            !(std::abs(pos[0]) + std::abs(pos[1]) + std::abs(org[0]) + std::abs(org[1]) +
+                  std::abs(move[0]) + std::abs(move[1]) + std::abs(move[2]) + std::abs(move[3]) +
+                  std::abs(scale[0]) + std::abs(scale[1]) + std::abs(fontSize) <=
+              kAbsurd) ||
+            scale[0] <= 0 || scale[1] <= 0)
             return Rotation();
         const double f = geometry.textX;
         const double a = angle * M_PI / 180, c = std::cos(a), s = std::sin(a);
-        // The stretch after the rotation, diag(f, 1) R(a) = R(b) [[u, v], [0, w]].
-        const double u = std::hypot(f * c, s);
-        const double w = f / u;
-        const double v = (f * f - 1) * c * s / u;
-        const double b = std::atan2(s, f * c);
+        const double sx = scale[0] / 100, sy = scale[1] / 100;
+        // M = P R(a) S H, with the renderer's R(a) = [[c, s], [-s, c]] (y down)
+        // and the line's own shear H = [[1, fax], [0, 1]].
+        const double k = sx * shear;
+        const double m11 = f * c * sx, m12 = f * (c * k + s * sy), m21 = -s * sx,
+                     m22 = c * sy - s * k;
+        const bool left = alignment % 3 == 1;
+        // A drawing's top is not the font's: only the shear that needs none.
+        if (drawing && !left)
+            return Rotation();
+        double b = 0, n11 = 0, n12 = 0, n21 = 0, n22 = 0;
+        if (left) {
+            // M = R(b) [[n11, 0], [n21, n22]]: R(b)'s second column is M's, normed.
+            n22 = std::hypot(m12, m22);
+            b = std::atan2(m12, m22);
+            const double cb = m22 / n22, sb = m12 / n22;
+            n11 = cb * m11 - sb * m21;
+            n21 = sb * m11 + cb * m21;
+        } else {
+            // M = R(b) [[n11, n12], [0, n22]]: R(b)'s first column is M's, normed.
+            n11 = std::hypot(m11, m21);
+            b = std::atan2(-m21, m11);
+            const double cb = m11 / n11, sb = -m21 / n11;
+            n12 = cb * m12 - sb * m22;
+            n22 = sb * m12 + cb * m22;
+        }
+        if (!(n11 > 0 && n22 > 0))
+            return Rotation();
         Rotation r;
         r.active = true;
         r.angle = angle + std::remainder(b * 180 / M_PI - angle, 360);
-        // \fax shears the scaled glyph: x + fax * y.
-        const double k = v / w;
+        r.scaleX = 100 * n11;
+        r.scaleY = 100 * n22;
+        r.outlineX = n11 / (sx * f);
+        r.outlineY = n22 / sy;
         r.opening = "\\fscx";
-        appendNumber(r.opening, style.scaleX * u);
+        appendNumber(r.opening, r.scaleX);
         r.opening += "\\fscy";
-        appendNumber(r.opening, style.scaleY * w);
-        r.opening += "\\fax";
-        appendNumber(r.opening, k);
+        appendNumber(r.opening, r.scaleY);
+        r.fax = left ? 0 : n12 / n11;
+        r.fay = left ? n21 / n22 : 0;
+        r.opening += left ? "\\fay" : "\\fax";
+        appendNumber(r.opening, left ? r.fay : r.fax);
+        if (left && shears)
+            r.opening += "\\fax0";
         if (angles == 0) {
             r.opening += "\\frz";
             appendNumber(r.opening, r.angle);
         }
+        // Outlines follow the copy's scale of the glyphs.
+        if (style.outline != 0) {
+            r.opening += "\\xbord";
+            appendNumber(r.opening, style.outline * geometry.borderX() * r.outlineX);
+            r.opening += "\\ybord";
+            appendNumber(r.opening, style.outline * geometry.borderY() * r.outlineY);
+        }
+
+        // The anchor: the line's \pos (or \move's points), or where its
+        // alignment and margins put it.
+        const int row = (alignment - 1) / 3;
+        double px = 0, py = 0;
         if (hasPos) {
-            const double px = (pos[0] + geometry.left) * geometry.rx,
-                         py = (pos[1] + geometry.top) * geometry.ry;
-            const double ox = hasOrg ? (org[0] + geometry.left) * geometry.rx : px;
-            const double oy = hasOrg ? (org[1] + geometry.top) * geometry.ry : py;
-            // The anchor's offset from the origin: unstretched, rotated,
-            // stretched, and turned back by the copy's rotation.
-            const double x1 = (px - ox) / f, y1 = py - oy;
-            const double x2 = f * (c * x1 + s * y1), y2 = -s * x1 + c * y1;
-            const double cb = std::cos(b), sb = std::sin(b);
-            r.posX = ox + cb * x2 - sb * y2;
-            r.posY = oy + sb * x2 + cb * y2;
+            px = (pos[0] + geometry.left) * geometry.rx;
+            py = (pos[1] + geometry.top) * geometry.ry;
+        } else if (!hasMove) {
+            const auto margin = [](Span field, double own) {
+                long long m = 0;
+                return leadingInt(field, &m) && m != 0 ? double(m) : own;
+            };
+            const double ml = margin(marginL, style.marginL) * geometry.rx,
+                         mr = margin(marginR, style.marginR) * geometry.rx,
+                         mv = margin(marginV, style.marginV) * geometry.ry;
+            const double w = targetSize.width(), h = targetSize.height();
+            const int column = (alignment - 1) % 3;
+            px = column == 0 ? ml : column == 1 ? (ml + w - mr) / 2 : w - mr;
+            py = row == 0 ? h - mv : row == 1 ? h / 2 : mv;
+        }
+        // Q = P R(a) P^-1 maps the original's offsets from its centre.
+        const auto q = [&](double x, double y, double *qx, double *qy) {
+            *qx = f * (c * x / f + s * y);
+            *qy = -s * x / f + c * y;
+        };
+        const double cb = std::cos(b), sb = std::sin(b);
+        // R(b) and its inverse.
+        const auto turn = [&](double x, double y, double *tx, double *ty) {
+            *tx = cb * x + sb * y;
+            *ty = -sb * x + cb * y;
+        };
+        const auto back = [&](double x, double y, double *tx, double *ty) {
+            *tx = cb * x - sb * y;
+            *ty = sb * x + cb * y;
+        };
+        // From the line's top to its anchor, in font pixels.
+        const double depth = (row == 0 ? 1 : row == 1 ? 0.5 : 0) * fontSize * geometry.ry;
+        const double offset = left ? 0 : n12 * depth;
+        const double shx = shadow[0] * geometry.borderX(), shy = shadow[1] * geometry.borderY();
+        double qsx = 0, qsy = 0;
+        q(shx, shy, &qsx, &qsy);
+        // The line's own shear about its top, stretched and rotated.
+        qsx += f * c * k * depth;
+        qsy += -s * k * depth;
+        // Where the copy's anchor goes for an anchor at (x, y) of the copy.
+        const auto place = [&](double x, double y, double *ax, double *ay) {
+            if (hasOrg) {
+                // org + R(b)^-1 (Q (pos - org) + Q sh) - sh - (offset, 0)
+                const double ox = (org[0] + geometry.left) * geometry.rx,
+                             oy = (org[1] + geometry.top) * geometry.ry;
+                double qx = 0, qy = 0, bx = 0, by = 0;
+                q(x - ox, y - oy, &qx, &qy);
+                back(qx + qsx, qy + qsy, &bx, &by);
+                *ax = ox + bx - shx - offset;
+                *ay = oy + by - shy;
+            } else {
+                // pos + Q sh - R(b) (sh + (offset, 0))
+                double tx = 0, ty = 0;
+                turn(shx + offset, shy, &tx, &ty);
+                *ax = x + qsx - tx;
+                *ay = y + qsy - ty;
+            }
+        };
+        if (hasMove) {
+            for (int i = 0; i < 2; ++i)
+                place((move[2 * i] + geometry.left) * geometry.rx,
+                      (move[2 * i + 1] + geometry.top) * geometry.ry, &r.moveX[i], &r.moveY[i]);
+        } else {
+            place(px, py, &r.posX, &r.posY);
+        }
+        r.hasMove = hasMove;
+        r.hasPos = hasPos;
+        if (!hasPos && !hasMove) {
+            r.opening += "\\pos(";
+            appendNumber(r.opening, r.posX);
+            r.opening += ',';
+            appendNumber(r.opening, r.posY);
+            r.opening += ')';
         }
         return r;
     }
 
-    AssScriptLines &input;
+    QFile &source;
     AssScriptOutput &output;
     const QSize targetSize;
     const QSize sourceVideoSize;
     const VyrmASSResampler::AspectMode modeInUse;
     const bool layoutRes;
 
-    Section section = Section::None;
-    const char *firstEnd = nullptr;
-    QByteArray infoHeader;
-    const char *infoHeaderEnd = "";
-    QVector<InfoLine> info;
+    // The copy's own reading, line by line, for the section a line is in.
+    ScriptReader reader;
+    // From the first pass: the header's last values, and where lines go.
     int playResX = 0, playResY = 0, layoutResX = 0, layoutResY = 0;
-    bool scaledBorderSet = false;
-    bool ssa = false;
-    bool decided = false;
+    bool playResXLine = false, playResYLine = false;
+    int wrapStyle = 0;
+    const char *firstEnd = nullptr;
+    qint64 infoHeader = -1;  // the first [Script Info]
+    qint64 firstHeader = -1; // the first section header, when none is that
+    qint64 lastInfoLine = -1;
+    const char *lastInfoEnd = "";
+    QVector<QByteArray> added;
     bool identity = false;
     bool hasLayoutRes = false;
     bool addLayoutRes = false;
     bool layoutSize = false;
     QSize newLayoutRes;
+    QSize videoInUse;
     Geometry geometry;
 
-    bool v4PlusStyles = true;
     bool styleFormatSeen = false;
     StyleColumns styleColumnIndex;
     TagWriter::Resets styleResets;
     StyleReset defaultReset;
+    QByteArray lastStyleName;
+    const StyleReset *lastReset = nullptr;
 
     bool eventFormatSeen = false;
     EventColumns events;
@@ -1438,9 +2669,8 @@ bool VyrmASSResampler::resample(const QString &source, const QString &output, QS
         logFailure(kUnit, kLogNotOpened, "resample");
         return false;
     }
-    AssScriptLines in(input);
     AssScriptOutput out(outputFile);
-    Resampler(in, out, target, videoSize, aspect, layoutRes).run();
+    Resampler(input, out, target, videoSize, aspect, layoutRes).run();
     if (!out.finish() || !result.commit()) {
         logFailure(kUnit, kLogNotWritten, "resample");
         return false;

@@ -51,17 +51,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!resampler.resample(setup.source, setup.output, kTargets[selector & 3]))
         std::abort();
 
-    // No line is lost: a UTF-8 script keeps its line count, give or take the
-    // lines a resample adds to [Script Info] (at most four, a header and a
-    // blank line). Invalid UTF-8 at the very end is dropped as the text
-    // stream drops it.
+    // No line is lost: a script keeps its line count, give or take the lines
+    // a resample adds to [Script Info] (at most four, a header and a blank
+    // line), and its bytes as they are: nothing but UTF-16/32 is decoded.
     QFile out(setup.output);
     if (!out.open(QIODevice::ReadOnly))
         std::abort();
     const QByteArray text = out.readAll();
     const bool utf16 = script.startsWith("\xff\xfe") || script.startsWith("\xfe\xff") ||
                        script.startsWith(QByteArray("\0\0\xfe\xff", 4));
-    if (!utf16 && !script.contains('\r') && QString::fromUtf8(script).toUtf8() == script) {
+    if (!utf16 && !script.contains('\r')) {
         const int got = lines(text), want = lines(script);
         if (got < want || got > want + 6)
             std::abort();

@@ -6,6 +6,8 @@
 #include "vyrmassgenerator.h"
 #include "vyrmassresampler.h"
 
+#include "testsupport.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -197,19 +199,97 @@ const Script kScripts[] = {
     {"vga.ass", QSize(640, 480), {QSize(320, 240), QSize(1024, 768), QSize(854, 480)}},
     {"anamorphic.ass", QSize(720, 480), {QSize(640, 360), QSize(1920, 1080), QSize(720, 540)}},
     {"layoutres.ass", QSize(1920, 1080), {k720[0], k720[1], k720[2]}},
+    {"rotation-static.ass", QSize(640, 480), {QSize(320, 240), QSize(1280, 720), QSize(854, 480)}},
+    // Bars of 90 each, of 112 and 113, none.
+    {"edge-signs.ass", QSize(1280, 720), {QSize(960, 720), QSize(1280, 945), QSize(1920, 1080)}},
+    // Bars of 106 and 107, of 160 each, none.
+    {"edge-pillarbox.ass", QSize(640, 480), {QSize(853, 480), QSize(1280, 720), QSize(320, 240)}},
+    {"margins-thirds.ass", QSize(1280, 720), {k720[0], k720[1], k720[2]}},
+    {"latin1-dialogue.ass", QSize(640, 480), {QSize(320, 240), QSize(1440, 1080), QSize(854, 480)}},
+    {"utf8-dialogue.ass", QSize(1280, 720), {k720[0], k720[1], k720[2]}},
+    {"unclosed-tags.ass", QSize(1280, 720), {k720[0], k720[1], k720[2]}},
+    // Scripts at half their video's size: borders in video pixels.
+    {"sbas-true.ass", QSize(1280, 720), {k720[0], k720[1], k720[2]}},
+    {"actor-field.ass", QSize(1280, 720), {k720[0], k720[1], k720[2]}},
+    {"late-script-info.ass", QSize(1280, 720), {k720[0], k720[1], k720[2]}},
+    {"unknown-section.ass", QSize(1280, 720), {k720[0], k720[1], k720[2]}},
 };
 
-// What explicit values cannot match: text that turns under \t on a picture
-// stretched to another aspect (the renderer rotates before it stretches), and
-// 3D rotation on a video of another size (its perspective distance follows
-// the video's height, which only LayoutRes states).
-bool explicitCannotMatch(const QString &file, QSize sourceVideo, QSize target, bool borders)
+// What a job is held to: LayoutRes mode 0.97, explicit values 0.95 ("the
+// same to the eye"), except where the format cannot say what the original
+// shows; each exception names its reason.
+struct Floor
 {
+    double value;
+    const char *reason;
+};
+
+Floor floorFor(const QString &file, bool layoutRes, QSize sourceVideo, QSize target, bool borders)
+{
+    if (layoutRes)
+        return Floor{0.97, nullptr};
     const double stretch = (double(target.width()) / target.height()) /
                            (double(sourceVideo.width()) / sourceVideo.height());
-    if (file == QLatin1String("rotation.ass"))
-        return !borders && std::abs(stretch - 1) > 0.01;
-    return file == QLatin1String("rotation3d.ass") && sourceVideo != target;
+    // The renderer rotates before it stretches; a static rotation becomes a
+    // rotation, scale and shear of the copy, but one that turns under \t
+    // cannot (one line of four).
+    if (file == QLatin1String("rotation.ass") && !borders && std::abs(stretch - 1) > 0.01)
+        return Floor{0.90, "text turning under \\t on a stretched picture"};
+    // The perspective distance of \frx/\fry follows the video's height,
+    // which only LayoutRes states.
+    if (file == QLatin1String("rotation3d.ass") && sourceVideo != target)
+        return Floor{0.60, "3D perspective on a video of another size"};
+    return Floor{0.95, nullptr};
+}
+
+// Each margin moved to the nearest value whose copy is a whole number of
+// pixels in picture (within 0.02: 854 is not quite two thirds of 1280), of
+// a play resolution read from the script.
+QByteArray dividingMargins(const QByteArray &script, QRect picture)
+{
+    double play[2] = {0, 0};
+    const QList<QByteArray> lines = script.split('\n');
+    for (const QByteArray &line : lines) {
+        for (int axis = 0; axis < 2; ++axis)
+            if (line.startsWith(axis ? "PlayResY:" : "PlayResX:"))
+                play[axis] = line.mid(9).trimmed().toDouble();
+    }
+    if (play[0] <= 0 || play[1] <= 0)
+        return script;
+    const double scale[2] = {picture.width() / play[0], picture.height() / play[1]};
+    const auto dividing = [&](const QByteArray &field, int axis) {
+        const int m = field.trimmed().toInt();
+        for (int d = 0; d <= 24; ++d)
+            for (const int c : {m - d, m + d}) {
+                const double v = c * scale[axis];
+                if (c >= 0 && std::abs(v - std::round(v)) < 0.02)
+                    return QByteArray::number(c);
+            }
+        return field;
+    };
+    QByteArrayList out;
+    bool ssa = false;
+    for (const QByteArray &line : lines) {
+        if (line.startsWith("[V4 Styles]"))
+            ssa = true;
+        QByteArrayList fields;
+        int first = -1;
+        if (line.startsWith("Style:")) {
+            fields = line.mid(6).split(',');
+            first = ssa ? 13 : 19;
+        } else if (line.startsWith("Dialogue:")) {
+            fields = line.mid(9).split(',');
+            first = 5;
+        }
+        if (first < 0 || fields.size() < first + 3) {
+            out.append(line);
+            continue;
+        }
+        for (int k = 0; k < 3; ++k)
+            fields[first + k] = dividing(fields[first + k], k < 2 ? 0 : 1);
+        out.append(line.left(line.indexOf(':') + 1) + fields.join(','));
+    }
+    return out.join('\n');
 }
 
 struct Means
@@ -296,19 +376,26 @@ void TestAssRender::resample()
     const QRect picture =
         borders ? VyrmASSResampler::pictureArea(sourceVideo, target) : QRect(QPoint(0, 0), target);
 
-    Score scores[2];
-    for (const bool layoutRes : {true, false}) {
+    // The original (a script of the corpus, or one made from it) against
+    // its copy in one mode.
+    const auto score = [&](const QString &script, const Track &from, bool layoutRes) {
         VyrmASSResampler resampler;
         resampler.setSourceVideoSize(sourceVideo);
         resampler.setAspectMode(borders ? VyrmASSResampler::AddBorders : VyrmASSResampler::Stretch);
         resampler.setLayoutResMode(layoutRes);
         const QString output =
             dir.filePath(layoutRes ? QStringLiteral("layout.ass") : QStringLiteral("explicit.ass"));
-        QVERIFY(resampler.resample(source, output, target));
+        if (!resampler.resample(script, output, target))
+            return Score{-1, 0, 0};
         const Track copy(renderer->read(output), &ass_free_track);
-        QVERIFY(copy);
-        scores[layoutRes ? 0 : 1] =
-            compare(*renderer, original.get(), copy.get(), target, sourceVideo, picture);
+        if (!copy)
+            return Score{-1, 0, 0};
+        return compare(*renderer, from.get(), copy.get(), target, sourceVideo, picture);
+    };
+    Score scores[2];
+    for (const bool layoutRes : {true, false}) {
+        scores[layoutRes ? 0 : 1] = score(source, original, layoutRes);
+        QVERIFY(scores[layoutRes ? 0 : 1].iou >= 0);
     }
 
     Score restyled{0, 0};
@@ -323,7 +410,7 @@ void TestAssRender::resample()
         restyle.sum += restyled.iou;
         ++restyle.count;
     }
-    std::printf("| %-15s | %4dx%-4d | %-7s | %.3f | %.3f | %.3f | %.3f | %s |\n", qPrintable(file),
+    std::printf("| %-19s | %4dx%-4d | %-7s | %.3f | %.3f | %.3f | %.3f | %s |\n", qPrintable(file),
                 target.width(), target.height(), borders ? "borders" : "stretch", scores[0].iou,
                 scores[1].iou, scores[0].alphaDifference, scores[1].alphaDifference,
                 borders ? "-" : qPrintable(QString::number(restyled.iou, 'f', 3)));
@@ -334,9 +421,33 @@ void TestAssRender::resample()
     ++explicitScores.count;
 
     QVERIFY2(scores[0].covered > 1000, "the original drew (almost) nothing");
-    QVERIFY2(scores[0].iou >= 0.90, qPrintable(QString::number(scores[0].iou)));
-    const double floor = explicitCannotMatch(file, sourceVideo, target, borders) ? 0.60 : 0.90;
-    QVERIFY2(scores[1].iou >= floor, qPrintable(QString::number(scores[1].iou)));
+    for (const bool layoutRes : {true, false}) {
+        Floor floor = floorFor(file, layoutRes, sourceVideo, target, borders);
+        const double iou = scores[layoutRes ? 0 : 1].iou;
+        if (iou < floor.value && !floor.reason) {
+            // Margins are whole pixels: the same script with margins that
+            // the new size divides shows whether they are the whole shortfall.
+            const QString variant =
+                dir.filePath(QStringLiteral("dividing.") + file.section(QLatin1Char('.'), -1));
+            QVERIFY(writeFile(variant, dividingMargins(readFile(source), picture)));
+            const Track divided(renderer->read(variant), &ass_free_track);
+            QVERIFY(divided);
+            const double best = score(variant, divided, layoutRes).iou;
+            std::printf("|   %s with margins that divide: %.3f |\n",
+                        layoutRes ? "LayoutRes" : "explicit", best);
+            if (best >= floor.value)
+                floor = Floor{0.90, "whole-pixel margins"};
+        }
+        QVERIFY2(
+            iou >= floor.value,
+            qPrintable(QStringLiteral("%1 mode: %2 < %3%4")
+                           .arg(QLatin1String(layoutRes ? "LayoutRes" : "explicit"))
+                           .arg(iou, 0, 'f', 3)
+                           .arg(floor.value, 0, 'f', 2)
+                           .arg(floor.reason ? QStringLiteral(" (") + QLatin1String(floor.reason) +
+                                                   QLatin1Char(')')
+                                             : QString())));
+    }
 }
 
 void TestAssRender::means()

@@ -1,9 +1,11 @@
 // SPDX-FileCopyrightText: 2026 The libvyrmavsscript developers
 // SPDX-License-Identifier: LGPL-2.1-or-later
 #include "testsupport.h"
+#include "vyrmassgenerator.h"
 #include "vyrmassresampler.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -76,6 +78,39 @@ const char *const kCorpus[] = {
     "render/anamorphic.ass",       "render/layoutres.ass",  "golden/tags.ass",
     "golden/ssa-only-playresy.ssa"};
 
+// What a line says to a reader, with what the copy may change taken out:
+// header values it rewrites (PlayRes, LayoutRes, ScriptType), override
+// blocks, numbers and blanks. Empty for such header lines.
+QByteArray textOf(QByteArray line)
+{
+    const QByteArray t = line.trimmed();
+    for (const char *key : {"PlayResX", "PlayResY", "LayoutResX", "LayoutResY", "ScriptType"})
+        if (t.startsWith(key))
+            return QByteArray();
+    for (int open = line.indexOf('{'); open >= 0; open = line.indexOf('{', open)) {
+        const int close = line.indexOf('}', open);
+        if (close < 0)
+            break;
+        line.remove(open, close + 1 - open);
+    }
+    QByteArray text;
+    for (const char c : std::as_const(line))
+        if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == ' ' || c == '\r'))
+            text += c;
+    return text;
+}
+
+QByteArrayList textsOf(const QByteArray &script)
+{
+    QByteArrayList texts;
+    for (const QByteArray &line : script.split('\n')) {
+        const QByteArray t = textOf(line);
+        if (!t.isEmpty())
+            texts.append(t);
+    }
+    return texts;
+}
+
 QSize playRes(const QByteArray &script)
 {
     const QRegularExpression x(QStringLiteral("^PlayResX:\\s*(\\d+)"),
@@ -103,6 +138,11 @@ private Q_SLOTS:
     void lineEndsKept();
     void encodings_data();
     void encodings();
+    void readsAsLibass_data();
+    void readsAsLibass();
+    void textKept_data();
+    void textKept();
+    void deepNestingTakesLinearTime();
     void hostileInput_data();
     void hostileInput();
     void refusesSource_data();
@@ -133,10 +173,13 @@ void TestAssResample::golden_data()
     row("tags.ass", "960x720-stretch-explicit", QSize(960, 720), false, false);
     row("tags.ass", "854x480-layoutres", QSize(854, 480), false, true);
     row("tags.ass", "960x720-borders", QSize(960, 720), true, true);
+    // Bars of 112 and 113 pixels: margins count from their own.
+    row("tags.ass", "1280x945-borders", QSize(1280, 945), true, false);
     row("ssa-only-playresy.ssa", "1280x720-stretch-explicit", QSize(1280, 720), false, false);
     row("has-layoutres.ass", "1280x720-layoutres", QSize(1280, 720), false, true);
     row("has-layoutres.ass", "960x720-borders", QSize(960, 720), true, true);
     row("no-script-info.ass", "1280x720-layoutres", QSize(1280, 720), false, true);
+    row("libass-reading.ass", "1280x720-stretch-explicit", QSize(1280, 720), false, false);
 }
 
 void TestAssResample::golden()
@@ -209,8 +252,20 @@ void TestAssResample::thereAndBack()
     QVERIFY(resample(b, back, Request{QSize(1280, 720), there, false, false}));
     const QList<QByteArray> want = script.split('\n');
     const QList<QByteArray> got = readFile(back).split('\n');
+    const QList<QByteArray> between = readFile(b).split('\n');
     QCOMPARE(got.size(), want.size());
+    QCOMPARE(between.size(), want.size());
     for (int i = 0; i < want.size(); ++i) {
+        // A Banner or Scroll whose speed no whole delay gives moves by \move
+        // in the copy: the same text, its effect gone.
+        const bool moved = (want.at(i).contains(",Banner;") || want.at(i).contains(",Scroll ")) &&
+                           between.at(i).contains("\\move(") &&
+                           !between.at(i).contains("Banner;") && !between.at(i).contains("Scroll ");
+        if (moved) {
+            QCOMPARE(got.at(i).mid(got.at(i).lastIndexOf('}') + 1),
+                     want.at(i).mid(want.at(i).lastIndexOf(',') + 1));
+            continue;
+        }
         QList<double> a, c;
         QByteArrayList wa, wc;
         splitNumbers(want.at(i), &a, &wa);
@@ -290,6 +345,215 @@ void TestAssResample::encodings()
     QVERIFY(got.contains("\\pos(480,360)}日本語の字幕"));
 }
 
+void TestAssResample::readsAsLibass_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    const QByteArray info = "[Script Info]\nScriptType: v4.00+\nPlayResX: 640\nPlayResY: 360\n";
+    const QByteArray styleFormat =
+        "Format: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, OutlineColour, "
+        "BackColour, Bold, Italic, Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, "
+        "BorderStyle, Outline, Shadow, Alignment, MarginL, MarginR, MarginV, Encoding\n";
+    const QByteArray style = "Style: Default,DejaVu Sans,20,&H00FFFFFF,&H000000FF,&H00000000,"
+                             "&H80000000,0,0,0,0,100,100,0,0,1,2,1,2,10,10,10,1\n";
+    const QByteArray styles = "\n[V4+ Styles]\n" + styleFormat + style;
+    const QByteArray eventFormat =
+        "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n";
+    const QByteArray event =
+        "Dialogue: 0,0:00:00.00,0:00:05.00,Default,,0,0,0,,{\\pos(100,50)\\bord3}a\n";
+    const QByteArray events = "\n[Events]\n" + eventFormat + event;
+    const auto row = [](const char *name, const QByteArray &script) {
+        QTest::newRow(name) << script;
+    };
+    for (const char *value : {"yes", "no", "1", "0", "true", "false", "Yes", "YES", "yEs", "2",
+                              "-1", "   yes", "yes please", "10abc", ""})
+        row(qPrintable(QStringLiteral("ScaledBorderAndShadow: '%1'").arg(QLatin1String(value))),
+            info + "ScaledBorderAndShadow: " + value + "\n" + styles + events);
+    row("ScaledBorderAndShadow absent", info + styles + events);
+    row("the fifth field named Actor",
+        info + styles + "\n[Events]\n" +
+            "Format: Layer, Start, End, Style, Actor, MarginL, MarginR, MarginV, Effect, Text\n" +
+            event);
+    row("a custom style format",
+        info + "\n[V4+ Styles]\nFormat: Name, Fontname, Fontsize, Outline, Shadow\n" +
+            "Style: Default,DejaVu Sans,20,2,1\n" + events);
+    row("a custom format, then ScaledBorderAndShadow: no",
+        info + "\n[V4+ Styles]\nFormat: Name, Fontname, Fontsize, Outline, Shadow\n" +
+            "Style: Default,DejaVu Sans,20,2,1\n" + events +
+            "[Script Info]\nScaledBorderAndShadow: no\n");
+    row("ScaledBorderAndShadow: no before a custom format",
+        info +
+            "ScaledBorderAndShadow: no\n\n[V4+ Styles]\nFormat: Name, Fontname, Fontsize, "
+            "Outline, Shadow\nStyle: Default,DejaVu Sans,20,2,1\n" +
+            events);
+    row("yes, then no: the last wins",
+        info + "ScaledBorderAndShadow: yes\nScaledBorderAndShadow: no\n" + styles + events);
+    row("an old FFmpeg conversion",
+        "[Script Info]\n; Script generated by FFmpeg/Lavc58.54.100\nScriptType: v4.00+\n"
+        "PlayResX: 640\nPlayResY: 360\n" +
+            styles + events);
+    row("a second [Script Info] after the styles",
+        "[Script Info]\nScriptType: v4.00+\nPlayResX: 320\nPlayResY: 180\n" + styles +
+            "\n[Script Info]\nPlayResX: 640\nPlayResY: 360\n" + events);
+    row("PlayRes in hexadecimal",
+        "[Script Info]\nScriptType: v4.00+\nPlayResX:0x280\nPlayResY:&h168\n" + styles + events);
+    row("PlayRes with words after it",
+        "[Script Info]\nScriptType: v4.00+\nPlayResX: 640 px\nPlayResY: 360;\n" + styles + events);
+    row("info after an unknown header",
+        "[Script Info]\nScriptType: v4.00+\nPlayResX: 640\n[Aegisub Project Garbage]\n"
+        "PlayResY: 360\n" +
+            styles + events);
+    row("events after an unknown header",
+        info + styles + "\n[Events]\n" + eventFormat + event + "[Aegisub Extradata]\n" + event);
+    row("a byte-order mark before a header",
+        info + styles + "\xef\xbb\xbf[Events]\n" + eventFormat + event);
+    row("Text before other fields",
+        info + styles + "\n[Events]\nFormat: Layer, Start, End, Style, Text, MarginL, Effect\n" +
+            "Dialogue: 0,0:00:00.00,0:00:05.00,Default,{\\pos(100,50)\\bord3}a, 20, b\n");
+    row("margins in hexadecimal, with fractions and units",
+        info + "\n[V4+ Styles]\n" + styleFormat +
+            "Style: Default,DejaVu Sans,20,&H00FFFFFF,&H000000FF,&H00000000,&H80000000,0,0,0,0,"
+            "100,100,0,0,1,2,1,2,&H14,10.5,0x0c,1\n" +
+            "\n[Events]\n" + eventFormat +
+            "Dialogue: 0,0:00:00.00,0:00:05.00,Default,,15px,&h10,7.9,,{\\pos(100,50)\\bord3}a\n");
+    row("a star before the style's name",
+        info + "\n[V4+ Styles]\n" + styleFormat + "Style: **Default" + style.mid(14) + events);
+}
+
+// What libass reads from a script, it reads from the copy at twice the size:
+// play resolution, ScaledBorderAndShadow, styles, events and their \pos and
+// \bord.
+void TestAssResample::readsAsLibass()
+{
+    QFETCH(QByteArray, script);
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("in.ass"));
+    const QString output = dir.filePath(QStringLiteral("out.ass"));
+    QVERIFY(writeFile(source, script));
+    const std::unique_ptr<ASS_Library, void (*)(ASS_Library *)> owner(ass_library_init(),
+                                                                      ass_library_done);
+    ASS_Library *library = owner.get();
+    ass_set_message_cb(
+        library, [](int, const char *, va_list, void *) {}, nullptr);
+    const auto read = [&](const QString &path) {
+        QByteArray name = QFile::encodeName(path);
+        return std::unique_ptr<ASS_Track, void (*)(ASS_Track *)>(
+            ass_read_file(library, name.data(), nullptr), ass_free_track);
+    };
+    const auto before = read(source);
+    QVERIFY(before);
+    const QSize target(2 * before->PlayResX, 2 * before->PlayResY);
+    // On a video of the output's size, borders that are not scaled keep their size.
+    QVERIFY(resample(source, output, Request{target, target, false, false}));
+    const auto after = read(output);
+    QVERIFY(after);
+    QCOMPARE(QSize(after->PlayResX, after->PlayResY), target);
+    QCOMPARE(after->ScaledBorderAndShadow, before->ScaledBorderAndShadow);
+    QCOMPARE(after->n_styles, before->n_styles);
+    for (int i = 1; i < before->n_styles; ++i) {
+        QCOMPARE(after->styles[i].FontSize, 2 * before->styles[i].FontSize);
+        QCOMPARE(after->styles[i].Outline,
+                 (before->ScaledBorderAndShadow ? 2 : 1) * before->styles[i].Outline);
+        QCOMPARE(after->styles[i].MarginL, 2 * before->styles[i].MarginL);
+        QCOMPARE(after->styles[i].MarginR, 2 * before->styles[i].MarginR);
+        QCOMPARE(after->styles[i].MarginV, 2 * before->styles[i].MarginV);
+    }
+    QCOMPARE(after->n_events, before->n_events);
+    QVERIFY(before->n_events > 0);
+    static const QRegularExpression pos(QStringLiteral("\\\\pos\\((\\d+),(\\d+)\\)\\\\bord(\\d+)"));
+    for (int i = 0; i < before->n_events; ++i) {
+        const QRegularExpressionMatch a = pos.match(QString::fromUtf8(before->events[i].Text));
+        const QRegularExpressionMatch b = pos.match(QString::fromUtf8(after->events[i].Text));
+        QVERIFY(a.hasMatch() && b.hasMatch());
+        QCOMPARE(after->events[i].MarginL, 2 * before->events[i].MarginL);
+        QCOMPARE(after->events[i].MarginR, 2 * before->events[i].MarginR);
+        QCOMPARE(after->events[i].MarginV, 2 * before->events[i].MarginV);
+        QCOMPARE(b.captured(1).toInt(), 2 * a.captured(1).toInt());
+        QCOMPARE(b.captured(2).toInt(), 2 * a.captured(2).toInt());
+        QCOMPARE(b.captured(3).toInt(),
+                 (before->ScaledBorderAndShadow ? 2 : 1) * a.captured(3).toInt());
+    }
+}
+
+void TestAssResample::textKept_data()
+{
+    QTest::addColumn<QByteArray>("source");
+    QTest::addColumn<QByteArray>("text");
+    const QByteArray latin1 = readFile(kData + QLatin1String("/render/latin1-dialogue.ass"));
+    const QByteArray utf8 = readFile(kData + QLatin1String("/render/utf8-dialogue.ass"));
+    const QString unicode = QString::fromUtf8(utf8);
+    QTest::newRow("cp1252 with a UTF-8 line") << latin1 << latin1;
+    QTest::newRow("UTF-8") << utf8 << utf8;
+    QTest::newRow("UTF-8 with mark") << QByteArray("\xef\xbb\xbf") + utf8 << utf8;
+    QTest::newRow("UTF-16LE") << QByteArray("\xff\xfe") + encoded(unicode, "UTF-16LE") << utf8;
+    QTest::newRow("UTF-16BE") << QByteArray("\xfe\xff") + encoded(unicode, "UTF-16BE") << utf8;
+}
+
+// Every line says what it said, in the resample to any size and mode and in
+// the restyle; a copy to the script's own size is the script itself.
+void TestAssResample::textKept()
+{
+    QFETCH(QByteArray, source);
+    QFETCH(QByteArray, text);
+    QTemporaryDir dir;
+    const QString input = dir.filePath(QStringLiteral("in.ass"));
+    const QString output = dir.filePath(QStringLiteral("out.ass"));
+    QVERIFY(writeFile(input, source));
+    const QByteArrayList want = textsOf(text);
+    const QSize own = playRes(text);
+    for (const Request &r : {Request{own, QSize(), false, true}, Request{own, QSize(), true, false},
+                             Request{QSize(1920, 1080), QSize(), false, true},
+                             Request{QSize(854, 480), QSize(), false, false},
+                             Request{QSize(960, 720), QSize(), true, true}}) {
+        QVERIFY(resample(input, output, r));
+        const QByteArray written = readFile(output);
+        const QByteArray body = written.startsWith("\xef\xbb\xbf") ? written.mid(3) : written;
+        if (r.target == own)
+            COMPARE_LINES(body, text);
+        QCOMPARE(textsOf(body), want);
+    }
+    VyrmASSGenerator restyler;
+    QVERIFY(restyler.generateScript(input, output, QSize(1920, 1080), QFont(), Qt::white, 255, 0));
+    QCOMPARE(textsOf(readFile(output)), want);
+    checkLog(0);
+}
+
+// \t inside \t inside \t... as libass reads it: the tags of the innermost
+// are scaled, with neither a stack frame nor a pass over the rest of the
+// block per level (40,000 levels overflowed the stack).
+void TestAssResample::deepNestingTakesLinearTime()
+{
+    QTemporaryDir dir;
+    const QByteArray head = "[Script Info]\nPlayResX: 640\nPlayResY: 360\n\n[Events]\n"
+                            "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, "
+                            "Effect, Text\nDialogue: 0,0:00:00.00,0:00:05.00,Default,,0,0,0,,{";
+    const int depth = 40000;
+    const auto resampleTime = [&](const QByteArray &block, QByteArray *written) {
+        const QString source = dir.filePath(QStringLiteral("in.ass"));
+        const QString output = dir.filePath(QStringLiteral("out.ass"));
+        if (!writeFile(source, head + block + "}x\n"))
+            return qint64(-1);
+        QElapsedTimer clock;
+        clock.start();
+        if (!resample(source, output, Request{QSize(1280, 720), QSize(), false, true}))
+            return qint64(-1);
+        const qint64 took = clock.elapsed();
+        *written = readFile(output);
+        return took;
+    };
+    QByteArray nestedCopy, flatCopy;
+    const QByteArray nested =
+        QByteArray("\\t(").repeated(depth) + "\\fs10" + QByteArray(")").repeated(depth);
+    const qint64 deep = resampleTime(nested, &nestedCopy);
+    const qint64 flat = resampleTime(QByteArray("\\t(\\fs10)").repeated(depth * 4 / 7), &flatCopy);
+    QVERIFY(deep >= 0 && flat >= 0);
+    const QByteArray scaled =
+        QByteArray("\\t(").repeated(depth) + "\\fs20" + QByteArray(")").repeated(depth) + "}x";
+    QVERIFY(nestedCopy.contains(scaled));
+    QCOMPARE(flatCopy.count("\\fs20"), depth * 4 / 7);
+    QVERIFY2(deep < 5 * flat + 2000,
+             qPrintable(QStringLiteral("nested %1 ms, flat %2 ms").arg(deep).arg(flat)));
+}
+
 void TestAssResample::hostileInput_data()
 {
     QTest::addColumn<QByteArray>("input");
@@ -324,6 +588,16 @@ void TestAssResample::hostileInput_data()
     for (int i = 0; i < 50000; ++i)
         tags += "\\pos(1,2)\\t(\\bord3)\\r";
     QTest::newRow("50,000 tags in a block") << tags + "}x\n";
+    QTest::newRow("scales and levels beyond int")
+        << head + events +
+               "Dialogue: 0,0,0,A,,0,0,0,,{\\clip(5e66,m 0 0 l 1 1)\\iclip(-5e66,m 1 1)"
+               "\\clip(99999999999,m 0 0)\\p5e66}m 0 0 l 1 1{\\p-99999999999}"
+               "{\\clip(1e300,2e300,-1e300,99999999999)\\move(1,2,3,4,1e300,-1e300)}\n";
+    QTest::newRow("Text before the fields it names")
+        << head + "[Events]\nFormat: Text, Layer, Start, End, Style, MarginL, MarginR, MarginV, "
+                  "Effect\nDialogue: {\\pos(1,2)}x, 0,0:00:00.00,0:00:01.00,A,5,5,5,Banner;5\n";
+    QTest::newRow("alignment beyond int on a turned line")
+        << head + events + "Dialogue: 0,0,0,A,,0,0,0,,{\\an1e15\\a-1e15\\frz30\\pos(1,1)}x\n";
     QTest::newRow("PlayRes of 1 and INT_MAX")
         << "[Script Info]\nPlayResX: 1\nPlayResY: 2147483647\nLayoutResX: 2147483647\n"
            "LayoutResY: 1\n" +

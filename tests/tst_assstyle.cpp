@@ -406,6 +406,7 @@ void TestAssStyle::restyle_data()
     row("playresx-without-colon.ass");
     row("scripttype-v4.ssa");
     row("non-ascii.ass");
+    row("latin1-text.ass");
     row("no-styles-section.ass", false);
     QTest::newRow("width-product-wraps.ass")
         << QStringLiteral("width-product-wraps.ass") << QSize(100000000, 720) << true << true;
