@@ -1905,7 +1905,7 @@ private:
     // A Dialogue line's margins: its own (0 is the style's), rounded with the
     // style's as they are written; MarginV stated when the line's alignment
     // counts it from the other bar than the style's.
-    void eventMargins(const StyleReset &style, int alignment, Span fields[3], int out[3],
+    void eventMargins(const StyleReset &style, Span text, Span fields[3], int out[3],
                       bool change[3]) const
     {
         long long m[3] = {0, 0, 0};
@@ -1914,8 +1914,9 @@ private:
             own[k] = marginField(fields[k], &m[k]) && m[k] != 0;
             change[k] = false;
         }
-        if (!marginsChange())
+        if (!marginsChange() || (!own[0] && !own[1] && !own[2] && geometry.top == geometry.bottom))
             return;
+        const int alignment = lineAlignment(text, style.alignment);
         if (own[0] || own[1]) {
             const double el = own[0] ? exactL(double(m[0])) : style.exactL;
             const double er = own[1] ? exactR(double(m[1])) : style.exactR;
@@ -2228,13 +2229,13 @@ private:
         // or where no whole delay keeps them within half a pixel of the
         // original's way.
         Motion m;
+        const bool hasMotion = c.effect >= 0 && motion(fields[c.effect], &m);
         double duration = -1;
-        if (c.start >= 0 && c.end >= 0) {
+        if (hasMotion && c.start >= 0 && c.end >= 0) {
             const long long a = eventTime(fields[c.start]), b = eventTime(fields[c.end]);
             if (a >= 0 && b >= a)
                 duration = double(b - a);
         }
-        const bool hasMotion = c.effect >= 0 && motion(fields[c.effect], &m);
         const QByteArray moving = hasMotion && duration > 0 &&
                                           (geometry.bordered || std::abs(duration / m.achieved -
                                                                          duration / m.delay) > 0.5)
@@ -2245,8 +2246,7 @@ private:
                                       : QByteArray();
         int margin[3] = {0, 0, 0};
         bool marginChanged[3];
-        eventMargins(lineReset, lineAlignment(fields[c.text], lineReset.alignment), marginFields,
-                     margin, marginChanged);
+        eventMargins(lineReset, fields[c.text], marginFields, margin, marginChanged);
         for (int i = 0; i < c.count; ++i) {
             if (i)
                 out += ',';
