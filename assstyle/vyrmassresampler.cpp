@@ -360,7 +360,7 @@ struct StyleReset
     double scaleY = 100;
     double angle = 0;
     double fontSize = 18;
-    double outline = 2, shadow = 2;
+    double outline = 2, shadow = 2, spacing = 0;
     int alignment = 2; // numpad
     double marginL = 10, marginR = 10, marginV = 10;
     // The copy's margins, exact and as written.
@@ -1677,6 +1677,7 @@ private:
                 reset.scaleX = v;
                 scaled(out, f, v, geometry.textX);
             } else if (numeric && i == c.spacing) {
+                reset.spacing = v;
                 scaled(out, f, v, geometry.rx / geometry.textX);
             } else if (numeric && (i == c.outline || i == c.shadow)) {
                 (i == c.outline ? reset.outline : reset.shadow) = v;
@@ -1729,6 +1730,7 @@ private:
             return true;
         double font = style.fontSize, scaleX = style.scaleX, scaleY = style.scaleY;
         double border = std::abs(style.outline) + std::abs(style.shadow);
+        double spacing = std::abs(style.spacing);
         bool positioned = false, noWrap = wrapStyle == 2;
         double anchors[2][2] = {{0, 0}, {0, 0}};
         int points = 0;
@@ -1755,7 +1757,10 @@ private:
                     if (readNumber(rest.b + 4, rest.e, &v, &end))
                         (rest.b[3] == 'x' ? scaleX : scaleY) =
                             qMax(rest.b[3] == 'x' ? scaleX : scaleY, v);
-                } else if (rest.startsWith("fs") && !rest.startsWith("fsp")) {
+                } else if (rest.startsWith("fsp")) {
+                    if (readNumber(rest.b + 3, rest.e, &v, &end))
+                        spacing = qMax(spacing, std::abs(v));
+                } else if (rest.startsWith("fs")) {
                     if (rest.size() > 2 && (rest.b[2] == '+' || rest.b[2] == '-'))
                         font *= 2; // relative steps, generously
                     else if (readNumber(rest.b + 2, rest.e, &v, &end))
@@ -1825,7 +1830,9 @@ private:
         const int alignment = lineAlignment(text, style.alignment);
         const int column = (alignment - 1) % 3, row = (alignment - 1) / 3;
         // Source units from here on.
-        const double em = std::abs(font), width = em * std::abs(scaleX) / 100,
+        if (!(spacing <= kAbsurd))
+            return true;
+        const double em = std::abs(font), width = (em + spacing) * std::abs(scaleX) / 100,
                      height = em * std::abs(scaleY) / 100;
         const double playW = targetSize.width() / geometry.rx - geometry.left - geometry.right;
         const double playH = targetSize.height() / geometry.ry - geometry.top - geometry.bottom;
@@ -1905,7 +1912,7 @@ private:
     // A Dialogue line's margins: its own (0 is the style's), rounded with the
     // style's as they are written; MarginV stated when the line's alignment
     // counts it from the other bar than the style's.
-    void eventMargins(const StyleReset &style, int alignment, Span fields[3], int out[3],
+    void eventMargins(const StyleReset &style, Span text, Span fields[3], int out[3],
                       bool change[3]) const
     {
         long long m[3] = {0, 0, 0};
@@ -1914,8 +1921,9 @@ private:
             own[k] = marginField(fields[k], &m[k]) && m[k] != 0;
             change[k] = false;
         }
-        if (!marginsChange())
+        if (!marginsChange() || (!own[0] && !own[1] && !own[2] && geometry.top == geometry.bottom))
             return;
+        const int alignment = lineAlignment(text, style.alignment);
         if (own[0] || own[1]) {
             const double el = own[0] ? exactL(double(m[0])) : style.exactL;
             const double er = own[1] ? exactR(double(m[1])) : style.exactR;
@@ -2228,13 +2236,13 @@ private:
         // or where no whole delay keeps them within half a pixel of the
         // original's way.
         Motion m;
+        const bool hasMotion = c.effect >= 0 && motion(fields[c.effect], &m);
         double duration = -1;
-        if (c.start >= 0 && c.end >= 0) {
+        if (hasMotion && c.start >= 0 && c.end >= 0) {
             const long long a = eventTime(fields[c.start]), b = eventTime(fields[c.end]);
             if (a >= 0 && b >= a)
                 duration = double(b - a);
         }
-        const bool hasMotion = c.effect >= 0 && motion(fields[c.effect], &m);
         const QByteArray moving = hasMotion && duration > 0 &&
                                           (geometry.bordered || std::abs(duration / m.achieved -
                                                                          duration / m.delay) > 0.5)
@@ -2245,8 +2253,7 @@ private:
                                       : QByteArray();
         int margin[3] = {0, 0, 0};
         bool marginChanged[3];
-        eventMargins(lineReset, lineAlignment(fields[c.text], lineReset.alignment), marginFields,
-                     margin, marginChanged);
+        eventMargins(lineReset, fields[c.text], marginFields, margin, marginChanged);
         for (int i = 0; i < c.count; ++i) {
             if (i)
                 out += ',';
