@@ -264,6 +264,10 @@ VyrmASFfmSIndex::~VyrmASFfmSIndex()
     }
     const QDeadlineTimer grace(kTerminateWaitMs);
     for (QProcess *p : std::as_const(processes)) {
+        // No event loop will say that a run started: learn it here, so that
+        // it is asked to end rather than killed.
+        if (p->state() == QProcess::Starting)
+            p->waitForStarted(int(qMax<qint64>(0, grace.remainingTime())));
         if (p->state() == QProcess::NotRunning ||
             p->waitForFinished(int(qMax<qint64>(0, grace.remainingTime()))))
             continue;

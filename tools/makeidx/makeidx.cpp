@@ -109,6 +109,27 @@ void onSignal(int sig)
     _exit(128 + sig);
 }
 
+// The stop signals wait while the temporary file and gTempActive change
+// together, so that a stop can never come between the two.
+class StopSignalsHeld
+{
+public:
+    StopSignalsHeld()
+    {
+        sigset_t stops;
+        sigemptyset(&stops);
+        for (const int sig : {SIGTERM, SIGINT, SIGHUP, SIGPIPE})
+            sigaddset(&stops, sig);
+        sigprocmask(SIG_BLOCK, &stops, &previous);
+    }
+    ~StopSignalsHeld() { sigprocmask(SIG_SETMASK, &previous, nullptr); }
+    StopSignalsHeld(const StopSignalsHeld &) = delete;
+    StopSignalsHeld &operator=(const StopSignalsHeld &) = delete;
+
+private:
+    sigset_t previous;
+};
+
 void installSignalHandlers()
 {
     struct sigaction sa;
@@ -606,10 +627,14 @@ int writeIndexFile(const Options &o, const struct stat &source, const AVFormatCo
                    const StreamTables &t, const Result &res)
 {
     std::snprintf(gTempPath, sizeof gTempPath, "%s.XXXXXX", o.index);
-    const int fd = mkstemp(gTempPath);
+    int fd = -1;
+    {
+        const StopSignalsHeld held;
+        fd = mkstemp(gTempPath);
+        gTempActive = fd >= 0;
+    }
     if (fd < 0)
         return fail(o.index, std::strerror(errno));
-    gTempActive = 1;
     // mkstemp makes the file private; an index file is as readable as any other.
     const mode_t mask = umask(0);
     umask(mask);
@@ -634,6 +659,7 @@ int writeIndexFile(const Options &o, const struct stat &source, const AVFormatCo
         gTempActive = 0;
         return fail(o.index, late);
     }
+    const StopSignalsHeld held;
     if (!written || std::rename(gTempPath, o.index) != 0) {
         const int e = written ? errno : writeErrno;
         unlink(gTempPath);
