@@ -134,11 +134,18 @@ bool writeIndex(const char *path, int32_t version, int32_t type, size_t size)
         data[16 + i] = static_cast<unsigned char>(uint64_t(gSource.st_size) >> (8 * i));
         data[24 + i] = static_cast<unsigned char>(uint64_t(gSource.st_mtime) >> (8 * i));
     }
+    // A stop waits until the index is whole, as makeidx's rename makes it
+    // for the real tool: the tests' "nothing half-written" is the library's.
+    sigset_t stops, previous;
+    sigemptyset(&stops);
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP})
+        sigaddset(&stops, sig);
+    sigprocmask(SIG_BLOCK, &stops, &previous);
     FILE *f = std::fopen(path, "wb");
-    if (!f)
-        return false;
-    const bool ok = std::fwrite(data, 1, size, f) == size;
-    return std::fclose(f) == 0 && ok;
+    bool ok = f && std::fwrite(data, 1, size, f) == size;
+    ok = f && std::fclose(f) == 0 && ok;
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    return ok;
 }
 
 int indexRun(const char *source, const char *index)
