@@ -2700,10 +2700,7 @@ VyrmASSResampler::Error VyrmASSResamplerPrivate::resample(const QString &source,
     return VyrmASSResampler::NoError;
 }
 
-VyrmASSResampler::VyrmASSResampler()
-    : d(std::make_unique<VyrmASSResamplerPrivate>())
-{
-}
+VyrmASSResampler::VyrmASSResampler() : d(std::make_unique<VyrmASSResamplerPrivate>()) {}
 
 VyrmASSResampler::~VyrmASSResampler() = default;
 

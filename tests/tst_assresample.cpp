@@ -671,12 +671,12 @@ void TestAssResample::failures_data()
     const QString notOpened = QStringLiteral("the source or the copy could not be opened");
     QTest::newRow("empty target") << QStringLiteral("a.ass") << QStringLiteral("out.ass")
                                   << QSize(0, 720) << 1 << VyrmASSResampler::EmptyTarget << empty;
-    QTest::newRow("negative target") << QStringLiteral("a.ass") << QStringLiteral("out.ass")
-                                     << QSize(1280, -1) << 1 << VyrmASSResampler::EmptyTarget
-                                     << empty;
-    QTest::newRow("source missing") << QStringLiteral("missing.ass") << QStringLiteral("out.ass")
-                                    << QSize(1280, 720) << 2 << VyrmASSResampler::Refused
-                                    << refused;
+    QTest::newRow("negative target")
+        << QStringLiteral("a.ass") << QStringLiteral("out.ass") << QSize(1280, -1) << 1
+        << VyrmASSResampler::EmptyTarget << empty;
+    QTest::newRow("source missing")
+        << QStringLiteral("missing.ass") << QStringLiteral("out.ass") << QSize(1280, 720) << 2
+        << VyrmASSResampler::Refused << refused;
     QTest::newRow("output is the source")
         << QStringLiteral("a.ass") << QStringLiteral("./a.ass") << QSize(1280, 720) << 2
         << VyrmASSResampler::Refused << refused;
