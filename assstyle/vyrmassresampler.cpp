@@ -2654,15 +2654,30 @@ private:
 };
 } // namespace
 
-VyrmASSResampler::VyrmASSResampler() = default;
+// The log entries' numbers are the host's Error values.
+static_assert(kLogEmptyTarget == VyrmASSResampler::EmptyTarget &&
+                  kLogRefused == VyrmASSResampler::Refused &&
+                  kLogNotOpened == VyrmASSResampler::OpenFailed &&
+                  kLogNotWritten == VyrmASSResampler::WriteFailed,
+              "an Error is the number of its log entry");
 
-VyrmASSResampler::~VyrmASSResampler() = default;
+class VyrmASSResamplerPrivate
+{
+public:
+    VyrmASSResampler::Error resample(const QString &source, const QString &output, QSize target);
 
-bool VyrmASSResampler::resample(const QString &source, const QString &output, QSize target)
+    QSize videoSize;
+    VyrmASSResampler::AspectMode aspect = VyrmASSResampler::Stretch;
+    bool layoutRes = true;
+    VyrmASSResampler::Error error = VyrmASSResampler::NoError;
+};
+
+VyrmASSResampler::Error VyrmASSResamplerPrivate::resample(const QString &source,
+                                                          const QString &output, QSize target)
 {
     if (target.width() < 1 || target.height() < 1) {
         logFailure(kUnit, kLogEmptyTarget, "resample");
-        return false;
+        return VyrmASSResampler::EmptyTarget;
     }
     QFile input;
     QFile outputFile;
@@ -2670,49 +2685,81 @@ bool VyrmASSResampler::resample(const QString &source, const QString &output, QS
     const AssScriptOpen opened = openScriptFiles(source, output, input, result);
     if (opened == AssScriptOpen::Refused) {
         logFailure(kUnit, kLogRefused, "resample");
-        return false;
+        return VyrmASSResampler::Refused;
     }
     if (opened == AssScriptOpen::Failed) {
         logFailure(kUnit, kLogNotOpened, "resample");
-        return false;
+        return VyrmASSResampler::OpenFailed;
     }
     AssScriptOutput out(outputFile);
     Resampler(input, out, target, videoSize, aspect, layoutRes).run();
     if (!out.finish() || !result.commit()) {
         logFailure(kUnit, kLogNotWritten, "resample");
-        return false;
+        return VyrmASSResampler::WriteFailed;
     }
-    return true;
+    return VyrmASSResampler::NoError;
+}
+
+VyrmASSResampler::VyrmASSResampler() : d(std::make_unique<VyrmASSResamplerPrivate>()) {}
+
+VyrmASSResampler::~VyrmASSResampler() = default;
+
+bool VyrmASSResampler::resample(const QString &source, const QString &output, QSize target)
+{
+    d->error = d->resample(source, output, target);
+    return d->error == NoError;
+}
+
+VyrmASSResampler::Error VyrmASSResampler::error() const
+{
+    return d->error;
+}
+
+QString VyrmASSResampler::errorString() const
+{
+    switch (d->error) {
+    case NoError:
+        break;
+    case EmptyTarget:
+        return QStringLiteral("the target size is empty");
+    case Refused:
+        return QStringLiteral("the source does not exist, or the output is the source itself");
+    case OpenFailed:
+        return QStringLiteral("the source or the copy could not be opened");
+    case WriteFailed:
+        return QStringLiteral("the copy could not be written completely");
+    }
+    return QString();
 }
 
 QSize VyrmASSResampler::sourceVideoSize() const
 {
-    return videoSize;
+    return d->videoSize;
 }
 
 void VyrmASSResampler::setSourceVideoSize(QSize size)
 {
-    videoSize = size;
+    d->videoSize = size;
 }
 
 VyrmASSResampler::AspectMode VyrmASSResampler::aspectMode() const
 {
-    return aspect;
+    return d->aspect;
 }
 
 void VyrmASSResampler::setAspectMode(AspectMode mode)
 {
-    aspect = mode;
+    d->aspect = mode;
 }
 
 bool VyrmASSResampler::layoutResMode() const
 {
-    return layoutRes;
+    return d->layoutRes;
 }
 
 void VyrmASSResampler::setLayoutResMode(bool on)
 {
-    layoutRes = on;
+    d->layoutRes = on;
 }
 
 QRect VyrmASSResampler::pictureArea(QSize sourceVideo, QSize target)

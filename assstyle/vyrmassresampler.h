@@ -8,6 +8,10 @@
 #include <QSize>
 #include <QString>
 
+#include <memory>
+
+class VyrmASSResamplerPrivate;
+
 // Rewrites an ASS/SSA script for another play resolution so that, burned
 // into the output video, it looks as the original looks on the source video:
 // positions, clips, drawings, margins, font sizes, borders, shadows, blur and
@@ -27,6 +31,23 @@ public:
         AddBorders
     };
 
+    // Why the last resample returned false. Each value is the number of the
+    // log entry (unit vyrmassresampler) that the failure writes.
+    enum Error
+    {
+        NoError = 0,
+        // The target size is empty (a width or height below 1).
+        EmptyTarget = 1,
+        // The source does not exist, or the output is the source under
+        // another spelling; nothing was written.
+        Refused = 2,
+        // The source is no regular file or cannot be read, or the copy
+        // could not be opened.
+        OpenFailed = 3,
+        // The copy could not be written completely; the last copy stays.
+        WriteFailed = 4
+    };
+
     VyrmASSResampler();
     ~VyrmASSResampler();
 
@@ -39,8 +60,14 @@ public:
     // every line keeps its own line end. False, with a log entry (unit
     // vyrmassresampler), when the target is empty, the output is the source
     // under another spelling, either file cannot be opened, or the copy could
-    // not be written completely.
+    // not be written completely; error() says which.
     bool resample(const QString &source, const QString &output, QSize target);
+
+    // The cause of the last resample's false, NoError after a success or
+    // before the first call; every call sets it.
+    Error error() const;
+    // A sentence for error(), empty for NoError.
+    QString errorString() const;
 
     // The storage size of the video the script was made for, when it is not
     // the script's PlayRes (an anamorphic DVD script: PlayRes 640x480 on a
@@ -68,7 +95,7 @@ public:
     static QRect pictureArea(QSize sourceVideo, QSize target);
 
 private:
-    QSize videoSize;
-    AspectMode aspect = Stretch;
-    bool layoutRes = true;
+    // The settings and the last error, out of the interface so that either
+    // can grow without changing the class's size.
+    std::unique_ptr<VyrmASSResamplerPrivate> d;
 };

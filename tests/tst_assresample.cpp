@@ -16,6 +16,8 @@
 #include <memory>
 #include <unistd.h>
 
+Q_DECLARE_METATYPE(VyrmASSResampler::Error)
+
 namespace {
 const QString kData = QStringLiteral(VYRM_TEST_DATA "/assresample");
 
@@ -661,18 +663,33 @@ void TestAssResample::failures_data()
     QTest::addColumn<QString>("output");
     QTest::addColumn<QSize>("target");
     QTest::addColumn<int>("logLine");
+    QTest::addColumn<VyrmASSResampler::Error>("error");
+    QTest::addColumn<QString>("errorString");
+    const QString empty = QStringLiteral("the target size is empty");
+    const QString refused =
+        QStringLiteral("the source does not exist, or the output is the source itself");
+    const QString notOpened = QStringLiteral("the source or the copy could not be opened");
     QTest::newRow("empty target") << QStringLiteral("a.ass") << QStringLiteral("out.ass")
-                                  << QSize(0, 720) << 1;
+                                  << QSize(0, 720) << 1 << VyrmASSResampler::EmptyTarget << empty;
     QTest::newRow("negative target")
-        << QStringLiteral("a.ass") << QStringLiteral("out.ass") << QSize(1280, -1) << 1;
+        << QStringLiteral("a.ass") << QStringLiteral("out.ass") << QSize(1280, -1) << 1
+        << VyrmASSResampler::EmptyTarget << empty;
     QTest::newRow("source missing")
-        << QStringLiteral("missing.ass") << QStringLiteral("out.ass") << QSize(1280, 720) << 2;
+        << QStringLiteral("missing.ass") << QStringLiteral("out.ass") << QSize(1280, 720) << 2
+        << VyrmASSResampler::Refused << refused;
+    QTest::newRow("output is the source")
+        << QStringLiteral("a.ass") << QStringLiteral("./a.ass") << QSize(1280, 720) << 2
+        << VyrmASSResampler::Refused << refused;
     QTest::newRow("source is a folder")
-        << QStringLiteral("folder.ass") << QStringLiteral("out.ass") << QSize(1280, 720) << 3;
+        << QStringLiteral("folder.ass") << QStringLiteral("out.ass") << QSize(1280, 720) << 3
+        << VyrmASSResampler::OpenFailed << notOpened;
     QTest::newRow("output in a missing folder")
-        << QStringLiteral("a.ass") << QStringLiteral("gone/out.ass") << QSize(1280, 720) << 3;
+        << QStringLiteral("a.ass") << QStringLiteral("gone/out.ass") << QSize(1280, 720) << 3
+        << VyrmASSResampler::OpenFailed << notOpened;
     QTest::newRow("output on a full disk")
-        << QStringLiteral("a.ass") << QStringLiteral("full.ass") << QSize(1280, 720) << 4;
+        << QStringLiteral("a.ass") << QStringLiteral("full.ass") << QSize(1280, 720) << 4
+        << VyrmASSResampler::WriteFailed
+        << QStringLiteral("the copy could not be written completely");
 }
 
 void TestAssResample::failures()
@@ -681,6 +698,8 @@ void TestAssResample::failures()
     QFETCH(QString, output);
     QFETCH(QSize, target);
     QFETCH(int, logLine);
+    QFETCH(VyrmASSResampler::Error, error);
+    QFETCH(QString, errorString);
 
     QTemporaryDir dir;
     const QDir d(dir.path());
@@ -688,11 +707,24 @@ void TestAssResample::failures()
                       readFile(kData + QLatin1String("/golden/tags.ass"))));
     QVERIFY(d.mkdir(QStringLiteral("folder.ass")));
     QVERIFY(QFile::link(QStringLiteral("/dev/full"), d.filePath(QStringLiteral("full.ass"))));
-    QVERIFY(
-        !resample(d.filePath(source), d.filePath(output), Request{target, QSize(), false, true}));
+    VyrmASSResampler resampler;
+    QCOMPARE(resampler.error(), VyrmASSResampler::NoError);
+    QVERIFY(!resampler.resample(d.filePath(source), d.filePath(output), target));
     if (logLine < 3)
         QVERIFY(!QFileInfo::exists(d.filePath(QStringLiteral("out.ass"))));
     checkLog(logLine);
+    QCOMPARE(resampler.error(), error);
+    QCOMPARE(resampler.errorString(), errorString);
+
+    // Every call sets it: a success clears the cause, the next failure has it again.
+    const QString copy = d.filePath(QStringLiteral("copy.ass"));
+    QVERIFY(resampler.resample(d.filePath(QStringLiteral("a.ass")), copy, QSize(1280, 720)));
+    QCOMPARE(resampler.error(), VyrmASSResampler::NoError);
+    QCOMPARE(resampler.errorString(), QString());
+    QVERIFY(!resampler.resample(d.filePath(source), d.filePath(output), target));
+    QCOMPARE(resampler.error(), error);
+    QCOMPARE(resampler.errorString(), errorString);
+    TestTmpDir::takeLog();
 }
 
 void TestAssResample::pictureArea_data()
