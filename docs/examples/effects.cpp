@@ -106,9 +106,9 @@ int main(int argc, char **argv)
     sub->setData(QStringLiteral("sub_framesize"), 2);
     sub->setData(QStringLiteral("sub_linemargin"), 0);
     sub->setData(QStringLiteral("sub_vposition"), 680); // margin = rh - this
-    // Audio: a second sound from a file, mixed under the item's own.
+    // Audio: a sound from a file in place of the item's own.
     VyrEffectItemData *music = switchedOnItem(switchedOnGroup(model, "Audio"));
-    music->setData(QStringLiteral("fordub"), false); // true replaces the item's sound
+    music->setData(QStringLiteral("fordub"), false); // true mixes it with the item's sound
     music->setData(QStringLiteral("audio_isfile"), true);
     music->setData(QStringLiteral("audio_url"), QStringLiteral("/media/music.mp3"));
     music->setData(QStringLiteral("delay"), 0.0);
@@ -133,7 +133,8 @@ int main(int argc, char **argv)
     const QStringList lines = text.split(QLatin1Char('\n'));
 
     // The crop comes first, then one filter graph (special effects, colour,
-    // the watermark over the cropped picture, the subtitles), then the sound.
+    // the watermark over the cropped picture, the subtitles), then the
+    // replacing sound.
     const int cropLine = lineOf(lines, "clip = clip.Crop(");
     const int graphLine = lineOf(lines, "clip = clip.ffilter(");
     const int audioLine = lineOf(lines, "clip = AudioDubEx(clip, audio)");
