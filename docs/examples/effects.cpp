@@ -139,13 +139,12 @@ int main(int argc, char **argv)
     const int graphLine = lineOf(lines, "clip = clip.ffilter(");
     const int audioLine = lineOf(lines, "clip = AudioDubEx(clip, audio)");
     const QString graph = graphLine >= 0 ? lines.at(graphLine) : QString();
-    const bool ordered = cropLine >= 0 && cropLine < graphLine && graphLine < audioLine &&
-                         graph.indexOf(QLatin1String("specialeffect=")) >= 0 &&
-                         graph.indexOf(QLatin1String("specialeffect=")) <
-                             graph.indexOf(QLatin1String("eq=")) &&
-                         graph.indexOf(QLatin1String("eq=")) < graph.indexOf(QLatin1String("movie=")) &&
-                         graph.indexOf(QLatin1String("movie=")) <
-                             graph.indexOf(QLatin1String("subtitles="));
+    const bool ordered =
+        cropLine >= 0 && cropLine < graphLine && graphLine < audioLine &&
+        graph.indexOf(QLatin1String("specialeffect=")) >= 0 &&
+        graph.indexOf(QLatin1String("specialeffect=")) < graph.indexOf(QLatin1String("eq=")) &&
+        graph.indexOf(QLatin1String("eq=")) < graph.indexOf(QLatin1String("movie=")) &&
+        graph.indexOf(QLatin1String("movie=")) < graph.indexOf(QLatin1String("subtitles="));
 
     // Nothing removes the pictures: a script names them for as long as it
     // runs. A host removes the folder once no script written into this
