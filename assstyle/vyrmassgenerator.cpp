@@ -20,6 +20,7 @@ constexpr int kLogStyleNotWritten = 115;
 constexpr int kLogStyleNameRefused = 120;
 constexpr int kLogCopyNotWritten = 322;
 constexpr int kLogCopyRefused = 327;
+constexpr int kLogNoStyles = 331;
 
 const char kV4PlusFormat[] =
     "Format: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, OutlineColour, BackColour, "
@@ -435,6 +436,8 @@ bool VyrmASSGenerator::generateScriptForASSorSSA()
         logFailure(kUnit, kLogCopyNotWritten, "generateScriptForASSorSSA");
         return false;
     }
+    if (!hadStyles)
+        logFailure(kUnit, kLogNoStyles, "generateScriptForASSorSSA");
     return hadStyles;
 }
 

@@ -20,6 +20,7 @@ constexpr int kLogWriteFailed = 84;
 constexpr int kLogTextLost = 88;
 constexpr int kLogUnknownType = 141;
 constexpr int kLogUnknownTypeEnd = 142;
+constexpr int kLogNoItems = 143;
 } // namespace
 
 VyrmAVSScriptGenerator::VyrmAVSScriptGenerator(VyrmTransParser *parser)
@@ -145,8 +146,10 @@ void VyrmAVSScriptGeneratorPrivate::writeStandardImport()
 
 bool VyrmAVSScriptGeneratorPrivate::endScript(GEN_TYPE type, VyrEffectModel *finalModel)
 {
-    if (!hasItems)
+    if (!hasItems) {
+        logFailure(logUnit, kLogNoItems, "endScript");
         return false;
+    }
     switch (type) {
     case GEN_FULL:
     case GEN_PLAIN:

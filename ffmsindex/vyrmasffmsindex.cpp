@@ -46,6 +46,7 @@ constexpr int kLogIndexPathTooLong = 452;
 constexpr int kLogIndexNameTaken = 457;
 constexpr int kLogWrongThread = 612;
 constexpr int kLogNoDescriptors = 627;
+constexpr int kLogRemoveNoDirectory = 545;
 constexpr int kHeaderBytes = 96;
 constexpr int kVersionAttempts = 3;
 constexpr int kVersionWaitMs = 3000;
@@ -541,8 +542,10 @@ int VyrmASFfmSIndex::indexFileState(const QString &file)
 
 bool VyrmASFfmSIndex::removeIndexFile(const QString &file)
 {
-    if (!directoryNamed())
+    if (!directoryNamed()) {
+        logFailure(kUnit, kLogRemoveNoDirectory, "removeIndexFile");
         return false;
+    }
     return QFile::remove(createUniqueOutputFileName(file));
 }
 

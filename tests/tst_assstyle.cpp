@@ -407,7 +407,10 @@ void TestAssStyle::restyle_data()
     row("scripttype-v4.ssa");
     row("non-ascii.ass");
     row("latin1-text.ass");
+    // Nothing to restyle, kept or replaced: the copy is whole, the call false.
     row("no-styles-section.ass", false);
+    QTest::newRow("no-styles-section.ass replacing")
+        << QStringLiteral("no-styles-section.ass") << hd << false << false;
     QTest::newRow("width-product-wraps.ass")
         << QStringLiteral("width-product-wraps.ass") << QSize(100000000, 720) << true << true;
     QTest::newRow("replace-styles-v4plus.ass")
@@ -429,6 +432,8 @@ void TestAssStyle::restyle()
     VyrmASSGenerator generator;
     generator.setKeepStyles(keepStyles);
     QCOMPARE(::restyle(generator, input, output, playResolution), result);
+    if (!result)
+        checkLog(331, QStringLiteral("generateScriptForASSorSSA"));
     compareWithGolden(output, input + QLatin1String(".expected"));
 }
 
@@ -717,7 +722,7 @@ void TestAssStyle::hostileInput()
     const QByteArray written = readFile(output);
     QCOMPARE(crlfLines(written), inputLines(input));
     QVERIFY(!written.startsWith("\xef\xbb\xbf"));
-    checkLog(0, QString());
+    checkLog(result ? 0 : 331, QStringLiteral("generateScriptForASSorSSA"));
 }
 
 void TestAssStyle::styleLinesWithManyFields_data()

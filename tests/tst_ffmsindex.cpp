@@ -654,7 +654,9 @@ void TestFfmsIndex::unnamedDirectoryIsNeverTouched()
     index.delAllIdxFile();
     index.createIdxVerFile();
     QCOMPARE(index.writeCurrIdxVer(9), 0);
+    TestTmpDir::takeLog();
     QVERIFY(!index.removeIndexFile(source));
+    TestTmpDir::checkOneEntry("vyrmasffmsindex", 545, QStringLiteral("removeIndexFile"));
     index.setMaxParallelTaskNum(-1);
     index.start(source, VyrmASFfmSIndex::NormalPriority);
     QVERIFY(index.runningFiles().isEmpty());

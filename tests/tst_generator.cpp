@@ -301,7 +301,7 @@ void TestGenerator::headerAndEmptyTimeline()
     COMPARE_LINES(w.lines, expected);
     QVERIFY(w.bytes.endsWith("length2 = 0\n"));
     QVERIFY(!w.bytes.startsWith("\xef\xbb\xbf"));
-    QCOMPARE(TestTmpDir::readLog(), QByteArray());
+    TestTmpDir::checkOneEntry("vyrmavsscriptgenerator", 143, QStringLiteral("endScript"));
 }
 
 void TestGenerator::endings_data()

@@ -1,9 +1,11 @@
 // SPDX-FileCopyrightText: 2026 The libvyrmavsscript developers
 // SPDX-License-Identifier: LGPL-2.1-or-later
 // The style generator from a host's side: a style file for an SRT subtitle
-// and a restyled copy of an ASS script, both for a 1280x720 video. Writes
-// into a temporary folder and exits 0 when both calls returned true.
+// and a restyled copy of an ASS script, both for a 1280x720 video, then a
+// full resample of the script for a letterboxed 4:3 frame. Writes into a
+// temporary folder and exits 0 when every call returned what it should.
 #include <vyrmassgenerator.h>
+#include <vyrmassresampler.h>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -54,5 +56,19 @@ int main(int argc, char **argv)
 
     std::printf("colour text of yellow at alpha 200: &H%s\n",
                 qUtf8Printable(colorToString(QColor(255, 255, 0, 200))));
-    return styled && restyled ? 0 : 1;
+
+    // The full resample: every position, size and font follows the new frame,
+    // here a 16:9 script on a 4:3 output with the picture between bars.
+    VyrmASSResampler resampler;
+    resampler.setAspectMode(VyrmASSResampler::AddBorders);
+    const QString resampledCopy = work.filePath(QStringLiteral("movie.480p.ass"));
+    const bool resampled = resampler.resample(ass, resampledCopy, QSize(640, 480));
+    const QRect area = VyrmASSResampler::pictureArea(QSize(1920, 1080), QSize(640, 480));
+    std::printf("%s %s (picture at %d,%d %dx%d)\n", resampled ? "wrote" : "FAILED",
+                qUtf8Printable(resampledCopy), area.x(), area.y(), area.width(), area.height());
+    // A failure says why, as the log entry of the same number does.
+    const bool refused = !resampler.resample(ass, resampledCopy, QSize()) &&
+                         resampler.error() == VyrmASSResampler::EmptyTarget;
+    std::printf("an empty target: %s\n", qUtf8Printable(resampler.errorString()));
+    return styled && restyled && resampled && refused ? 0 : 1;
 }
