@@ -6,9 +6,9 @@
 // and its diagnostic log, child processes, and golden text compared line by
 // line. One header, so that there is one way to do each.
 
+#include "testmain.h"
 #include "vyreffectmodel.h"
 #include "vyreffectmodeljson.h"
-#include "testmain.h"
 #include "vyrjsonreader.h"
 
 #include <QByteArray>
