@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 #pragma once
 
+// Internal to the tests; not installed.
+
 // The main of every test program, apart from the rest of testsupport.h
 // (which includes it) so that tst_hostinterface, which sees only the
 // installed headers, can end with it too.

@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 #pragma once
 
+// Internal to the tests; not installed.
+
 // What every test program shares: files, the isolated temporary directory
 // and its diagnostic log, child processes, and golden text compared line by
 // line. One header, so that there is one way to do each.
