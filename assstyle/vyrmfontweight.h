@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 #pragma once
 
+// Internal to the library, its command-line tool and its tests; not installed.
+
 #include <QFont>
 
 // Font weight on Qt 5's scale from 0 to 99 (Normal 50, Medium 57, DemiBold

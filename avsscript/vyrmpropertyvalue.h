@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 #pragma once
 
+// Internal to the library, its command-line tool and its tests; not installed.
+
 #include <QVariant>
 
 // Host property values read as numbers and switches. A fractional value is

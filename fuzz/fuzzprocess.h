@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 #pragma once
 
+// Internal to the fuzz targets; not installed.
+
 // The process of every fuzz target: a temporary directory of its own, which
 // the diagnostic log goes to, and one application object for the whole run
 // (libFuzzer ends the process; nothing is torn down).

@@ -2,10 +2,13 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 #pragma once
 
+// Internal to the tests; not installed.
+
 // What every test program shares: files, the isolated temporary directory
 // and its diagnostic log, child processes, and golden text compared line by
 // line. One header, so that there is one way to do each.
 
+#include "testmain.h"
 #include "vyreffectmodel.h"
 #include "vyreffectmodeljson.h"
 #include "vyrjsonreader.h"
@@ -25,8 +28,6 @@
 #include <QStringList>
 #include <QTest>
 
-#include <cstdlib>
-#include <string>
 #include <unistd.h>
 
 // The whole file; empty when it cannot be read (*found says which).
@@ -299,29 +300,3 @@ inline bool updatingGolden()
         QString why_;                                                                              \
         QVERIFY2(TestLines::same(got, expected, &why_), qPrintable(why_));                         \
     } while (false)
-
-// A test main that gives the process a temporary directory of its own
-// before the application object (AppClass) exists, so the diagnostic log
-// lands there and nowhere else; beforeApp runs just before it. The folder
-// is removed at the end.
-#define VYRM_TEST_MAIN_WITH(AppClass, TestClass, beforeApp)                                        \
-    int main(int argc, char **argv)                                                                \
-    {                                                                                              \
-        std::string dir = (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");                \
-        dir += "/vyrm-test-XXXXXX";                                                                \
-        if (!mkdtemp(dir.data()))                                                                  \
-            return 3;                                                                              \
-        setenv("TMPDIR", dir.c_str(), 1);                                                          \
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);                                                 \
-        beforeApp;                                                                                 \
-        int rc = 0;                                                                                \
-        {                                                                                          \
-            AppClass app(argc, argv);                                                              \
-            TestClass test;                                                                        \
-            rc = QTest::qExec(&test, argc, argv);                                                  \
-        }                                                                                          \
-        QDir(QString::fromLocal8Bit(dir.c_str())).removeRecursively();                             \
-        return rc;                                                                                 \
-    }
-
-#define VYRM_TEST_MAIN(AppClass, TestClass) VYRM_TEST_MAIN_WITH(AppClass, TestClass, (void)0)

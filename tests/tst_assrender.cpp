@@ -460,6 +460,6 @@ void TestAssRender::means()
     QVERIFY2(explicitScores.mean() >= 0.97, qPrintable(QString::number(explicitScores.mean())));
 }
 
-QTEST_GUILESS_MAIN(TestAssRender)
+VYRM_TEST_MAIN(QCoreApplication, TestAssRender)
 
 #include "tst_assrender.moc"

@@ -1,5 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The libvyrmavsscript developers
 // SPDX-License-Identifier: LGPL-2.1-or-later
+#include "testsupport.h"
 #include "vyrdisc.h"
 #include "vyreffectmodel.h"
 #include "vyreffectmodeljson.h"
@@ -249,5 +250,5 @@ void TestEffectData::discResolver()
     QVERIFY(disc.isEmpty());
 }
 
-QTEST_GUILESS_MAIN(TestEffectData)
+VYRM_TEST_MAIN(QCoreApplication, TestEffectData)
 #include "tst_effectdata.moc"

@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The libvyrmavsscript developers
 // SPDX-License-Identifier: LGPL-2.1-or-later
-// Shared by the index manager's test programs.
+// Internal to the tests: shared by the index manager's test programs.
 #pragma once
 
 #include "testsupport.h"

@@ -115,6 +115,6 @@ void TestGeneratorGolden::timeline()
     COMPARE_LINES(entryHeads(log), expectedLog); // the log's lines
 }
 
-QTEST_GUILESS_MAIN(TestGeneratorGolden)
+VYRM_TEST_MAIN(QCoreApplication, TestGeneratorGolden)
 
 #include "tst_generator_golden.moc"

@@ -36,6 +36,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "testmain.h"
+
 // A declaration: static_cast picks the one overload of exactly this type and
 // compiles only if it exists; the static_assert then pins it.
 #define VYRM_DECLARED(Type, name)                                                                  \
@@ -340,5 +342,5 @@ void TestHostInterface::recordOrder()
     QCOMPARE(std::adjacent_find(fields.begin(), fields.end()), fields.end());
 }
 
-QTEST_GUILESS_MAIN(TestHostInterface)
+VYRM_TEST_MAIN(QCoreApplication, TestHostInterface)
 #include "tst_hostinterface.moc"

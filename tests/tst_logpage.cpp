@@ -321,7 +321,7 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLogPage)
+VYRM_TEST_MAIN(QCoreApplication, TestLogPage)
 #include "tst_logpage.moc"
 
 #include <utility>

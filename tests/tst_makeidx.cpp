@@ -353,6 +353,17 @@ void TestMakeidx::failures_data()
     QTest::newRow("index directory missing") << "cfr.mp4"
                                              << "no/1.ffindex"
                                              << "no/1.ffindex";
+    // A name's control characters are shown escaped: the message stays one
+    // line and sends no terminal code.
+    QTest::newRow("line feed in the source") << "new\nline.mp4"
+                                             << "1.ffindex"
+                                             << "new\\nline.mp4";
+    QTest::newRow("terminal code in the source") << "red\x1b[31m.mp4"
+                                                 << "1.ffindex"
+                                                 << "red\\u001b[31m.mp4";
+    QTest::newRow("letters of UTF-8 kept") << "\u0100\u00e9.mp4"
+                                           << "1.ffindex"
+                                           << "\u0100\u00e9.mp4";
 }
 
 void TestMakeidx::failures()
@@ -366,6 +377,7 @@ void TestMakeidx::failures()
     QCOMPARE(r.exitCode, 1);
     QVERIFY(r.err.startsWith("makeidx: "));
     QCOMPARE(r.err.count('\n'), 1);
+    QVERIFY(!r.err.contains('\x1b'));
     QVERIFY2(r.err.contains(named.toUtf8()), r.err.constData());
     QVERIFY(!QFile::exists(path));
     QVERIFY(QDir(out.path())
@@ -382,6 +394,7 @@ void TestMakeidx::badUsage_data()
     QTest::newRow("-s out of range") << L("-s", "4", "a", "b");
     QTest::newRow("-t not a number") << L("-t", "all", "a", "b");
     QTest::newRow("unknown option") << L("-q", "a", "b");
+    QTest::newRow("unknown option with a line feed") << L("-q\nr", "a", "b");
 }
 
 void TestMakeidx::badUsage()
@@ -390,6 +403,7 @@ void TestMakeidx::badUsage()
     const ToolRun r = makeidx(args);
     QCOMPARE(r.exitCode, 2);
     QCOMPARE(r.err.count('\n'), 1);
+    QVERIFY(!r.err.contains('\x1b'));
     QVERIFY(r.out.isEmpty());
 }
 

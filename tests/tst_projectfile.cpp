@@ -590,5 +590,5 @@ void TestProjectFile::timelineHelp()
     QVERIFY(help.contains(QLatin1String("example:\n  vyrmavs timeline ")));
 }
 
-QTEST_GUILESS_MAIN(TestProjectFile)
+VYRM_TEST_MAIN(QCoreApplication, TestProjectFile)
 #include "tst_projectfile.moc"

@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The libvyrmavsscript developers
 // SPDX-License-Identifier: LGPL-2.1-or-later
 // The script ending's extras: head and tail images and the scrolling watermark.
+#include "testsupport.h"
 #include "vyrmavsscriptgenerator.h"
 
 #include <QElapsedTimer>
@@ -264,5 +265,5 @@ void TestTrailers::waterMarkLines()
     QCOMPARE(lines.mid(lines.size() - 2), (QStringList{QStringLiteral("return final"), QString()}));
 }
 
-QTEST_GUILESS_MAIN(TestTrailers)
+VYRM_TEST_MAIN(QCoreApplication, TestTrailers)
 #include "tst_trailers.moc"

@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 #pragma once
 
-// The stand-in's JSON loading, a static library (vyreffectdatajson) for the
+// Internal: the stand-in's JSON loading, a static library (vyreffectdatajson) for the
 // command-line tool and the tests; not exported, not installed.
 
 #include "vyreffectmodel.h"

@@ -2,6 +2,9 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 #pragma once
 
+// Internal to the stand-in library vyreffectdata (its model draws with it);
+// not exported, not installed.
+
 #include <QPixmap>
 
 class VyrEffectItemData;

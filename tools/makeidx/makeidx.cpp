@@ -10,6 +10,7 @@ extern "C" {
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,7 @@ extern "C" {
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -142,9 +144,56 @@ void installSignalHandlers()
     sigaction(SIGPIPE, &sa, nullptr);
 }
 
+// Every message line of the tool: one line, whatever a path or an argument
+// in it holds; control characters (a line feed, a terminal code, the C1
+// codes and line separators of UTF-8) are shown escaped as vyrmavs shows
+// them, never sent raw.
+__attribute__((format(printf, 2, 3))) void printLine(FILE *to, const char *format, ...)
+{
+    std::va_list args;
+    va_start(args, format);
+    std::va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    std::vector<char> buffer(length < 0 ? 1 : size_t(length) + 1);
+    if (length >= 0)
+        std::vsnprintf(buffer.data(), buffer.size(), format, again);
+    va_end(again);
+    if (length < 0)
+        return;
+    const auto *text = reinterpret_cast<const unsigned char *>(buffer.data());
+    const size_t size = size_t(length);
+    for (size_t i = 0; i < size; ++i) {
+        const unsigned char c = text[i];
+        unsigned code = c;
+        size_t bytes = 1;
+        if (c == 0xc2 && i + 1 < size && text[i + 1] >= 0x80 && text[i + 1] <= 0x9f) {
+            code = text[i + 1];
+            bytes = 2;
+        } else if (c == 0xe2 && i + 2 < size && text[i + 1] == 0x80 &&
+                   (text[i + 2] == 0xa8 || text[i + 2] == 0xa9)) {
+            code = 0x2000u | text[i + 2];
+            bytes = 3;
+        }
+        if (code == '\n')
+            std::fputs("\\n", to);
+        else if (code == '\r')
+            std::fputs("\\r", to);
+        else if (code == '\t')
+            std::fputs("\\t", to);
+        else if (code < 0x20 || code == 0x7f || bytes > 1)
+            std::fprintf(to, "\\u%04x", code);
+        else
+            std::fputc(c, to);
+        i += bytes - 1;
+    }
+    std::fputc('\n', to);
+}
+
 int fail(const char *what, const char *detail)
 {
-    std::fprintf(stderr, "makeidx: %s: %s\n", what, detail);
+    printLine(stderr, "makeidx: %s: %s", what, detail);
     return 1;
 }
 
@@ -152,20 +201,23 @@ int failAv(const char *what, const char *prefix, int err)
 {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(err, text, sizeof text);
-    std::fprintf(stderr, "makeidx: %s: %s (%s)\n", what, prefix, text);
+    printLine(stderr, "makeidx: %s: %s (%s)", what, prefix, text);
     return 1;
 }
 
 void usage(FILE *to)
 {
-    std::fprintf(to, "usage: makeidx [-t TRACKS] [-s MODE] [-x] SOURCE INDEX\n"
-                     "       makeidx --version\n"
-                     "  -t TRACKS  audio tracks to index: a bit mask over the audio tracks\n"
-                     "             in stream order, -1 all (default), 0 none\n"
-                     "  -s MODE    demux errors: 0 abort, 1 stop reading, 2 skip,\n"
-                     "             3 skip and accept an incomplete stream probe (default)\n"
-                     "  -x         also index subtitle, data and attachment streams\n"
-                     "example: makeidx -t -1 -s 3 clip.mp4 /idx/123.ffindex\n");
+    const char *const lines[] = {
+        "usage: makeidx [-t TRACKS] [-s MODE] [-x] SOURCE INDEX",
+        "       makeidx --version",
+        "  -t TRACKS  audio tracks to index: a bit mask over the audio tracks",
+        "             in stream order, -1 all (default), 0 none",
+        "  -s MODE    demux errors: 0 abort, 1 stop reading, 2 skip,",
+        "             3 skip and accept an incomplete stream probe (default)",
+        "  -x         also index subtitle, data and attachment streams",
+        "example: makeidx -t -1 -s 3 clip.mp4 /idx/123.ffindex"};
+    for (const char *line : lines)
+        printLine(to, "%s", line);
 }
 
 bool parseInt(const char *text, long low, long high, long &out)
@@ -198,27 +250,27 @@ int parseOptions(int argc, char **argv, Options &o)
             o.extended = true;
         } else if (!std::strcmp(a, "-t")) {
             if (!parseInt(i + 1 < argc ? argv[i + 1] : nullptr, INT32_MIN, INT32_MAX, value)) {
-                std::fprintf(stderr, "makeidx: -t needs an integer track mask\n");
+                printLine(stderr, "makeidx: -t needs an integer track mask");
                 return 2;
             }
             o.tracks = int32_t(value);
             ++i;
         } else if (!std::strcmp(a, "-s")) {
             if (!parseInt(i + 1 < argc ? argv[i + 1] : nullptr, 0, 3, value)) {
-                std::fprintf(stderr, "makeidx: -s needs a mode from 0 to 3\n");
+                printLine(stderr, "makeidx: -s needs a mode from 0 to 3");
                 return 2;
             }
             o.errorMode = int(value);
             ++i;
         } else if (a[0] == '-' && a[1]) {
-            std::fprintf(stderr, "makeidx: unknown option %s\n", a);
+            printLine(stderr, "makeidx: unknown option %s", a);
             return 2;
         } else {
             break;
         }
     }
     if (argc - i != 2) {
-        std::fprintf(stderr, "makeidx: expected SOURCE and INDEX (see makeidx --help)\n");
+        printLine(stderr, "makeidx: expected SOURCE and INDEX (see makeidx --help)");
         return 2;
     }
     o.source = argv[i];

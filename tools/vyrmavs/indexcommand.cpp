@@ -7,6 +7,7 @@
 #include "vyrmasffmsindex.h"
 #include "vyrmasffmsindex_p.h"
 #include "vyrmasffmsindexlistener.h"
+#include "vyrmcommandline.h"
 #include "vyrmindexcommandline.h"
 
 #include <QCoreApplication>
@@ -199,8 +200,8 @@ void indexAndWait(VyrmASFfmSIndexListener *listener, VyrmASFfmSIndex *index,
     auto check = [&] {
         const int done = total - index->queuedFiles().size() - index->runningFiles().size();
         if (terminal && done != shown) {
-            std::fprintf(stderr, "\rindexed %d of %d", done, total);
-            std::fflush(stderr);
+            VyrmCommandLine::printProgress(stderr,
+                                           QStringLiteral("indexed %1 of %2").arg(done).arg(total));
             shown = done;
         }
         if (done == total)
@@ -233,7 +234,7 @@ void indexAndWait(VyrmASFfmSIndexListener *listener, VyrmASFfmSIndex *index,
     poll.stop();
     listener->remove(&waiter);
     if (terminal)
-        std::fprintf(stderr, "\n");
+        VyrmCommandLine::printLine(stderr, QString());
 }
 
 int runIndex(const QStringList &args)

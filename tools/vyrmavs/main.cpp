@@ -76,19 +76,23 @@ const char kCommonHelp[] =
 
 void printUsage(FILE *to)
 {
-    std::fprintf(to, "usage: vyrmavs COMMAND [OPTIONS]\n\ncommands:\n");
+    VyrmCommandLine::printText(to,
+                               QStringLiteral("usage: vyrmavs COMMAND [OPTIONS]\n\ncommands:\n"));
     for (const Command *c : Command::all())
-        std::fprintf(to, "  %-14s %s\n", c->name, c->summary);
-    std::fprintf(to,
-                 "\n'vyrmavs COMMAND --help' describes a command, with an example.\n"
-                 "exit codes: 0 ok, 1 the job failed (one line on stderr says which file;\n"
-                 "            the library's log has the details), 2 bad usage or project file\n"
-                 "\n"
-                 "%s"
-                 "\n"
-                 "example:\n"
-                 "  vyrmavs timeline examples/showcase.json -o /tmp/showcase.avs\n",
-                 kCommonHelp);
+        VyrmCommandLine::printLine(to, QStringLiteral("  %1 %2")
+                                           .arg(QString::fromUtf8(c->name), -14)
+                                           .arg(QString::fromUtf8(c->summary)));
+    VyrmCommandLine::printText(
+        to,
+        QStringLiteral("\n'vyrmavs COMMAND --help' describes a command, with an example.\n"
+                       "exit codes: 0 ok, 1 the job failed (one line on stderr says which file;\n"
+                       "            the library's log has the details), 2 bad usage or project "
+                       "file\n"
+                       "\n") +
+            QString::fromUtf8(kCommonHelp) +
+            QStringLiteral("\n"
+                           "example:\n"
+                           "  vyrmavs timeline examples/showcase.json -o /tmp/showcase.avs\n"));
 }
 
 struct CommonOptions
@@ -347,6 +351,6 @@ int main(int argc, char **argv)
     removeTemporariesOnStop();
     const int code = command->run(args);
     if (options.help)
-        std::printf("\n%s", kCommonHelp);
+        VyrmCommandLine::printText(stdout, QLatin1String("\n") + QString::fromUtf8(kCommonHelp));
     return code;
 }

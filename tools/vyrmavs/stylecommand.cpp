@@ -288,7 +288,7 @@ int parseStyleArgs(const QStringList &args, StyleRequest &r)
                 return usageError(QStringLiteral("unexpected argument '%1'").arg(arg));
             r.source = arg;
         } else if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
-            std::fputs(kHelp, stdout);
+            VyrmCommandLine::printText(stdout, QString::fromUtf8(kHelp));
             return Command::Ok;
         } else if (arg == QLatin1String("--resample")) {
             r.resampling = true;

@@ -24,7 +24,7 @@ int runTimeline(const QStringList &args)
     if (!cli.parse(args))
         return Command::BadUsage;
     if (cli.parser.isSet(cli.help)) {
-        std::fputs(kHelp, stdout);
+        VyrmCommandLine::printText(stdout, QString::fromUtf8(kHelp));
         return Command::Ok;
     }
     if (!cli.requireOutput())

@@ -144,6 +144,20 @@ void VyrmCommandLine::printLine(FILE *to, const QString &line)
     std::fprintf(to, "%s\n", escaped(line).toUtf8().constData());
 }
 
+void VyrmCommandLine::printText(FILE *to, const QString &text)
+{
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    const int count = text.endsWith(QLatin1Char('\n')) ? lines.size() - 1 : lines.size();
+    for (int i = 0; i < count; ++i)
+        printLine(to, lines.at(i));
+}
+
+void VyrmCommandLine::printProgress(FILE *to, const QString &text)
+{
+    std::fprintf(to, "\r%s", escaped(text).toUtf8().constData());
+    std::fflush(to);
+}
+
 bool VyrmCommandLine::isSameFile(const QString &a, const QString &b)
 {
     // The restyler's own test, so that the tool refuses what the library would.

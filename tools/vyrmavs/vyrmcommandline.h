@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 #pragma once
 
+// Internal to the command-line tool; not installed.
+
 #include "vyrmavsscriptgenerator.h"
 
 #include <QCommandLineParser>
@@ -69,6 +71,12 @@ public:
     // terminal code in a file name) are shown escaped, never sent raw. Every
     // message of the program goes through this.
     static void printLine(FILE *to, const QString &line);
+    // Text of several lines (a --help text), each through printLine; the
+    // newline that ends the last line is its own.
+    static void printText(FILE *to, const QString &text);
+    // A counter that a terminal shows in place: a carriage return and the
+    // text, no newline; printLine(to, QString()) ends it.
+    static void printProgress(FILE *to, const QString &text);
     static QString escaped(const QString &text);
 
     // The same file under another spelling (./, a link, a hard link).

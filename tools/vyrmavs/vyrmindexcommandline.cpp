@@ -43,7 +43,7 @@ int VyrmIndexCommandLine::parse(const QStringList &args, const QStringList &valu
             continue;
         }
         if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
-            std::fputs(helpText, stdout);
+            VyrmCommandLine::printText(stdout, QString::fromUtf8(helpText));
             return Command::Ok;
         }
         const bool isDir = a == QLatin1String("--dir");

@@ -20,7 +20,7 @@ bool VyrmItemCommandLine::prepare(const QStringList &args, const char *helpText,
     if (!parse(args))
         return false;
     if (parser.isSet(help)) {
-        std::fputs(helpText, stdout);
+        printText(stdout, QString::fromUtf8(helpText));
         *exitCode = Command::Ok;
         return false;
     }

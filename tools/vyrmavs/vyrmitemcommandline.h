@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 #pragma once
 
+// Internal to the command-line tool; not installed.
+
 #include "vyrmcommandline.h"
 #include "vyrmprojectfile.h"
 

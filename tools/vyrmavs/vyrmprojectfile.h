@@ -2,6 +2,9 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 #pragma once
 
+// Internal to the command-line tool (vyrmavscli), its tests, benchmarks and
+// fuzz targets; not installed.
+
 #include "mediainfo.h"
 #include "videoaudioinfo.h"
 #include "vyreffectmodel.h"
