@@ -259,16 +259,18 @@ VyrmASFfmSIndex::~VyrmASFfmSIndex()
     // No process outlives the manager, and none reports to it any more. All
     // are asked to end first, so that the tools remove their temporary files
     // side by side, then what is left after the grace time is killed.
-    for (QProcess *p : std::as_const(processes)) {
-        disconnect(p, nullptr, this, nullptr);
-        static_cast<VyrmIndexProcess *>(p)->askToEnd();
-    }
+    // Qt says Running only once its event loop has seen the exec, which can
+    // be long after the tool began to write, and no event loop will run for
+    // these any more: learn it here, so that a tool that runs is asked to
+    // end (and removes its temporary file) rather than killed.
     const QDeadlineTimer grace(kTerminateWaitMs);
     for (QProcess *p : std::as_const(processes)) {
-        // No event loop will say that a run started: learn it here, so that
-        // it is asked to end rather than killed.
+        disconnect(p, nullptr, this, nullptr);
         if (p->state() == QProcess::Starting)
             p->waitForStarted(int(qMax<qint64>(0, grace.remainingTime())));
+        static_cast<VyrmIndexProcess *>(p)->askToEnd();
+    }
+    for (QProcess *p : std::as_const(processes)) {
         if (p->state() == QProcess::NotRunning ||
             p->waitForFinished(int(qMax<qint64>(0, grace.remainingTime()))))
             continue;

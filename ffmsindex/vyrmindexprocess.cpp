@@ -49,15 +49,15 @@ void VyrmIndexProcess::endWithParent(qint64 parent)
 
 void VyrmIndexProcess::askToEnd()
 {
-    // Before the exec the child is a copy of this program, whose SIGTERM
-    // handlers it would run; but Qt says Running only once its event loop
-    // has seen the exec, which can be long after the tool began to write.
-    // So a run still Starting is asked the moment its start is known (a
-    // kill would leave the tool's temporary file behind).
+    // Running only once the tool has been executed: before that the child is
+    // a copy of this program, whose SIGTERM handlers it would run, and it
+    // has written nothing yet. (Qt learns of the exec through its event
+    // loop; a caller without one settles the state first, see the manager's
+    // destructor.)
     if (state() == Running)
         terminate();
     else if (state() == Starting)
-        connect(this, &QProcess::started, this, &QProcess::terminate, Qt::UniqueConnection);
+        kill();
 }
 
 void VyrmIndexProcess::stop(int graceMs)

@@ -15,8 +15,8 @@ class VyrmIndexProcess : public QProcess
 public:
     explicit VyrmIndexProcess(QObject *parent = nullptr);
 
-    // SIGTERM, so that the tool removes its temporary file (for a run still
-    // starting, as soon as its start is known).
+    // SIGTERM, so that the tool removes its temporary file (SIGKILL while
+    // it is still starting).
     void askToEnd();
     // askToEnd, then SIGKILL for a tool still running after graceMs.
     void stop(int graceMs);
