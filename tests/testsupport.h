@@ -81,6 +81,19 @@ inline ProgramRun runProgram(const QString &program, const QStringList &args,
     return r;
 }
 
+// A joint's effect model as a project file gives it: a transition of
+// lengthMs milliseconds, switched on by its "_checkstate" (which the
+// generator reads before the item's own check state).
+inline QJsonObject transitionJson(int lengthMs, const QJsonValue &checkState = 2,
+                                  const QString &pattern = QStringLiteral("Dissolve"))
+{
+    const QJsonObject data{{QStringLiteral("_checkstate"), checkState},
+                           {QStringLiteral("trans_pattern"), pattern},
+                           {QStringLiteral("trans_length"), lengthMs}};
+    return {{QStringLiteral("groups"), QJsonObject{{QStringLiteral("Transition"),
+                                                    QJsonObject{{QStringLiteral("data"), data}}}}}};
+}
+
 // A child of this process as /proc shows it (zombies included).
 struct ChildProcess
 {

@@ -158,13 +158,8 @@ VyrEffectModel *transitionModel(std::vector<std::unique_ptr<VyrEffectModel>> &ow
                                 const QVariant &checkState, const QString &pattern, int lengthMs)
 {
     owner.push_back(std::make_unique<VyrEffectModel>());
-    const QJsonObject data{{QStringLiteral("_checkstate"), QJsonValue::fromVariant(checkState)},
-                           {QStringLiteral("trans_pattern"), pattern},
-                           {QStringLiteral("trans_length"), lengthMs}};
-    const QJsonObject transition{{QStringLiteral("data"), data}};
-    if (!readModel(
-            {{QStringLiteral("groups"), QJsonObject{{QStringLiteral("Transition"), transition}}}},
-            *owner.back()))
+    if (!readModel(transitionJson(lengthMs, QJsonValue::fromVariant(checkState), pattern),
+                   *owner.back()))
         return nullptr;
     return owner.back().get();
 }

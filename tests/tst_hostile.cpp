@@ -247,15 +247,7 @@ QString TestHostile::makeSet(const QString &fragment)
              {QStringLiteral("name"), QStringLiteral("Audio_Echo")},
              {QStringLiteral("checked"), true},
              {QStringLiteral("data"), QJsonObject{{QStringLiteral("audio_echo_gainin"), 80}}}}}};
-    const QJsonObject transition{
-        {QStringLiteral("groups"),
-         QJsonObject{{QStringLiteral("Transition"),
-                      QJsonObject{{QStringLiteral("checked"), true},
-                                  {QStringLiteral("data"),
-                                   QJsonObject{{QStringLiteral("_checkstate"), 2},
-                                               {QStringLiteral("trans_pattern"),
-                                                QStringLiteral("Dissolve")},
-                                               {QStringLiteral("trans_length"), 1000}}}}}}}};
+    const QJsonObject transition = transitionJson(1000);
     const QJsonObject finalModel{
         {QStringLiteral("groups"),
          QJsonObject{{QStringLiteral("Audio"),

@@ -43,13 +43,7 @@ QByteArray timelineWithDissolve(const QString &dir)
     VyrmTransParser parser;
     parser.setPatternFile(QStringLiteral("Dissolve"), QStringLiteral("Dissolve.pat"));
     VyrEffectModel dissolve;
-    const QJsonObject data{{QStringLiteral("_checkstate"), 2},
-                           {QStringLiteral("trans_pattern"), QStringLiteral("Dissolve")},
-                           {QStringLiteral("trans_length"), 1000}};
-    if (!readModel({{QStringLiteral("groups"),
-                     QJsonObject{{QStringLiteral("Transition"),
-                                  QJsonObject{{QStringLiteral("data"), data}}}}}},
-                   dissolve))
+    if (!readModel(transitionJson(1000), dissolve))
         return QByteArray();
     MediaInfo item;
     item.properties.insert(QStringLiteral("url"), QStringLiteral("/m/a.mp4"));

@@ -171,16 +171,7 @@ QJsonObject projectJson(const Timeline &tl)
         items.append(item);
         if (i + 1 < tl.items.size()) {
             if (it.transitionMs > 0)
-                joints.append(QJsonObject{
-                    {QStringLiteral("groups"),
-                     QJsonObject{{QStringLiteral("Transition"),
-                                  QJsonObject{{QStringLiteral("checked"), true},
-                                              {QStringLiteral("data"),
-                                               QJsonObject{{QStringLiteral("_checkstate"), 2},
-                                                           {QStringLiteral("trans_pattern"),
-                                                            QStringLiteral("Dissolve")},
-                                                           {QStringLiteral("trans_length"),
-                                                            it.transitionMs}}}}}}}});
+                joints.append(transitionJson(it.transitionMs));
             else
                 joints.append(QJsonValue());
         }
