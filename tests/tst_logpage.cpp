@@ -220,7 +220,7 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        for (const char *folder : {"avsscript", "assstyle", "ffmsindex"}) {
+        for (const char *folder : {"src/core", "src/script", "src/subtitles", "src/index"}) {
             QDirIterator it(QStringLiteral(VYRM_SOURCE_DIR "/") + QLatin1String(folder),
                             {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
                             QDirIterator::Subdirectories);

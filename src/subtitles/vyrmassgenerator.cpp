@@ -5,6 +5,7 @@
 #include "assscriptfiles_p.h"
 #include "assscriptlines_p.h"
 #include "assscriptoutput_p.h"
+#include "vyrmasscolor_p.h"
 #include "vyrmfontweight.h"
 #include "vyrmlog.h"
 
@@ -67,7 +68,7 @@ QString defaultStyleLine(bool v4Plus, const QFont &font, qint64 fontSize, const 
 {
     const QString name = fontName(font);
     const QString size = QString::number(fontSize);
-    const QString colourText = colorToString(colour);
+    const QString colourText = assColorText(colour);
     // 58, not QFont::Bold (75): the host's threshold, so DemiBold (63) is bold.
     const QString bold = flag(VyrmFontWeight::isBold(font));
     const QString italic = flag(font.style() != QFont::StyleNormal);
@@ -343,11 +344,7 @@ private:
 
 QString colorToString(const QColor &colour)
 {
-    QString text;
-    text.reserve(8);
-    for (const int component : {255 - colour.alpha(), colour.blue(), colour.green(), colour.red()})
-        text += QString::number(component, 16).rightJustified(2, QLatin1Char('0'));
-    return text;
+    return assColorText(colour);
 }
 
 VyrmASSGenerator::VyrmASSGenerator() = default;

@@ -5,7 +5,7 @@
 #include "vyrmindexprocess_p.h"
 
 #include "vyrdisc.h"
-#include "vyrmavsscriptgenerator.h"
+#include "vyrmindexname_p.h"
 #include "vyrmlog.h"
 #include "vyrmownfile.h"
 
@@ -329,7 +329,7 @@ bool VyrmASFfmSIndex::initIndexFileVersion()
 
 QString VyrmASFfmSIndex::createUniqueOutputFileName(const QString &file) const
 {
-    return VyrmAVSScriptGenerator::makeCacheFile(indexDir, file);
+    return indexFileName(indexDir, file);
 }
 
 void VyrmASFfmSIndex::delAllIdxFile()

@@ -6,7 +6,7 @@
 
 #include "vyreffectitemdata.h"
 #include "vyreffectmodel.h"
-#include "vyrmassgenerator.h"
+#include "vyrmasscolor_p.h"
 #include "vyrmavsscriptutils.h"
 #include "vyrmlog.h"
 #include "vyrmownfile.h"
@@ -33,7 +33,7 @@ QString roundedTo4(int value)
     return roundTo4Multi(QString::number(value));
 }
 
-// AABBGGRR through the restyler's writer, AA being the transparency given;
+// AABBGGRR through the one colour writer, AA being the transparency given;
 // a value that is no colour is black.
 QString assColour(const QVariant &value, int transparency)
 {
@@ -41,7 +41,7 @@ QString assColour(const QVariant &value, int transparency)
     if (!colour.isValid())
         colour = Qt::black;
     colour.setAlpha(255 - std::clamp(transparency, 0, 255));
-    return colorToString(colour);
+    return assColorText(colour);
 }
 
 // The movie filter's default reader takes "%" in a name as a frame-number

@@ -5,8 +5,8 @@
 
 #include "vyreffectmodel.h"
 #include "vyrmavsscriptutils_p.h"
+#include "vyrmindexname_p.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 
 QString VyrmAVSScriptGeneratorPrivate::makeCacheFile(const MediaInfo &item) const
@@ -27,24 +27,7 @@ QString VyrmAVSScriptGeneratorPrivate::makeCacheFile(const MediaInfo &item) cons
 QString VyrmAVSScriptGeneratorPrivate::makeCacheFile(const QString &key) const
 {
     const QString dir = withTrailingSeparator(cacheDir.isEmpty() ? QDir::tempPath() : cacheDir);
-    return makeCacheFile(QDir::toNativeSeparators(dir), key);
-}
-
-QString VyrmAVSScriptGeneratorPrivate::makeCacheFile(const QString &dir, const QString &key)
-{
-    // Every key its own name of one length: the SHA-256 of its UTF-16 code
-    // units (little-endian, so lone surrogates stay apart), in lowercase hex.
-    // Folders named by the older digit rule are emptied on first use, since
-    // makeidx's version went up with this rule.
-    QByteArray units;
-    units.reserve(2 * key.size());
-    for (const QChar c : key) {
-        const ushort u = c.unicode();
-        units.append(char(u & 0xff));
-        units.append(char(u >> 8));
-    }
-    const QByteArray digits = QCryptographicHash::hash(units, QCryptographicHash::Sha256).toHex();
-    return dir + QLatin1String(digits) + QLatin1String(".ffindex");
+    return indexFileName(QDir::toNativeSeparators(dir), key);
 }
 
 QString VyrmAVSScriptGeneratorPrivate::getAVSScriptGeneratorTempPath(const QString &baseDir,
@@ -60,7 +43,7 @@ QString VyrmAVSScriptGeneratorPrivate::getAVSScriptGeneratorTempPath(const QStri
 
 QString VyrmAVSScriptGenerator::makeCacheFile(const QString &dir, const QString &key)
 {
-    return VyrmAVSScriptGeneratorPrivate::makeCacheFile(dir, key);
+    return indexFileName(dir, key);
 }
 
 QString VyrmAVSScriptGenerator::getAVSScriptGeneratorTempPath(const QString &baseDir, bool create)

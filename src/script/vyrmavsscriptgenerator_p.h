@@ -44,7 +44,6 @@ public:
                         QString cacheDir);
     QString makeCacheFile(const MediaInfo &item) const;
     QString makeCacheFile(const QString &key) const;
-    static QString makeCacheFile(const QString &dir, const QString &key);
     static QString getAVSScriptGeneratorTempPath(const QString &baseDir, bool create);
     QString getPrivateFilePath() const;
     QRect changeRotateCropArea(VyrEffectModel *model, int rotation, int reference, QSize size);
