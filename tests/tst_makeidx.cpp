@@ -208,7 +208,8 @@ void TestMakeidx::versionQuery_data()
 {
     QTest::addColumn<QString>("option");
     QTest::addColumn<QByteArray>("answer");
-    QTest::newRow("--verion") << "--verion" << "version:" + QByteArray::number(kToolVersion) + '\n';
+    QTest::newRow("--verion") << "--verion"
+                              << "version:" + QByteArray::number(kToolVersion) + '\n';
     QTest::newRow("--version") << "--version"
                                << QByteArray("makeidx " VYRMAVSSCRIPT_VERSION_STRING "\n");
 }
