@@ -6,6 +6,7 @@
 #include "tst_ffmsindex_common.h"
 
 #include "vyrmasffmsindex.h"
+#include "vyrmavsscript_version.h"
 #include "vyrmavsscriptgenerator.h"
 
 #include <QElapsedTimer>
@@ -201,19 +202,26 @@ QList<qint64> TestMakeidx::probePackets(const QString &file, int streams)
     return counts;
 }
 
+// The index manager's question keeps its answer, the index format; people
+// and packagers asking --version get the release, never taken for a format.
 void TestMakeidx::versionQuery_data()
 {
     QTest::addColumn<QString>("option");
-    QTest::newRow("--verion") << "--verion";
-    QTest::newRow("--version") << "--version";
+    QTest::addColumn<QByteArray>("answer");
+    QTest::newRow("--verion") << "--verion"
+                              << "version:" + QByteArray::number(kToolVersion) + '\n';
+    QTest::newRow("--version") << "--version"
+                               << QByteArray("makeidx " VYRMAVSSCRIPT_VERSION_STRING "\n");
 }
 
 void TestMakeidx::versionQuery()
 {
     QFETCH(QString, option);
+    QFETCH(QByteArray, answer);
     const ToolRun r = makeidx(L(option));
     QCOMPARE(r.exitCode, 0);
-    QCOMPARE(r.out, "version:" + QByteArray::number(kToolVersion) + '\n');
+    QCOMPARE(r.out, answer);
+    QCOMPARE(r.err, QByteArray());
 }
 
 void TestMakeidx::frameRateTypeThroughIndexManager_data()

@@ -155,7 +155,7 @@ void TestWriteFaults::initTestCase()
         QString(), 60000);
     QVERIFY2(media.exitCode == 0, media.err.constData());
     const ProgramRun version =
-        runProgram(QStringLiteral(VYRM_BIN_DIR "/makeidx"), {QStringLiteral("--version")});
+        runProgram(QStringLiteral(VYRM_BIN_DIR "/makeidx"), {QStringLiteral("--verion")});
     QVERIFY(version.out.startsWith("version:"));
     toolVersion = QString::fromLatin1(version.out.mid(8).trimmed());
 

@@ -3,9 +3,9 @@
 # cmake -P driver of the install_side_by_side test: installs the Qt 5 build
 # (QT5_BUILD_DIR) and the Qt 6 build (BUILD_DIR) into one prefix, runs each
 # build's install_consumer steps against it (the Qt 5 ones again after the
-# Qt 6 install), checks that the two share no installed file but makeidx and
-# the pattern files, and that a host on one Qt version finding the other's
-# package gets a CMake error naming the right package.
+# Qt 6 install), checks that the two share no installed file but makeidx, its
+# man page and the pattern files, and that a host on one Qt version finding
+# the other's package gets a CMake error naming the right package.
 cmake_minimum_required(VERSION 3.16)
 
 set(DRIVER_NAME install_side_by_side)
@@ -39,8 +39,19 @@ consumer(qt5 ${QT5_BUILD_DIR} "" VyrmAVSScript)
 
 foreach(file IN LISTS qt5_MANIFEST)
     if(file IN_LIST qt6_MANIFEST AND NOT file MATCHES "/${BINDIR}/makeidx$"
-       AND NOT file MATCHES "/${PATTERNDIR}/[^/]*$")
+       AND NOT file MATCHES "/man1/makeidx\\.1$" AND NOT file MATCHES "/${PATTERNDIR}/[^/]*$")
         fail("both builds install ${file}")
+    endif()
+endforeach()
+# makeidx's page is installed by both builds: the same bytes, whichever
+# install came last.
+foreach(page IN LISTS qt5_MANIFEST)
+    if(page MATCHES "/man1/makeidx\\.1$")
+        execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${QT5_BUILD_DIR}/man/makeidx.1
+            ${BUILD_DIR}/man/makeidx.1 RESULT_VARIABLE differ)
+        if(differ)
+            fail("the Qt 5 and Qt 6 builds' makeidx.1 differ")
+        endif()
     endif()
 endforeach()
 list(LENGTH qt5_MANIFEST qt5_files)

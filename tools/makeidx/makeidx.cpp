@@ -762,9 +762,14 @@ int run(const Options &o)
 
 int main(int argc, char **argv)
 {
-    // "--verion" (sic) is the index manager's question; "--version" for people.
-    if (argc == 2 && (!std::strcmp(argv[1], "--verion") || !std::strcmp(argv[1], "--version"))) {
+    // "--verion" (sic) is the index manager's question and its answer the
+    // index format; "--version" is for people and packagers: the release.
+    if (argc == 2 && !std::strcmp(argv[1], "--verion")) {
         std::printf("version:%d\n", kFormatVersion);
+        return 0;
+    }
+    if (argc == 2 && !std::strcmp(argv[1], "--version")) {
+        printLine(stdout, "makeidx %s", MAKEIDX_VERSION);
         return 0;
     }
     Options o;
