@@ -398,7 +398,7 @@ QStringList runnableArgs(const QString &command, const QString &dir,
         return {command, d + QLatin1String("a.srt"), QStringLiteral("-o"),
                 d + QLatin1String("a.srt.style")};
     if (command == QLatin1String("index") || command == QLatin1String("state"))
-        return {command, d + QLatin1String("a.mp4"), QStringLiteral("--dir"),
+        return {command, d + QLatin1String("a.mp4"), QStringLiteral("--index-dir"),
                 d + QLatin1String("idx")};
     QStringList args = {command, d + QLatin1String("p.json"), QStringLiteral("-o"), d + output};
     if (command != QLatin1String("timeline"))
@@ -441,30 +441,30 @@ void TestCli::commonOptionsChecked_data()
     {
         const char *name;
         QStringList options;
-        const char *message; // @ is the test's folder
+        const char *message; // @ is the test's folder, after "vyrmavs COMMAND: "
     } cases[] = {
         {"missing pattern folder",
          {QStringLiteral("--pattern-dir"), QStringLiteral("@/nowhere")},
-         "vyrmavs: --pattern-dir is not a folder: @/nowhere"},
+         "--pattern-dir is not a folder: @/nowhere"},
         {"pattern folder without the standard header",
          {QStringLiteral("--pattern-dir=@/patterns")},
-         "vyrmavs: --pattern-dir has no StandardHeader.pat: @/patterns"},
+         "--pattern-dir has no StandardHeader.pat: @/patterns"},
         {"empty pattern folder name",
          {QStringLiteral("--pattern-dir=")},
-         "vyrmavs: --pattern-dir needs a value, not an empty one (see --help)"},
+         "--pattern-dir needs a value, not an empty one (see --help)"},
         {"pattern folder twice",
          {QStringLiteral("--pattern-dir"), QStringLiteral("@"), QStringLiteral("--pattern-dir"),
           QStringLiteral("@")},
-         "vyrmavs: --pattern-dir given twice (see --help)"},
+         "--pattern-dir given twice (see --help)"},
         {"log that cannot be written",
          {QStringLiteral("--log-dir"), QStringLiteral("@/logs")},
-         "vyrmavs: --log-dir @/logs: the log @/logs/vyrmavs.1.log cannot be written"},
+         "--log-dir @/logs: the log @/logs/vyrmavs.1.log cannot be written"},
         {"empty log folder name",
          {QStringLiteral("--log-dir"), QString()},
-         "vyrmavs: --log-dir needs a value, not an empty one (see --help)"},
+         "--log-dir needs a value, not an empty one (see --help)"},
         {"tool twice",
          {QStringLiteral("--makeidx=@/a"), QStringLiteral("--makeidx=@/b")},
-         "vyrmavs: --makeidx given twice (see --help)"},
+         "--makeidx given twice (see --help)"},
     };
     for (const QString &command : kCommands) {
         for (const auto &c : cases) {
@@ -488,7 +488,8 @@ void TestCli::commonOptionsChecked()
     options.replaceInStrings(QStringLiteral("@"), dir.path());
     const Run r = vyrmavs(runnableArgs(command, dir.path()) + options);
     QCOMPARE(r.exitCode, 2);
-    QCOMPARE(r.err, message.replace('@', QFile::encodeName(dir.path())) + '\n');
+    QCOMPARE(r.err, "vyrmavs " + command.toUtf8() + ": " +
+                        message.replace('@', QFile::encodeName(dir.path())) + '\n');
     checkNothingWritten(dir.path());
 }
 
@@ -526,31 +527,33 @@ void TestCli::optionsChecked_data()
     } twice[] = {
         {"timeline", "--type", "plain", "--type given twice (see --help)"},
         {"segment", "--head-ms", "1", "--head-ms given twice (see --help)"},
-        {"style", "--size", "1x1", "--size given twice"},
-        {"style", "--alpha", "1", "--alpha given twice"},
-        {"index", "--parallel", "1", "given twice: '--parallel' (see --help)"},
-        {"index", "--timeout", "1", "given twice: '--timeout' (see --help)"},
-        {"index", "--priority", "low", "given twice: '--priority' (see --help)"},
+        {"style", "--size", "1x1", "--size given twice (see --help)"},
+        {"style", "--alpha", "1", "--alpha given twice (see --help)"},
+        {"index", "--parallel", "1", "--parallel given twice (see --help)"},
+        {"index", "--timeout", "1", "--timeout given twice (see --help)"},
+        {"index", "--priority", "low", "--priority given twice (see --help)"},
     };
     for (const auto &t : twice) {
         const QString option = QLatin1String(t.option);
         const QString value = QLatin1String(t.value);
         row(t.command, {option, value, option, value}, t.message);
     }
-    row("style", {o, QStringLiteral("@/a.srt.style")}, "-o given twice");
+    row("style", {o, QStringLiteral("@/a.srt.style")}, "-o given twice (see --help)");
     row("style", {QStringLiteral("--output"), QStringLiteral("@/a.srt.style")},
-        "--output given twice");
-    row("style", {QStringLiteral("--font"), QString()}, "--font needs a value, not an empty one");
+        "-o given twice (see --help)");
+    row("style", {QStringLiteral("--font"), QString()},
+        "--font needs a value, not an empty one (see --help)");
     for (const char *size : {"0x0", "0x720", "1280x0", "65537x720", "1280x99999999999"})
         row("style", {QStringLiteral("--size"), QLatin1String(size)},
             qPrintable(QStringLiteral("bad --size '%1': expected WxH from 1x1 to 65536x65536, "
                                       "such as 1280x720")
                            .arg(QLatin1String(size))));
+    // The older name is the same option.
     for (const char *command : {"index", "state"})
         row(command, {QStringLiteral("--dir"), QStringLiteral("@/idx")},
-            "given twice: '--dir' (see --help)");
+            "--index-dir given twice (see --help)");
     for (const char *command : {"index", "state"})
-        row(command, {QString()}, "an empty FILE name (see --help)");
+        row(command, {QString()}, "an empty media file name (see --help)");
     for (const char *points : {"0", "65537", "2147483647"})
         row("style", {QStringLiteral("--point-size"), QLatin1String(points)},
             qPrintable(QStringLiteral("bad --point-size '%1': expected a whole number of points "

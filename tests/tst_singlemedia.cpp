@@ -1089,7 +1089,7 @@ void TestSingleMedia::commands_data()
                        QStringLiteral("--type"),
                        QStringLiteral("full")}
         << 2
-        << QStringLiteral("vyrmavs direct: --type: not an option of this command (see --help)\n");
+        << QStringLiteral("vyrmavs direct: unknown option '--type' (see --help)\n");
     QTest::newRow("head-ms not a number")
         << QStringList{QStringLiteral("segment"),
                        p,
