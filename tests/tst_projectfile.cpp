@@ -524,12 +524,12 @@ void TestProjectFile::timelineCommand_data()
     QTest::newRow("no project") << QStringList{QStringLiteral("-o"), QStringLiteral("x.avs")} << 2
                                 << QStringLiteral(
                                        "vyrmavs timeline: missing the project file (see --help)");
-    QTest::newRow("two projects") << QStringList{p, p, QStringLiteral("-o"),
-                                                 QStringLiteral("x.avs")}
-                                  << 2
-                                  << QStringLiteral("vyrmavs timeline: unexpected argument '%1' (see --help)");
-    QTest::newRow("missing value") << QStringList{p, QStringLiteral("-o")} << 2
-                                   << QStringLiteral("vyrmavs timeline: missing value after '-o' (see --help)");
+    QTest::newRow("two projects")
+        << QStringList{p, p, QStringLiteral("-o"), QStringLiteral("x.avs")} << 2
+        << QStringLiteral("vyrmavs timeline: unexpected argument '%1' (see --help)");
+    QTest::newRow("missing value")
+        << QStringList{p, QStringLiteral("-o")} << 2
+        << QStringLiteral("vyrmavs timeline: missing value after '-o' (see --help)");
     QTest::newRow("bad project")
         << QStringList{QStringLiteral("%2/bad.json"), QStringLiteral("-o"), QStringLiteral("x.avs")}
         << 2 << QStringLiteral("vyrmavs timeline: %2/bad.json: output.width: expected an integer");

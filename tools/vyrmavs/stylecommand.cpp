@@ -281,13 +281,12 @@ int parseStyleArgs(const QStringList &args, StyleRequest &r)
         {QStringLiteral("margin-v"), QString(), QStringLiteral("N")},
         {QStringLiteral("source-video"), QString(), QStringLiteral("WxH")},
         {QStringLiteral("aspect"), QString(), QStringLiteral("MODE")}};
-    const QList<QCommandLineOption> flags = {
-        QCommandLineOption(QStringLiteral("bold")),
-        QCommandLineOption(QStringLiteral("italic")),
-        QCommandLineOption(QStringLiteral("underline")),
-        QCommandLineOption(QStringLiteral("strikeout")),
-        QCommandLineOption(QStringLiteral("resample")),
-        QCommandLineOption(QStringLiteral("no-layout-res"))};
+    const QList<QCommandLineOption> flags = {QCommandLineOption(QStringLiteral("bold")),
+                                             QCommandLineOption(QStringLiteral("italic")),
+                                             QCommandLineOption(QStringLiteral("underline")),
+                                             QCommandLineOption(QStringLiteral("strikeout")),
+                                             QCommandLineOption(QStringLiteral("resample")),
+                                             QCommandLineOption(QStringLiteral("no-layout-res"))};
     cli.parser.addOptions(withValue + flags);
     const int code = cli.parse(args);
     if (code != kRunJob)

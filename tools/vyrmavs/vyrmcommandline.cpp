@@ -138,7 +138,7 @@ QCommandLineOption VyrmCommandLine::indexDirOption()
 int VyrmCommandLine::parse(const QStringList &args)
 {
     if (!parser.parse(QStringList(QStringLiteral("vyrmavs")) + args))
-        return usageError(parseError());
+        return usageError(parseError(args));
     if (parser.isSet(help)) {
         printText(stdout, QString::fromUtf8(helpText) + QLatin1Char('\n') + commonHelp());
         return Command::Ok;
@@ -152,22 +152,32 @@ int VyrmCommandLine::parse(const QStringList &args)
     return Run;
 }
 
-QString VyrmCommandLine::parseError() const
+QString VyrmCommandLine::parseError(const QStringList &args) const
 {
     // Qt names the argument in quotes; a missing value ends the parse, so
     // it is the error even when an unknown option came before it.
     const QString text = parser.errorText();
     const int open = text.indexOf(QLatin1Char('\''));
     const int close = text.lastIndexOf(QLatin1Char('\''));
-    const QString argument = open >= 0 && close > open ? text.mid(open, close - open + 1) : QString();
+    const QString argument =
+        open >= 0 && close > open ? text.mid(open, close - open + 1) : QString();
     if (text.startsWith(QLatin1String("Missing value after ")) && !argument.isEmpty())
         return QLatin1String("missing value after ") + argument;
     if (text.startsWith(QLatin1String("Unexpected value after ")) && !argument.isEmpty())
         return argument + QLatin1String(" takes no value");
     const QStringList unknown = parser.unknownOptionNames();
-    if (!unknown.isEmpty())
-        return QLatin1String("unknown option ") + quoted(shownOption(unknown.constFirst()));
-    return text;
+    if (unknown.isEmpty())
+        return text;
+    // As typed: "-take1.mp4" is read as the long option "take1.mp4".
+    const QString name = unknown.constFirst();
+    for (const QString &arg : args) {
+        if (arg == QLatin1String("--"))
+            break;
+        const QString typed = arg.section(QLatin1Char('='), 0, 0);
+        if (typed == QLatin1Char('-') + name || typed == QLatin1String("--") + name)
+            return QLatin1String("unknown option ") + quoted(typed);
+    }
+    return QLatin1String("unknown option ") + quoted(shownOption(name));
 }
 
 bool VyrmCommandLine::checkValues() const

@@ -90,7 +90,7 @@ public:
 
 private:
     // What the parser found wrong, in the program's wording.
-    QString parseError() const;
+    QString parseError(const QStringList &args) const;
     bool checkValues() const;
     bool checkPositional() const;
 

@@ -22,8 +22,7 @@ const TypeName kTypes[] = {
 };
 } // namespace
 
-VyrmScriptCommandLine::VyrmScriptCommandLine(const char *name, const char *helpLines,
-                                             bool withType)
+VyrmScriptCommandLine::VyrmScriptCommandLine(const char *name, const char *helpLines, bool withType)
     : VyrmCommandLine(name, helpLines, "project file"),
       output({QStringLiteral("o"), QStringLiteral("output")}, QString(), QStringLiteral("OUT")),
       type(QStringLiteral("type"), QString(), QStringLiteral("KIND"), QStringLiteral("full")),
