@@ -928,15 +928,14 @@ void TestCli::helpNamesWhatTheLibraryUses()
           QStringList{QStringLiteral("state"), QStringLiteral("--help")}}) {
         const Run r = runProgram(program, args, dir.path(), 30000, env);
         QCOMPARE(r.exitCode, 0);
-        QVERIFY2(r.out.contains("  --pattern-dir DIR  folder of the pattern files the scripts "
-                                "import; it must\n                     hold StandardHeader.pat; "
-                                "default:\n                     " +
-                                folder + '\n'),
-                 r.out.constData());
-        QVERIFY2(r.out.contains("  --makeidx PATH     the indexing tool; default:\n"
-                                "                     " +
-                                tool + '\n'),
-                 r.out.constData());
+        const QByteArray patternLines = "  --pattern-dir DIR  folder of the pattern files the "
+                                        "scripts import; it must\n                     hold "
+                                        "StandardHeader.pat; default:\n                     " +
+                                        folder + '\n';
+        const QByteArray toolLines =
+            "  --makeidx PATH     the indexing tool; default:\n                     " + tool + '\n';
+        QVERIFY2(r.out.contains(patternLines), r.out.constData());
+        QVERIFY2(r.out.contains(toolLines), r.out.constData());
     }
     // And a script imports from the folder the help names.
     QVERIFY(writeFile(dir.filePath(QStringLiteral("p.json")),
@@ -946,8 +945,8 @@ void TestCli::helpNamesWhatTheLibraryUses()
                               QStringLiteral("-o"), QStringLiteral("out.avs")},
                              dir.path(), 30000, env);
     QVERIFY2(r.exitCode == 0, r.err.constData());
-    QVERIFY(readFile(dir.filePath(QStringLiteral("out.avs")))
-                .contains("import(\"" + folder + "StandardHeader.pat\")"));
+    const QByteArray import = "import(\"" + folder + "StandardHeader.pat\")";
+    QVERIFY(readFile(dir.filePath(QStringLiteral("out.avs"))).contains(import));
 }
 
 VYRM_TEST_MAIN(QCoreApplication, TestCli)
