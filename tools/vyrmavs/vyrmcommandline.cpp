@@ -117,6 +117,8 @@ QString VyrmCommandLine::commonHelp()
                "  --makeidx PATH     the indexing tool; default:\n"
                "                     %2\n"
                "  -V, --version      print the program's version\n"
+               "  --                 ends the options: a file whose name starts with \"-\"\n"
+               "                     follows it\n"
                "each option at most once, with a value that is not empty\n")
         .arg(patterns, tool);
 }
