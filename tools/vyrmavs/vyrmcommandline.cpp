@@ -108,9 +108,10 @@ QString VyrmCommandLine::commonHelp()
     const QString tool = VyrmASFfmSIndex::toolPath();
     return QStringLiteral(
                "options of every command:\n"
-               "  --log-dir DIR      folder of the library's log, which must be writable\n"
-               "                     (default: the temporary folder, shared by all users on\n"
-               "                     Linux)\n"
+               "  --log-dir DIR      folder of the library's log, which must be writable (give\n"
+               "                     one when several users share the temporary folder); the\n"
+               "                     log without it:\n"
+               "                     %3\n"
                "  --pattern-dir DIR  folder of the pattern files the scripts import; it must\n"
                "                     hold StandardHeader.pat; default:\n"
                "                     %1\n"
@@ -120,7 +121,7 @@ QString VyrmCommandLine::commonHelp()
                "  --                 ends the options: a file whose name starts with \"-\"\n"
                "                     follows it\n"
                "each option at most once, with a value that is not empty\n")
-        .arg(patterns, tool);
+        .arg(patterns, tool, logFilePath());
 }
 
 QString VyrmCommandLine::versionLine()

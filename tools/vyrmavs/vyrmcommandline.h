@@ -26,7 +26,6 @@ public:
     // of them, else exactly one.
     VyrmCommandLine(const char *name, const char *helpLines, const char *operandName,
                     bool many = false);
-    virtual ~VyrmCommandLine() = default;
     VyrmCommandLine(const VyrmCommandLine &) = delete;
     VyrmCommandLine &operator=(const VyrmCommandLine &) = delete;
 
@@ -49,8 +48,8 @@ public:
     // and hands them to the library; false after a usage error.
     static void setupCommandLine(QCommandLineParser *to);
     bool processCommandLine(const QCommandLineParser *parsed) const;
-    // Their --help lines, with the pattern folder and the tool that the
-    // library uses when they are not given.
+    // Their --help lines, with the log, the pattern folder and the tool
+    // that the library uses when they are not given.
     static QString commonHelp();
     // "vyrmavs VERSION", the answer to --version.
     static QString versionLine();
