@@ -3,6 +3,7 @@
 // What every vyrmavs command shares: --help with an example and the exit
 // codes, and usage errors as one line on stderr naming the bad argument.
 #include "testsupport.h"
+#include "vyrmavsscript_version.h"
 
 #include <QDir>
 #include <QProcess>
@@ -70,6 +71,15 @@ private Q_SLOTS:
     void helpDefaultsHold();
     void segmentNotThereIsBadUsage_data();
     void segmentNotThereIsBadUsage();
+    void optionsEndAtTwoDashes_data();
+    void optionsEndAtTwoDashes();
+    void usageWording_data();
+    void usageWording();
+    void indexDirNames_data();
+    void indexDirNames();
+    void version_data();
+    void version();
+    void helpNamesWhatTheLibraryUses();
 };
 
 void TestCli::overview()
@@ -398,7 +408,7 @@ QStringList runnableArgs(const QString &command, const QString &dir,
         return {command, d + QLatin1String("a.srt"), QStringLiteral("-o"),
                 d + QLatin1String("a.srt.style")};
     if (command == QLatin1String("index") || command == QLatin1String("state"))
-        return {command, d + QLatin1String("a.mp4"), QStringLiteral("--dir"),
+        return {command, d + QLatin1String("a.mp4"), QStringLiteral("--index-dir"),
                 d + QLatin1String("idx")};
     QStringList args = {command, d + QLatin1String("p.json"), QStringLiteral("-o"), d + output};
     if (command != QLatin1String("timeline"))
@@ -441,30 +451,30 @@ void TestCli::commonOptionsChecked_data()
     {
         const char *name;
         QStringList options;
-        const char *message; // @ is the test's folder
+        const char *message; // @ is the test's folder, after "vyrmavs COMMAND: "
     } cases[] = {
         {"missing pattern folder",
          {QStringLiteral("--pattern-dir"), QStringLiteral("@/nowhere")},
-         "vyrmavs: --pattern-dir is not a folder: @/nowhere"},
+         "--pattern-dir is not a folder: @/nowhere"},
         {"pattern folder without the standard header",
          {QStringLiteral("--pattern-dir=@/patterns")},
-         "vyrmavs: --pattern-dir has no StandardHeader.pat: @/patterns"},
+         "--pattern-dir has no StandardHeader.pat: @/patterns"},
         {"empty pattern folder name",
          {QStringLiteral("--pattern-dir=")},
-         "vyrmavs: --pattern-dir needs a value, not an empty one (see --help)"},
+         "--pattern-dir needs a value, not an empty one (see --help)"},
         {"pattern folder twice",
          {QStringLiteral("--pattern-dir"), QStringLiteral("@"), QStringLiteral("--pattern-dir"),
           QStringLiteral("@")},
-         "vyrmavs: --pattern-dir given twice (see --help)"},
+         "--pattern-dir given twice (see --help)"},
         {"log that cannot be written",
          {QStringLiteral("--log-dir"), QStringLiteral("@/logs")},
-         "vyrmavs: --log-dir @/logs: the log @/logs/vyrmavs.1.log cannot be written"},
+         "--log-dir @/logs: the log @/logs/vyrmavs.1.log cannot be written"},
         {"empty log folder name",
          {QStringLiteral("--log-dir"), QString()},
-         "vyrmavs: --log-dir needs a value, not an empty one (see --help)"},
+         "--log-dir needs a value, not an empty one (see --help)"},
         {"tool twice",
          {QStringLiteral("--makeidx=@/a"), QStringLiteral("--makeidx=@/b")},
-         "vyrmavs: --makeidx given twice (see --help)"},
+         "--makeidx given twice (see --help)"},
     };
     for (const QString &command : kCommands) {
         for (const auto &c : cases) {
@@ -488,7 +498,8 @@ void TestCli::commonOptionsChecked()
     options.replaceInStrings(QStringLiteral("@"), dir.path());
     const Run r = vyrmavs(runnableArgs(command, dir.path()) + options);
     QCOMPARE(r.exitCode, 2);
-    QCOMPARE(r.err, message.replace('@', QFile::encodeName(dir.path())) + '\n');
+    QCOMPARE(r.err, "vyrmavs " + command.toUtf8() + ": " +
+                        message.replace('@', QFile::encodeName(dir.path())) + '\n');
     checkNothingWritten(dir.path());
 }
 
@@ -526,31 +537,33 @@ void TestCli::optionsChecked_data()
     } twice[] = {
         {"timeline", "--type", "plain", "--type given twice (see --help)"},
         {"segment", "--head-ms", "1", "--head-ms given twice (see --help)"},
-        {"style", "--size", "1x1", "--size given twice"},
-        {"style", "--alpha", "1", "--alpha given twice"},
-        {"index", "--parallel", "1", "given twice: '--parallel' (see --help)"},
-        {"index", "--timeout", "1", "given twice: '--timeout' (see --help)"},
-        {"index", "--priority", "low", "given twice: '--priority' (see --help)"},
+        {"style", "--size", "1x1", "--size given twice (see --help)"},
+        {"style", "--alpha", "1", "--alpha given twice (see --help)"},
+        {"index", "--parallel", "1", "--parallel given twice (see --help)"},
+        {"index", "--timeout", "1", "--timeout given twice (see --help)"},
+        {"index", "--priority", "low", "--priority given twice (see --help)"},
     };
     for (const auto &t : twice) {
         const QString option = QLatin1String(t.option);
         const QString value = QLatin1String(t.value);
         row(t.command, {option, value, option, value}, t.message);
     }
-    row("style", {o, QStringLiteral("@/a.srt.style")}, "-o given twice");
+    row("style", {o, QStringLiteral("@/a.srt.style")}, "-o given twice (see --help)");
     row("style", {QStringLiteral("--output"), QStringLiteral("@/a.srt.style")},
-        "--output given twice");
-    row("style", {QStringLiteral("--font"), QString()}, "--font needs a value, not an empty one");
+        "-o given twice (see --help)");
+    row("style", {QStringLiteral("--font"), QString()},
+        "--font needs a value, not an empty one (see --help)");
     for (const char *size : {"0x0", "0x720", "1280x0", "65537x720", "1280x99999999999"})
         row("style", {QStringLiteral("--size"), QLatin1String(size)},
             qPrintable(QStringLiteral("bad --size '%1': expected WxH from 1x1 to 65536x65536, "
                                       "such as 1280x720")
                            .arg(QLatin1String(size))));
+    // The older name is the same option.
     for (const char *command : {"index", "state"})
         row(command, {QStringLiteral("--dir"), QStringLiteral("@/idx")},
-            "given twice: '--dir' (see --help)");
+            "--index-dir given twice (see --help)");
     for (const char *command : {"index", "state"})
-        row(command, {QString()}, "an empty FILE name (see --help)");
+        row(command, {QString()}, "an empty media file name (see --help)");
     for (const char *points : {"0", "65537", "2147483647"})
         row("style", {QStringLiteral("--point-size"), QLatin1String(points)},
             qPrintable(QStringLiteral("bad --point-size '%1': expected a whole number of points "
@@ -683,6 +696,257 @@ void TestCli::segmentNotThereIsBadUsage()
                 dir.path());
     QVERIFY2(r.exitCode == exitCode, r.err.constData());
     QCOMPARE(QFile::exists(dir.filePath(QStringLiteral("s.avs"))), exitCode == 0);
+}
+
+void TestCli::optionsEndAtTwoDashes_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("dashes");
+    for (const QString &c : kCommands) {
+        QTest::addRow("%s, -- before the file", qPrintable(c)) << c << true;
+        QTest::addRow("%s, without --", qPrintable(c)) << c << false;
+    }
+}
+
+// A file whose name starts with "-" follows "--" on every command; without
+// it the name is an option, on every command alike.
+void TestCli::optionsEndAtTwoDashes()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, dashes);
+    QTemporaryDir dir;
+    writeRunnableInputs(dir.path());
+    for (const char *name : {"p.json", "a.srt", "a.mp4"})
+        QVERIFY(QFile::copy(dir.filePath(QLatin1String(name)),
+                            dir.filePath(QLatin1Char('-') + QLatin1String(name))));
+    QStringList args = {command};
+    QString file;
+    if (command == QLatin1String("style")) {
+        file = QStringLiteral("-a.srt");
+        args << QStringLiteral("-o") << QStringLiteral("-a.srt.style");
+    } else if (command == QLatin1String("index") || command == QLatin1String("state")) {
+        file = QStringLiteral("-a.mp4");
+        args << QStringLiteral("--index-dir") << QStringLiteral("idx");
+    } else {
+        file = QStringLiteral("-p.json");
+        args << QStringLiteral("-o") << QStringLiteral("out");
+        if (command != QLatin1String("timeline"))
+            args << QStringLiteral("--item") << QStringLiteral("0");
+    }
+    if (dashes)
+        args << QStringLiteral("--");
+    const Run r = vyrmavs(args << file, dir.path());
+    if (!dashes) {
+        QCOMPARE(r.exitCode, 2);
+        QCOMPARE(r.err, "vyrmavs " + command.toUtf8() + ": unknown option '" + file.toUtf8() +
+                            "' (see --help)\n");
+        return;
+    }
+    if (command == QLatin1String("index")) {
+        // Not media: the run fails, for that file.
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.startsWith("vyrmavs index: -a.mp4: no valid index was made"),
+                 r.err.constData());
+    } else if (command == QLatin1String("state")) {
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.out.startsWith("5 ") && r.out.count('\n') == 1, r.out.constData());
+    } else {
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        const QString out = command == QLatin1String("style") ? QStringLiteral("-a.srt.style")
+                                                              : QStringLiteral("out");
+        QVERIFY(QFile::exists(dir.filePath(out)));
+    }
+}
+
+void TestCli::usageWording_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("message");
+    const auto row = [](const QString &command, const QStringList &options, const QByteArray &m) {
+        QTest::addRow("%s %s", qPrintable(command), qPrintable(options.join(QLatin1Char(' '))))
+            << command << options << m;
+    };
+    const auto missing = [&](const QString &command, const QString &option) {
+        row(command, {option}, "missing value after '" + option.toUtf8() + "' (see --help)");
+    };
+    const QStringList common = {QStringLiteral("--log-dir"), QStringLiteral("--pattern-dir"),
+                                QStringLiteral("--makeidx")};
+    const QStringList indexDir = {QStringLiteral("--index-dir"), QStringLiteral("--cache-dir"),
+                                  QStringLiteral("--dir")};
+    const QStringList script =
+        QStringList{QStringLiteral("-o"), QStringLiteral("--output")} + indexDir;
+    for (const QString &c : kCommands) {
+        // Every option that takes a value, given last without one.
+        QStringList own;
+        if (c == QLatin1String("style")) {
+            own = QStringList{QStringLiteral("-o"),
+                              QStringLiteral("--size"),
+                              QStringLiteral("--font"),
+                              QStringLiteral("--point-size"),
+                              QStringLiteral("--weight"),
+                              QStringLiteral("--color"),
+                              QStringLiteral("--alpha"),
+                              QStringLiteral("--margin-v"),
+                              QStringLiteral("--source-video"),
+                              QStringLiteral("--aspect")};
+        } else if (c == QLatin1String("index")) {
+            own = indexDir + QStringList{QStringLiteral("--parallel"), QStringLiteral("--priority"),
+                                         QStringLiteral("--timeout")};
+        } else if (c == QLatin1String("state")) {
+            own = indexDir;
+        } else {
+            own = script;
+            if (c == QLatin1String("timeline") || c == QLatin1String("segment"))
+                own << QStringLiteral("--type");
+            if (c != QLatin1String("timeline"))
+                own << QStringLiteral("--item");
+            if (c == QLatin1String("segment"))
+                own << QStringLiteral("--head-ms") << QStringLiteral("--tail-ms");
+        }
+        for (const QString &option : own + common)
+            missing(c, option);
+        row(c, {QStringLiteral("--bogus")}, "unknown option '--bogus' (see --help)");
+        row(c, {QStringLiteral("-x"), QStringLiteral("--bogus")},
+            "unknown option '-x' (see --help)");
+        row(c, {QStringLiteral("--bogus=1")}, "unknown option '--bogus' (see --help)");
+        row(c, {QStringLiteral("--help=1")}, "'--help' takes no value (see --help)");
+        if (c != QLatin1String("index") && c != QLatin1String("state"))
+            row(c, {QStringLiteral("stray")}, "unexpected argument 'stray' (see --help)");
+    }
+    for (const char *c : {"direct", "audio-effect"})
+        row(QLatin1String(c), {QStringLiteral("--type"), QStringLiteral("plain")},
+            "unknown option '--type' (see --help)");
+    row(QStringLiteral("style"), {QStringLiteral("--bold=1")},
+        "'--bold' takes no value (see --help)");
+}
+
+// One wording on every command for a missing value, an unknown option and a
+// stray argument; each used to be worded by the command's own loop.
+void TestCli::usageWording()
+{
+    QFETCH(QString, command);
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, message);
+    QTemporaryDir dir;
+    writeRunnableInputs(dir.path());
+    const Run r = vyrmavs(runnableArgs(command, dir.path()) + options);
+    QCOMPARE(r.exitCode, 2);
+    QCOMPARE(r.err, "vyrmavs " + command.toUtf8() + ": " + message + '\n');
+    QVERIFY(r.out.isEmpty());
+    checkNothingWritten(dir.path());
+}
+
+void TestCli::indexDirNames_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("name");
+    for (const char *command : {"timeline", "segment", "direct", "audio-effect", "index", "state"})
+        for (const char *name : {"--cache-dir", "--dir", "--cache-dir=", "--dir="})
+            QTest::addRow("%s %s", command, name)
+                << QString::fromLatin1(command) << QString::fromLatin1(name);
+}
+
+// --index-dir is the index folder of every command; --cache-dir (the script
+// commands' name) and --dir (the index commands') are the same option.
+void TestCli::indexDirNames()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, name);
+    QTemporaryDir dir;
+    writeRunnableInputs(dir.path());
+    const QString idx = dir.filePath(QStringLiteral("idx"));
+    const auto run = [&](const QStringList &option) {
+        QStringList args = runnableArgs(command, dir.path());
+        if (command == QLatin1String("index") || command == QLatin1String("state"))
+            args = args.mid(0, 2);
+        Run r = vyrmavs(args + option, dir.path());
+        // The script, for the commands that write one.
+        r.out += readFile(dir.filePath(QStringLiteral("out")));
+        QFile::remove(dir.filePath(QStringLiteral("out")));
+        return r;
+    };
+    const Run expected = run({QStringLiteral("--index-dir"), idx});
+    const Run r = name.endsWith(QLatin1Char('=')) ? run({name + idx}) : run({name, idx});
+    QCOMPARE(r.exitCode, expected.exitCode);
+    QCOMPARE(r.err, expected.err);
+    QCOMPARE(r.out, expected.out);
+    if (command == QLatin1String("index")) {
+        QVERIFY2(r.err.contains("a.mp4: no valid index was made"), r.err.constData());
+    } else {
+        QCOMPARE(r.exitCode, 0);
+        const QByteArray named =
+            (command == QLatin1String("state") ? QByteArray("5 ") : QByteArray("cachefile = \"")) +
+            QFile::encodeName(idx) + '/';
+        QVERIFY2(r.out.contains(named), r.out.constData());
+    }
+}
+
+void TestCli::version_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("vyrmavs --version") << QStringList{QStringLiteral("--version")};
+    QTest::newRow("vyrmavs -V") << QStringList{QStringLiteral("-V")};
+    for (const QString &c : kCommands) {
+        QTest::addRow("%s --version", qPrintable(c)) << QStringList{c, QStringLiteral("--version")};
+        QTest::addRow("%s -V", qPrintable(c)) << QStringList{c, QStringLiteral("-V")};
+    }
+}
+
+// The version a packager's watch file and a bug report need.
+void TestCli::version()
+{
+    QFETCH(QStringList, args);
+    const Run r = vyrmavs(args);
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out, QByteArray("vyrmavs " VYRMAVSSCRIPT_VERSION_STRING "\n"));
+    QVERIFY(r.err.isEmpty());
+}
+
+// The help names the pattern folder and the tool the library uses without
+// --pattern-dir and --makeidx, wherever the program lies: here a bundle of
+// its own, whose tool is in vud.mac/.
+void TestCli::helpNamesWhatTheLibraryUses()
+{
+    QTemporaryDir dir;
+    const QString bin = dir.filePath(QStringLiteral("bin"));
+    const QString patterns = dir.filePath(QStringLiteral("Resources/AVSScripts/Pattern"));
+    QVERIFY(QDir().mkpath(bin + QLatin1String("/vud.mac")));
+    QVERIFY(QDir().mkpath(patterns));
+    QVERIFY(writeFile(patterns + QLatin1String("/StandardHeader.pat"), "# header\n"));
+    QVERIFY(writeFile(bin + QLatin1String("/vud.mac/makeidx"), "#!/bin/sh\n"));
+    const QString program = bin + QLatin1String("/vyrmavs");
+    QVERIFY(QFile::copy(vyrmavsPath(), program));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LD_LIBRARY_PATH"),
+               QFileInfo(vyrmavsPath()).absolutePath() + QLatin1String("/../lib"));
+    const QByteArray tool = QFile::encodeName(bin) + "/vud.mac/makeidx";
+    const QByteArray folder = QFile::encodeName(bin) + "/../Resources/AVSScripts/Pattern/";
+    for (const QStringList &args :
+         {QStringList{QStringLiteral("--help")},
+          QStringList{QStringLiteral("timeline"), QStringLiteral("-h")},
+          QStringList{QStringLiteral("state"), QStringLiteral("--help")}}) {
+        const Run r = runProgram(program, args, dir.path(), 30000, env);
+        QCOMPARE(r.exitCode, 0);
+        const QByteArray patternLines = "  --pattern-dir DIR  folder of the pattern files the "
+                                        "scripts import; it must\n                     hold "
+                                        "StandardHeader.pat; default:\n                     " +
+                                        folder + '\n';
+        const QByteArray toolLines =
+            "  --makeidx PATH     the indexing tool; default:\n                     " + tool + '\n';
+        QVERIFY2(r.out.contains(patternLines), r.out.constData());
+        QVERIFY2(r.out.contains(toolLines), r.out.constData());
+    }
+    // And a script imports from the folder the help names.
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("p.json")),
+                      R"({"items": [{"properties": {"url": "a.mp4", "type": "video", "t": 1}}]})"));
+    const Run r = runProgram(program,
+                             {QStringLiteral("timeline"), QStringLiteral("p.json"),
+                              QStringLiteral("-o"), QStringLiteral("out.avs")},
+                             dir.path(), 30000, env);
+    QVERIFY2(r.exitCode == 0, r.err.constData());
+    const QByteArray import = "import(\"" + folder + "StandardHeader.pat\")";
+    QVERIFY(readFile(dir.filePath(QStringLiteral("out.avs"))).contains(import));
 }
 
 VYRM_TEST_MAIN(QCoreApplication, TestCli)

@@ -221,10 +221,10 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("message");
         QTest::newRow("--log-dir not a folder")
             << QStringList{QStringLiteral("--log-dir"), QStringLiteral("/nonexistent/logs")}
-            << QByteArray("vyrmavs: --log-dir is not a folder: /nonexistent/logs\n");
+            << QByteArray("vyrmavs timeline: --log-dir is not a folder: /nonexistent/logs\n");
         QTest::newRow("no value")
             << QStringList{QStringLiteral("--pattern-dir")}
-            << QByteArray("vyrmavs: missing value after '--pattern-dir' (see --help)\n");
+            << QByteArray("vyrmavs timeline: missing value after '--pattern-dir' (see --help)\n");
     }
 
     void commandLineOptionErrors()
@@ -307,7 +307,7 @@ private Q_SLOTS:
                                  QStringLiteral("-o"), script, QStringLiteral("--log-dir"), logs},
             QString(), 30000, env);
         QCOMPARE(r.exitCode, 2);
-        QCOMPARE(r.err, "vyrmavs: --log-dir " + QFile::encodeName(logs) + ": the log " +
+        QCOMPARE(r.err, "vyrmavs timeline: --log-dir " + QFile::encodeName(logs) + ": the log " +
                             QFile::encodeName(logs) +
                             "/vyrmavs.1.log cannot be created (its folder is not writable)\n");
         QVERIFY(!QFile::exists(script));

@@ -511,7 +511,7 @@ void TestProjectFile::timelineCommand_data()
     QTest::newRow("unknown option")
         << QStringList{p, QStringLiteral("-o"), QStringLiteral("x.avs"), QStringLiteral("--item"),
                        QStringLiteral("1")}
-        << 2 << QStringLiteral("vyrmavs timeline: Unknown option 'item'.");
+        << 2 << QStringLiteral("vyrmavs timeline: unknown option '--item' (see --help)");
     QTest::newRow("unknown type")
         << QStringList{p, QStringLiteral("-o"), QStringLiteral("x.avs"), QStringLiteral("--type"),
                        QStringLiteral("Full")}
@@ -524,12 +524,12 @@ void TestProjectFile::timelineCommand_data()
     QTest::newRow("no project") << QStringList{QStringLiteral("-o"), QStringLiteral("x.avs")} << 2
                                 << QStringLiteral(
                                        "vyrmavs timeline: missing the project file (see --help)");
-    QTest::newRow("two projects") << QStringList{p, p, QStringLiteral("-o"),
-                                                 QStringLiteral("x.avs")}
-                                  << 2
-                                  << QStringLiteral("vyrmavs timeline: unexpected argument '%1'");
-    QTest::newRow("missing value") << QStringList{p, QStringLiteral("-o")} << 2
-                                   << QStringLiteral("vyrmavs timeline: Missing value after '-o'.");
+    QTest::newRow("two projects")
+        << QStringList{p, p, QStringLiteral("-o"), QStringLiteral("x.avs")} << 2
+        << QStringLiteral("vyrmavs timeline: unexpected argument '%1' (see --help)");
+    QTest::newRow("missing value")
+        << QStringList{p, QStringLiteral("-o")} << 2
+        << QStringLiteral("vyrmavs timeline: missing value after '-o' (see --help)");
     QTest::newRow("bad project")
         << QStringList{QStringLiteral("%2/bad.json"), QStringLiteral("-o"), QStringLiteral("x.avs")}
         << 2 << QStringLiteral("vyrmavs timeline: %2/bad.json: output.width: expected an integer");

@@ -1088,8 +1088,7 @@ void TestSingleMedia::commands_data()
                        out,
                        QStringLiteral("--type"),
                        QStringLiteral("full")}
-        << 2
-        << QStringLiteral("vyrmavs direct: --type: not an option of this command (see --help)\n");
+        << 2 << QStringLiteral("vyrmavs direct: unknown option '--type' (see --help)\n");
     QTest::newRow("head-ms not a number")
         << QStringList{QStringLiteral("segment"),
                        p,

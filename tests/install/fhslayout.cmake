@@ -54,13 +54,26 @@ file(WRITE ${media}/project.json
     "      \"trans_pattern\": \"Dissolve\", \"trans_length\": 200 } } } } ],\n"
     "  \"transitions\": { \"Dissolve\": \"Dissolve.pat\" } }\n")
 run("vyrmavs timeline" ${vyrmavs} timeline ${media}/project.json -o ${media}/t.avs
-    --cache-dir ${media}/idx)
+    --index-dir ${media}/idx)
 file(READ ${media}/t.avs script)
 foreach(pattern StandardHeader.pat Dissolve.pat)
     expect_import(${media}/t.avs ${pattern} "the timeline")
 endforeach()
-run("vyrmavs index" ${vyrmavs} index ${clip} --dir ${media}/idx)
-run("vyrmavs state" ${vyrmavs} state ${clip} --dir ${media}/idx)
+# Its --help names the folder the script imported from and the installed
+# tool, not the bundle's places.
+string(REGEX MATCH "import\\(\"([^\"]*)/StandardHeader\\.pat\"\\)" imported "${script}")
+set(imported "${CMAKE_MATCH_1}")
+run("vyrmavs timeline --help" ${vyrmavs} timeline --help)
+if(NOT RUN_OUTPUT MATCHES "--pattern-dir DIR[^\n]*\n[^\n]*default:\n +([^\n]+)\n"
+   OR NOT CMAKE_MATCH_1 STREQUAL "${imported}/")
+    fail("vyrmavs timeline --help names another pattern folder than ${imported}/:\n${RUN_OUTPUT}")
+endif()
+if(NOT RUN_OUTPUT MATCHES "--makeidx PATH[^\n]*default:\n +([^\n]+)\n"
+   OR NOT EXISTS "${CMAKE_MATCH_1}" OR CMAKE_MATCH_1 MATCHES "/${BINDIR}/makeidx$")
+    fail("vyrmavs timeline --help names no installed makeidx:\n${RUN_OUTPUT}")
+endif()
+run("vyrmavs index" ${vyrmavs} index ${clip} --index-dir ${media}/idx)
+run("vyrmavs state" ${vyrmavs} state ${clip} --index-dir ${media}/idx)
 if(NOT RUN_OUTPUT MATCHES "^3 ${media}/idx/[0-9a-f]+\\.ffindex\n$")
     fail("vyrmavs state does not report the index made:\n${RUN_OUTPUT}")
 endif()

@@ -5,14 +5,14 @@
 
 namespace {
 const char kHelp[] =
-    "usage: vyrmavs audio-effect PROJECT --item N -o OUT.avs [--cache-dir DIR]\n"
+    "usage: vyrmavs audio-effect PROJECT --item N -o OUT.avs [--index-dir DIR]\n"
     "\n"
     "Writes an AviSynth script that passes one audio item of the project through\n"
     "the audio effect of its own effects (\"audioEffect\" in the item's \"effects\"):\n"
     "Audio_Normalize, Audio_Speed, Audio_Fade_Inout, Audio_BandPass, Audio_Echo,\n"
     "Audio_Flanger or Audio_Chorus.\n"
     "\n"
-    "  --item N              the item, counted from 0\n" VYRM_HELP_OUTPUT VYRM_HELP_CACHE_DIR "\n"
+    "  --item N              the item, counted from 0\n" VYRM_HELP_OUTPUT VYRM_HELP_INDEX_DIR "\n"
     "exit codes: 0 written, 1 the generator reported a failure (for example an item\n"
     "            without effects or audio effect; see the log), 2 bad usage or\n"
     "            project file\n"
@@ -22,13 +22,13 @@ const char kHelp[] =
 
 int runAudioEffect(const QStringList &args)
 {
-    VyrmItemCommandLine cli("audio-effect", false);
+    VyrmItemCommandLine cli("audio-effect", kHelp, false);
     int exitCode = Command::Ok;
-    if (!cli.prepare(args, kHelp, &exitCode))
+    if (!cli.prepare(args, &exitCode))
         return exitCode;
     MediaInfo &item = cli.mediaItem();
     VyrmAVSScriptGenerator generator(&cli.project.transParser());
-    if (!generator.generateScript(item, item.effectModel, cli.outputPath(), cli.cacheDirectory()))
+    if (!generator.generateScript(item, item.effectModel, cli.outputPath(), cli.indexDirectory()))
         return cli.jobFailed();
     return Command::Ok;
 }

@@ -5,25 +5,25 @@
 
 namespace {
 const char kHelp[] =
-    "usage: vyrmavs direct PROJECT --item N -o OUT.avs [--cache-dir DIR]\n"
+    "usage: vyrmavs direct PROJECT --item N -o OUT.avs [--index-dir DIR]\n"
     "\n"
     "Writes an AviSynth script that opens one item of the project as it is:\n"
     "no output format, no trim, no effects except an added audio track of the\n"
     "item's own effects. The script ends with \"return clip\".\n"
     "\n"
-    "  --item N              the item, counted from 0\n" VYRM_HELP_OUTPUT VYRM_HELP_CACHE_DIR
+    "  --item N              the item, counted from 0\n" VYRM_HELP_OUTPUT VYRM_HELP_INDEX_DIR
     "\n" VYRM_HELP_EXIT_CODES "\n"
     "example:\n"
     "  vyrmavs direct examples/timeline.json --item 0 -o /tmp/direct.avs\n";
 
 int runDirect(const QStringList &args)
 {
-    VyrmItemCommandLine cli("direct", false);
+    VyrmItemCommandLine cli("direct", kHelp, false);
     int exitCode = Command::Ok;
-    if (!cli.prepare(args, kHelp, &exitCode))
+    if (!cli.prepare(args, &exitCode))
         return exitCode;
     VyrmAVSScriptGenerator generator(&cli.project.transParser());
-    if (!generator.generateScript(cli.mediaItem(), cli.outputPath(), cli.cacheDirectory()))
+    if (!generator.generateScript(cli.mediaItem(), cli.outputPath(), cli.indexDirectory()))
         return cli.jobFailed();
     return Command::Ok;
 }

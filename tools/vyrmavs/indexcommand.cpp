@@ -28,16 +28,17 @@
 namespace {
 
 const char kHelp[] =
-    "usage: vyrmavs index FILE... --dir DIR [--parallel N] [--priority low|normal|high]\n"
-    "                     [--timeout S]\n"
+    "usage: vyrmavs index FILE... --index-dir DIR [--parallel N]\n"
+    "                     [--priority low|normal|high] [--timeout S]\n"
     "\n"
-    "Makes the index file of every FILE in the index directory DIR with the bundle's\n"
-    "makeidx and waits until all are done. The index file name is made from the path\n"
-    "text as given: pass the same text that the project's items carry, from the same\n"
-    "folder (the project's names are used as written).\n"
+    "Makes the index file of every FILE in the index directory DIR with makeidx\n"
+    "(see --makeidx) and waits until all are done. The index file name is made\n"
+    "from the path text as given: pass the same text that the project's items\n"
+    "carry, from the same folder (the project's names are used as written).\n"
     "\n"
-    "  --dir DIR        index directory (must exist); its version file is checked\n"
-    "                   first; give the script commands the same --cache-dir\n"
+    "  --index-dir DIR  index directory (must exist); its version file is checked\n"
+    "                   first; give the script commands the same --index-dir\n"
+    "                   (--dir and --cache-dir are older names of it)\n"
     "  --parallel N     runs at a time (default 2; 0 runs only high priority,\n"
     "                   negative means no limit)\n"
     "  --priority P     low (default), normal or high; high passes the parallel limit\n"
@@ -51,7 +52,8 @@ const char kHelp[] =
     "            on stderr) or the tool is missing, 2 bad usage\n"
     "\n"
     "example:\n"
-    "  vyrmavs index /media/a.mp4 /media/b.mov --dir /tmp/idx --parallel 4\n";
+    "  vyrmavs index /media/a.mp4 /media/b.mov --index-dir /tmp/idx --parallel 4\n"
+    "  vyrmavs index --index-dir /tmp/idx -- -take1.mp4\n";
 
 // The host object that waits for its files.
 class IndexWaiter : public QObject
@@ -155,30 +157,33 @@ struct IndexOptions
 // The command's own options; VyrmIndexCommandLine::Run, or the exit code.
 int parseIndexArgs(VyrmIndexCommandLine &cli, const QStringList &args, IndexOptions &o)
 {
-    const int code = cli.parse(
-        args,
-        {QStringLiteral("--parallel"), QStringLiteral("--priority"), QStringLiteral("--timeout")},
-        [&](const QString &option, const QString &value) {
-            bool ok = false;
-            if (option == QLatin1String("--parallel")) {
-                o.parallel = value.toInt(&ok);
-                if (!ok)
-                    return cli.usageError("--parallel needs an integer: ", value);
-            } else if (option == QLatin1String("--timeout")) {
-                o.timeoutSeconds = value.toInt(&ok);
-                if (!ok || o.timeoutSeconds < 0 || o.timeoutSeconds > INT_MAX / 1000)
-                    return cli.usageError("--timeout needs a number of seconds: ", value);
-            } else if (!priorityOf(value, o.priority)) {
-                return cli.usageError("--priority must be low, normal or high: ", value);
-            }
-            return VyrmIndexCommandLine::Run;
-        });
+    const QCommandLineOption parallel(QStringLiteral("parallel"), QString(), QStringLiteral("N"));
+    const QCommandLineOption priority(QStringLiteral("priority"), QString(), QStringLiteral("P"));
+    const QCommandLineOption timeout(QStringLiteral("timeout"), QString(), QStringLiteral("S"));
+    cli.parser.addOptions({parallel, priority, timeout});
+    const int code = cli.parseFiles(args);
     if (code != VyrmIndexCommandLine::Run)
         return code;
+    bool ok = false;
+    if (cli.parser.isSet(parallel)) {
+        o.parallel = cli.parser.value(parallel).toInt(&ok);
+        if (!ok)
+            return cli.usageError(QLatin1String("--parallel needs an integer: ") +
+                                  cli.parser.value(parallel));
+    }
+    if (cli.parser.isSet(timeout)) {
+        o.timeoutSeconds = cli.parser.value(timeout).toInt(&ok);
+        if (!ok || o.timeoutSeconds < 0 || o.timeoutSeconds > INT_MAX / 1000)
+            return cli.usageError(QLatin1String("--timeout needs a number of seconds: ") +
+                                  cli.parser.value(timeout));
+    }
+    if (cli.parser.isSet(priority) && !priorityOf(cli.parser.value(priority), o.priority))
+        return cli.usageError(QLatin1String("--priority must be low, normal or high: ") +
+                              cli.parser.value(priority));
     // Nothing but high priority would ever start: the command would wait forever.
     if (o.parallel == 0 && o.priority != VyrmASFfmSIndex::HighPriority)
-        return cli.usageError("--parallel 0 starts only high-priority runs; add --priority high",
-                              QString());
+        return cli.usageError(
+            QStringLiteral("--parallel 0 starts only high-priority runs; add --priority high"));
     return VyrmIndexCommandLine::Run;
 }
 

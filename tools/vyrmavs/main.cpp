@@ -5,20 +5,15 @@
 
 #include "vyrmasffmsindex.h"
 #include "vyrmavsscriptgenerator.h"
-#include "vyrmavsscriptutils.h"
-#include "vyrmownfile.h"
 #include "vyrmresultfile.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 
 #include <csignal>
 #include <cstdio>
 #include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -62,18 +57,6 @@ void quietRuntimeDirNotice(QtMsgType type, const QMessageLogContext &context, co
         previousHandler(type, context, text);
 }
 
-const char kCommonHelp[] =
-    "options of every command:\n"
-    "  --log-dir DIR      folder of the library's log, which must be writable\n"
-    "                     (default: the temporary folder, shared by all users on\n"
-    "                     Linux)\n"
-    "  --pattern-dir DIR  folder of the pattern files the scripts import; it must\n"
-    "                     hold StandardHeader.pat (default: the installed patterns,\n"
-    "                     else <program folder>/../Resources/AVSScripts/Pattern)\n"
-    "  --makeidx PATH     the indexing tool (default: the installed makeidx, else\n"
-    "                     makeidx beside the program)\n"
-    "each of them at most once, with a value that is not empty\n";
-
 void printUsage(FILE *to)
 {
     VyrmCommandLine::printText(to,
@@ -89,77 +72,10 @@ void printUsage(FILE *to)
                        "            the library's log has the details), 2 bad usage or project "
                        "file\n"
                        "\n") +
-            QString::fromUtf8(kCommonHelp) +
+            VyrmCommandLine::commonHelp() +
             QStringLiteral("\n"
                            "example:\n"
                            "  vyrmavs timeline examples/showcase.json -o /tmp/showcase.avs\n"));
-}
-
-struct CommonOptions
-{
-    QString logDir;
-    QString patternDir;
-    QString makeidx;
-    bool help = false;
-};
-
-// Takes the options every command has out of args (up to a "--"); false,
-// with the error printed, for one without its value, with an empty one or
-// given twice (the last would win unnoticed).
-bool takeCommonOptions(QStringList &args, CommonOptions &options)
-{
-    const struct
-    {
-        const char *name;
-        QString CommonOptions::*value;
-    } known[] = {{"--log-dir", &CommonOptions::logDir},
-                 {"--pattern-dir", &CommonOptions::patternDir},
-                 {"--makeidx", &CommonOptions::makeidx}};
-    QStringList seen;
-    const auto take = [&](const QLatin1String &name, QString *field, const QString &value) {
-        const auto fail = [&](const char *why) {
-            VyrmCommandLine::printLine(stderr, QLatin1String("vyrmavs: ") + name +
-                                                   QLatin1String(why) +
-                                                   QLatin1String(" (see --help)"));
-            return false;
-        };
-        if (seen.contains(name))
-            return fail(" given twice");
-        if (value.isEmpty())
-            return fail(" needs a value, not an empty one");
-        seen.append(name);
-        *field = value;
-        return true;
-    };
-    for (int i = 0; i < args.size(); ++i) {
-        const QString &a = args.at(i);
-        if (a == QLatin1String("--"))
-            break;
-        options.help = options.help || a == QLatin1String("--help") || a == QLatin1String("-h");
-        for (const auto &option : known) {
-            const QLatin1String name(option.name);
-            if (a == name) {
-                if (i + 1 >= args.size()) {
-                    VyrmCommandLine::printLine(stderr,
-                                               QLatin1String("vyrmavs: missing value after '") +
-                                                   name + QLatin1String("' (see --help)"));
-                    return false;
-                }
-                if (!take(name, &(options.*option.value), args.at(i + 1)))
-                    return false;
-                args.erase(args.begin() + i, args.begin() + i + 2);
-                --i;
-                break;
-            }
-            if (a.startsWith(name + QLatin1Char('='))) {
-                if (!take(name, &(options.*option.value), a.mid(name.size() + 1)))
-                    return false;
-                args.removeAt(i--);
-                break;
-            }
-        }
-    }
-    return true;
 }
 
 // In the FHS layout the patterns and the tool are installed apart from the
@@ -180,43 +96,22 @@ QString installedBeside(const char *relative)
 #define VYRM_FHS_MAKEIDX ""
 #endif
 
-// Why the library could not write its log at path (it skips such a log
-// without a word), or empty when it can. Probes as the log opens it:
-// appending leaves an existing file as it is, and a missing one is created
-// only by the first entry.
-QString logProblem(const QString &path)
+// The program's own pattern folder and tool, before a command's
+// --pattern-dir and --makeidx; empty keeps the library's.
+void useInstalledDefaults()
 {
-    if (path.isEmpty())
-        return QString();
-    const QByteArray name = QFile::encodeName(path);
-    struct stat info;
-    if (::lstat(name.constData(), &info) != 0) {
-        const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
-        return ::access(folder.constData(), W_OK | X_OK) == 0
-                   ? QString()
-                   : QLatin1String("cannot be created (its folder is not writable)");
-    }
-    QFile probe;
-    if (VyrmOwnFile::openForAppending(probe, path))
-        return QString();
-    return info.st_uid != ::geteuid()
-               ? QLatin1String("belongs to another user and cannot be written")
-               : QLatin1String("cannot be written");
+    VyrmAVSScriptGenerator::setPatternDirectory(installedBeside(VYRM_FHS_PATTERN_DIR));
+    VyrmASFfmSIndex::setToolPath(installedBeside(VYRM_FHS_MAKEIDX));
 }
 
-// On a shared /tmp the default log is the first user's file for everyone
-// else, or the folder is not writable: say so once, and run the job all
-// the same.
-void reportUnwritableLog()
+// The overview; the defaults it names are asked of the library, which needs
+// the application object for the program's folder.
+int printOverview(int argc, char **argv, FILE *to, int code)
 {
-    const QString path = VyrmAvsScriptUtils::logFilePath();
-    const QString problem = logProblem(path);
-    if (problem.isEmpty())
-        return;
-    VyrmCommandLine::printLine(stderr, QLatin1String("vyrmavs: the log file ") + path +
-                                           QLatin1Char(' ') + problem +
-                                           QLatin1String("; nothing is logged (give --log-dir "
-                                                         "DIR)"));
+    const QCoreApplication app(argc, argv);
+    useInstalledDefaults();
+    printUsage(to);
+    return code;
 }
 } // namespace
 
@@ -248,12 +143,16 @@ const Command *chooseCommand(int argc, char **argv, int *exitCode)
 {
     *exitCode = Command::BadUsage;
     if (argc < 2) {
-        printUsage(stderr);
+        *exitCode = printOverview(argc, argv, stderr, Command::BadUsage);
         return nullptr;
     }
     const QString name = QString::fromLocal8Bit(argv[1]);
     if (name == QLatin1String("--help") || name == QLatin1String("-h")) {
-        printUsage(stdout);
+        *exitCode = printOverview(argc, argv, stdout, Command::Ok);
+        return nullptr;
+    }
+    if (name == QLatin1String("--version") || name == QLatin1String("-V")) {
+        VyrmCommandLine::printLine(stdout, VyrmCommandLine::versionLine());
         *exitCode = Command::Ok;
         return nullptr;
     }
@@ -294,43 +193,6 @@ std::unique_ptr<QCoreApplication> makeApplication(const Command &command, int &a
     return app;
 }
 
-// Takes the options every command has out of args and hands them to the
-// library; false after a usage error.
-bool applyCommonOptions(QStringList &args, CommonOptions &options)
-{
-    if (!takeCommonOptions(args, options))
-        return false;
-    const auto refuse = [](const QString &message) {
-        VyrmCommandLine::printLine(stderr, QLatin1String("vyrmavs: ") + message);
-        return false;
-    };
-    if (!options.logDir.isEmpty() && !QFileInfo(options.logDir).isDir())
-        return refuse(QLatin1String("--log-dir is not a folder: ") + options.logDir);
-    // Every script imports the standard header from this folder: without it
-    // the script would name files that are not there and every transition
-    // would become a cut.
-    if (!options.patternDir.isEmpty() && !QFileInfo(options.patternDir).isDir())
-        return refuse(QLatin1String("--pattern-dir is not a folder: ") + options.patternDir);
-    if (!options.patternDir.isEmpty() &&
-        !QFileInfo(options.patternDir + QLatin1String("/StandardHeader.pat")).isFile())
-        return refuse(QLatin1String("--pattern-dir has no StandardHeader.pat: ") +
-                      options.patternDir);
-    if (options.patternDir.isEmpty())
-        options.patternDir = installedBeside(VYRM_FHS_PATTERN_DIR);
-    if (options.makeidx.isEmpty())
-        options.makeidx = installedBeside(VYRM_FHS_MAKEIDX);
-    VyrmAvsScriptUtils::setLogDirectory(options.logDir);
-    // A log asked for by name that cannot be written is a usage error, not
-    // a job that runs and records nothing.
-    const QString problem =
-        options.logDir.isEmpty() ? QString() : logProblem(VyrmAvsScriptUtils::logFilePath());
-    if (!problem.isEmpty())
-        return refuse(QLatin1String("--log-dir ") + options.logDir + QLatin1String(": the log ") +
-                      VyrmAvsScriptUtils::logFilePath() + QLatin1Char(' ') + problem);
-    VyrmAVSScriptGenerator::setPatternDirectory(options.patternDir);
-    VyrmASFfmSIndex::setToolPath(options.makeidx);
-    return true;
-}
 } // namespace
 
 int main(int argc, char **argv)
@@ -340,17 +202,9 @@ int main(int argc, char **argv)
     if (!command)
         return exitCode;
     const std::unique_ptr<QCoreApplication> app = makeApplication(*command, argc, argv);
+    useInstalledDefaults();
     QStringList args = QCoreApplication::arguments();
     args.erase(args.begin(), args.begin() + 2);
-    CommonOptions options;
-    if (!applyCommonOptions(args, options))
-        return Command::BadUsage;
-
-    if (!options.help)
-        reportUnwritableLog();
     removeTemporariesOnStop();
-    const int code = command->run(args);
-    if (options.help)
-        VyrmCommandLine::printText(stdout, QLatin1String("\n") + QString::fromUtf8(kCommonHelp));
-    return code;
+    return command->run(args);
 }

@@ -7,7 +7,7 @@
 namespace {
 const char kHelp[] =
     "usage: vyrmavs segment PROJECT --item N [--head-ms X] [--tail-ms Y] -o OUT.avs\n"
-    "                       [--type KIND] [--cache-dir DIR]\n"
+    "                       [--type KIND] [--index-dir DIR]\n"
     "\n"
     "Writes the AviSynth script of a stretch of one item in the project's output\n"
     "format, without the item's effects: its used part (\"ss\", \"t\") less X ms at\n"
@@ -17,20 +17,20 @@ const char kHelp[] =
     "  --item N              the item, counted from 0\n"
     "  --head-ms X           milliseconds left out at the start (default 0)\n"
     "  --tail-ms Y           milliseconds left out at the end (default 0)\n" VYRM_HELP_OUTPUT
-        VYRM_HELP_TYPE VYRM_HELP_CACHE_DIR "\n" VYRM_HELP_EXIT_CODES "\n"
+        VYRM_HELP_TYPE VYRM_HELP_INDEX_DIR "\n" VYRM_HELP_EXIT_CODES "\n"
     "example:\n"
     "  vyrmavs segment examples/timeline.json --item 0 --head-ms 500 --tail-ms 1000 \\\n"
     "      -o /tmp/segment.avs\n";
 
 int runSegment(const QStringList &args)
 {
-    VyrmItemCommandLine cli("segment", true);
+    VyrmItemCommandLine cli("segment", kHelp, true);
     const QCommandLineOption headMs(QStringLiteral("head-ms"), QString(), QStringLiteral("X"));
     const QCommandLineOption tailMs(QStringLiteral("tail-ms"), QString(), QStringLiteral("Y"));
     cli.parser.addOption(headMs);
     cli.parser.addOption(tailMs);
     int exitCode = Command::Ok;
-    if (!cli.prepare(args, kHelp, &exitCode))
+    if (!cli.prepare(args, &exitCode))
         return exitCode;
     VyrmAVSScriptGenerator::GEN_TYPE type = VyrmAVSScriptGenerator::GEN_FULL;
     double head = 0;
@@ -48,7 +48,7 @@ int runSegment(const QStringList &args)
 
     VyrmAVSScriptGenerator generator(&cli.project.transParser());
     if (!generator.generateScript(cli.mediaItem(), head, tail, cli.project.output(), type,
-                                  cli.outputPath(), cli.cacheDirectory()))
+                                  cli.outputPath(), cli.indexDirectory()))
         return cli.jobFailed();
     return Command::Ok;
 }

@@ -14,7 +14,7 @@
 namespace {
 
 const char kHelp[] =
-    "usage: vyrmavs state FILE... --dir DIR\n"
+    "usage: vyrmavs state FILE... --index-dir DIR\n"
     "\n"
     "Prints one line per FILE: its state code and its index file's path, e.g.\n"
     "  3 /tmp/idx/<64 hex digits of the file's path text>.ffindex\n"
@@ -23,7 +23,8 @@ const char kHelp[] =
     "which empties the directory of the library's index files when the tool reports\n"
     "a new version.\n"
     "\n"
-    "  --dir DIR        index directory (must exist)\n"
+    "  --index-dir DIR  index directory (must exist; --dir and --cache-dir are\n"
+    "                   older names of it)\n"
     "\n"
     "exit codes: 0 the states were printed, 1 the indexing tool is missing or did\n"
     "            not report its version (the states are printed: 5 for all, since\n"
@@ -31,12 +32,12 @@ const char kHelp[] =
     "            2 bad usage\n"
     "\n"
     "example:\n"
-    "  vyrmavs state /media/a.mp4 --dir /tmp/idx\n";
+    "  vyrmavs state /media/a.mp4 --index-dir /tmp/idx\n";
 
 int runState(const QStringList &args)
 {
     VyrmIndexCommandLine cli("state", kHelp);
-    const int code = cli.parse(args);
+    const int code = cli.parseFiles(args);
     if (code != VyrmIndexCommandLine::Run)
         return code;
     VyrmASFfmSIndex index;

@@ -182,7 +182,7 @@ struct StyleRequest
 };
 
 // parseStyleArgs's result when the job is to run.
-constexpr int kRunJob = -1;
+constexpr int kRunJob = VyrmCommandLine::Run;
 
 // The options that take no value; false when arg is none of them.
 bool takeFlag(const QString &arg, StyleRequest &r)
@@ -209,9 +209,7 @@ int takeValue(const QString &arg, const QString &value, StyleRequest &r)
         return usageError(
             QStringLiteral("bad %1 '%2': expected %3").arg(arg, value, QLatin1String(expected)));
     };
-    if (arg == QLatin1String("-o") || arg == QLatin1String("--output")) {
-        if (value.isEmpty())
-            return bad("a file path");
+    if (arg == QLatin1String("--output")) {
         r.output = value;
     } else if (arg == QLatin1String("--size")) {
         if (!parseSize(value, &r.size))
@@ -256,10 +254,11 @@ int takeValue(const QString &arg, const QString &value, StyleRequest &r)
 // Remembers an option that belongs to one of the two jobs only.
 void noteJobOption(const QString &arg, StyleRequest &r)
 {
-    if (arg == QLatin1String("-o") || arg == QLatin1String("--output") ||
-        arg == QLatin1String("--size"))
+    if (arg == QLatin1String("--output") || arg == QLatin1String("--size") ||
+        arg == QLatin1String("--resample"))
         return;
-    if (arg == QLatin1String("--source-video") || arg == QLatin1String("--aspect"))
+    if (arg == QLatin1String("--source-video") || arg == QLatin1String("--aspect") ||
+        arg == QLatin1String("--no-layout-res"))
         r.resampleOption = arg;
     else
         r.styleOption = arg;
@@ -269,51 +268,50 @@ void noteJobOption(const QString &arg, StyleRequest &r)
 // usage error.
 int parseStyleArgs(const QStringList &args, StyleRequest &r)
 {
-    static const QStringList withValue = {
-        QStringLiteral("-o"),           QStringLiteral("--output"),
-        QStringLiteral("--size"),       QStringLiteral("--font"),
-        QStringLiteral("--point-size"), QStringLiteral("--weight"),
-        QStringLiteral("--color"),      QStringLiteral("--alpha"),
-        QStringLiteral("--margin-v"),   QStringLiteral("--source-video"),
-        QStringLiteral("--aspect")};
-    // After "--" every argument is a file name, also one that starts with "-".
-    bool optionsEnded = false;
-    QStringList seen;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString &arg = args.at(i);
-        if (!optionsEnded && arg == QLatin1String("--")) {
-            optionsEnded = true;
-        } else if (optionsEnded || !arg.startsWith(QLatin1Char('-'))) {
-            if (!r.source.isEmpty())
-                return usageError(QStringLiteral("unexpected argument '%1'").arg(arg));
-            r.source = arg;
-        } else if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
-            VyrmCommandLine::printText(stdout, QString::fromUtf8(kHelp));
-            return Command::Ok;
-        } else if (arg == QLatin1String("--resample")) {
+    VyrmCommandLine cli("style", kHelp, "subtitle file");
+    // The first name of each is the one the request is read by.
+    const QList<QCommandLineOption> withValue = {
+        {{QStringLiteral("output"), QStringLiteral("o")}, QString(), QStringLiteral("OUT")},
+        {QStringLiteral("size"), QString(), QStringLiteral("WxH")},
+        {QStringLiteral("font"), QString(), QStringLiteral("FAMILY")},
+        {QStringLiteral("point-size"), QString(), QStringLiteral("P")},
+        {QStringLiteral("weight"), QString(), QStringLiteral("W")},
+        {QStringLiteral("color"), QString(), QStringLiteral("#rrggbb")},
+        {QStringLiteral("alpha"), QString(), QStringLiteral("A")},
+        {QStringLiteral("margin-v"), QString(), QStringLiteral("N")},
+        {QStringLiteral("source-video"), QString(), QStringLiteral("WxH")},
+        {QStringLiteral("aspect"), QString(), QStringLiteral("MODE")}};
+    const QList<QCommandLineOption> flags = {QCommandLineOption(QStringLiteral("bold")),
+                                             QCommandLineOption(QStringLiteral("italic")),
+                                             QCommandLineOption(QStringLiteral("underline")),
+                                             QCommandLineOption(QStringLiteral("strikeout")),
+                                             QCommandLineOption(QStringLiteral("resample")),
+                                             QCommandLineOption(QStringLiteral("no-layout-res"))};
+    cli.parser.addOptions(withValue + flags);
+    const int code = cli.parse(args);
+    if (code != kRunJob)
+        return code;
+    r.source = cli.positional();
+    for (const QCommandLineOption &option : flags) {
+        if (!cli.parser.isSet(option))
+            continue;
+        const QString arg = QLatin1String("--") + option.names().constFirst();
+        noteJobOption(arg, r);
+        if (arg == QLatin1String("--resample"))
             r.resampling = true;
-        } else if (arg == QLatin1String("--no-layout-res")) {
-            r.resampleOption = arg;
+        else if (arg == QLatin1String("--no-layout-res"))
             r.layoutRes = false;
-        } else {
-            noteJobOption(arg, r);
-            if (takeFlag(arg, r))
-                continue;
-            if (!withValue.contains(arg))
-                return usageError(QStringLiteral("unknown option '%1'").arg(arg));
-            if (i + 1 >= args.size())
-                return usageError(QStringLiteral("%1 needs a value").arg(arg));
-            // A second value would quietly replace the first.
-            const QString option = arg == QLatin1String("--output") ? QStringLiteral("-o") : arg;
-            if (seen.contains(option))
-                return usageError(QStringLiteral("%1 given twice").arg(arg));
-            seen.append(option);
-            if (args.at(i + 1).isEmpty())
-                return usageError(QStringLiteral("%1 needs a value, not an empty one").arg(arg));
-            const int taken = takeValue(arg, args.at(++i), r);
-            if (taken != kRunJob)
-                return taken;
-        }
+        else
+            takeFlag(arg, r);
+    }
+    for (const QCommandLineOption &option : withValue) {
+        if (!cli.parser.isSet(option))
+            continue;
+        const QString arg = QLatin1String("--") + option.names().constFirst();
+        noteJobOption(arg, r);
+        const int taken = takeValue(arg, cli.parser.value(option), r);
+        if (taken != kRunJob)
+            return taken;
     }
     return kRunJob;
 }
@@ -323,8 +321,6 @@ int checkRequest(const StyleRequest &r)
 {
     if (r.weightGiven && r.boldGiven)
         return usageError(QStringLiteral("--weight and --bold exclude each other"));
-    if (r.source.isEmpty())
-        return usageError(QStringLiteral("missing the subtitle file (see --help)"));
     if (r.output.isEmpty())
         return usageError(QStringLiteral("-o OUT is required (see --help)"));
     if (!r.resampling && !r.resampleOption.isEmpty())

@@ -1,18 +1,16 @@
 // SPDX-FileCopyrightText: 2026 The libvyrmavsscript developers
 // SPDX-License-Identifier: LGPL-2.1-or-later
 #include "command.h"
-#include "vyrmcommandline.h"
 #include "vyrmprojectfile.h"
-
-#include <cstdio>
+#include "vyrmscriptcommandline.h"
 
 namespace {
 const char kHelp[] =
-    "usage: vyrmavs timeline PROJECT -o OUT.avs [--type KIND] [--cache-dir DIR]\n"
+    "usage: vyrmavs timeline PROJECT -o OUT.avs [--type KIND] [--index-dir DIR]\n"
     "\n"
     "Writes the AviSynth script of the project's timeline: its items joined by\n"
     "their joints, then the whole-timeline effects (the project's \"final\").\n"
-    "\n" VYRM_HELP_OUTPUT VYRM_HELP_TYPE VYRM_HELP_CACHE_DIR "\n"
+    "\n" VYRM_HELP_OUTPUT VYRM_HELP_TYPE VYRM_HELP_INDEX_DIR "\n"
     "File names in the project are used as written: relative ones are relative to\n"
     "the folder the command and the script run in.\n" VYRM_HELP_EXIT_CODES "\n"
     "example:\n"
@@ -20,13 +18,10 @@ const char kHelp[] =
 
 int runTimeline(const QStringList &args)
 {
-    VyrmCommandLine cli("timeline");
-    if (!cli.parse(args))
-        return Command::BadUsage;
-    if (cli.parser.isSet(cli.help)) {
-        VyrmCommandLine::printText(stdout, QString::fromUtf8(kHelp));
-        return Command::Ok;
-    }
+    VyrmScriptCommandLine cli("timeline", kHelp);
+    const int code = cli.parse(args);
+    if (code != VyrmCommandLine::Run)
+        return code;
     if (!cli.requireOutput())
         return Command::BadUsage;
     VyrmAVSScriptGenerator::GEN_TYPE type = VyrmAVSScriptGenerator::GEN_FULL;
@@ -41,7 +36,7 @@ int runTimeline(const QStringList &args)
 
     VyrmAVSScriptGenerator generator(&project.transParser());
     if (!generator.generateScript(project.items(), project.joints(), project.finalModel(),
-                                  project.output(), type, cli.outputPath(), cli.cacheDirectory()))
+                                  project.output(), type, cli.outputPath(), cli.indexDirectory()))
         return cli.jobFailed();
     return Command::Ok;
 }

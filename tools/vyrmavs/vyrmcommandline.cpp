@@ -4,92 +4,227 @@
 
 #include "assscriptfiles_p.h"
 #include "command.h"
+#include "vyrmasffmsindex.h"
+#include "vyrmavsscript_version.h"
+#include "vyrmavsscriptgenerator.h"
 #include "vyrmavsscriptutils.h"
-#include "vyrmprojectfile.h"
+#include "vyrmownfile.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 #include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace {
-struct TypeName
-{
-    const char *name;
-    VyrmAVSScriptGenerator::GEN_TYPE type;
-};
-const TypeName kTypes[] = {
-    {"full", VyrmAVSScriptGenerator::GEN_FULL},
-    {"transition", VyrmAVSScriptGenerator::GEN_TRANSITION},
-    {"transition-plain", VyrmAVSScriptGenerator::GEN_TRANSITION_PLAIN},
-    {"plain", VyrmAVSScriptGenerator::GEN_PLAIN},
-    {"item-effects", VyrmAVSScriptGenerator::GEN_ITEM_EFFECTS},
-};
-} // namespace
+const QLatin1String kLogDir("log-dir");
+const QLatin1String kPatternDir("pattern-dir");
+const QLatin1String kMakeidx("makeidx");
 
-VyrmCommandLine::VyrmCommandLine(const char *name)
-    : output({QStringLiteral("o"), QStringLiteral("output")}, QString(), QStringLiteral("OUT")),
-      type(QStringLiteral("type"), QString(), QStringLiteral("KIND"), QStringLiteral("full")),
-      cacheDir(QStringLiteral("cache-dir"), QString(), QStringLiteral("DIR")),
-      help({QStringLiteral("h"), QStringLiteral("help")}, QString()),
-      prefix(QLatin1String("vyrmavs ") + QLatin1String(name) + QLatin1String(": "))
+QString quoted(const QString &text)
 {
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.addOption(output);
-    parser.addOption(type);
-    parser.addOption(cacheDir);
-    parser.addOption(help);
+    return QLatin1Char('\'') + text + QLatin1Char('\'');
 }
 
-bool VyrmCommandLine::parse(const QStringList &args)
+// On a shared /tmp the default log is the first user's file for everyone
+// else, or the folder is not writable: say so once, and run the job all
+// the same.
+void reportUnwritableLog()
 {
-    if (!parser.parse(QStringList(QStringLiteral("vyrmavs")) + args)) {
-        error(parser.errorText(), Command::BadUsage);
+    const QString path = VyrmAvsScriptUtils::logFilePath();
+    const QString problem = VyrmCommandLine::logProblem(path);
+    if (problem.isEmpty())
+        return;
+    VyrmCommandLine::printLine(stderr, QLatin1String("vyrmavs: the log file ") + path +
+                                           QLatin1Char(' ') + problem +
+                                           QLatin1String("; nothing is logged (give --log-dir "
+                                                         "DIR)"));
+}
+} // namespace
+
+VyrmCommandLine::VyrmCommandLine(const char *name, const char *helpLines, const char *operandName,
+                                 bool many)
+    : help({QStringLiteral("h"), QStringLiteral("help")}, QString()),
+      version({QStringLiteral("V"), QStringLiteral("version")}, QString()),
+      prefix(QLatin1String("vyrmavs ") + QLatin1String(name) + QLatin1String(": ")),
+      helpText(helpLines), operand(QLatin1String(operandName)), manyOperands(many)
+{
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addOption(this->help);
+    parser.addOption(version);
+    setupCommandLine(&parser);
+}
+
+void VyrmCommandLine::setupCommandLine(QCommandLineParser *to)
+{
+    to->addOption(QCommandLineOption(kLogDir, QString(), QStringLiteral("DIR")));
+    to->addOption(QCommandLineOption(kPatternDir, QString(), QStringLiteral("DIR")));
+    to->addOption(QCommandLineOption(kMakeidx, QString(), QStringLiteral("PATH")));
+}
+
+bool VyrmCommandLine::processCommandLine(const QCommandLineParser *parsed) const
+{
+    const QString logDir = parsed->value(kLogDir);
+    const QString patternDir = parsed->value(kPatternDir);
+    const QString makeidx = parsed->value(kMakeidx);
+    const auto refuse = [this](const QString &message) {
+        error(message, Command::BadUsage);
         return false;
+    };
+    if (!logDir.isEmpty() && !QFileInfo(logDir).isDir())
+        return refuse(QLatin1String("--log-dir is not a folder: ") + logDir);
+    // Every script imports the standard header from this folder: without it
+    // the script would name files that are not there and every transition
+    // would become a cut.
+    if (!patternDir.isEmpty() && !QFileInfo(patternDir).isDir())
+        return refuse(QLatin1String("--pattern-dir is not a folder: ") + patternDir);
+    if (!patternDir.isEmpty() &&
+        !QFileInfo(patternDir + QLatin1String("/StandardHeader.pat")).isFile())
+        return refuse(QLatin1String("--pattern-dir has no StandardHeader.pat: ") + patternDir);
+    VyrmAvsScriptUtils::setLogDirectory(logDir);
+    // A log asked for by name that cannot be written is a usage error, not
+    // a job that runs and records nothing.
+    const QString problem =
+        logDir.isEmpty() ? QString() : logProblem(VyrmAvsScriptUtils::logFilePath());
+    if (!problem.isEmpty())
+        return refuse(QLatin1String("--log-dir ") + logDir + QLatin1String(": the log ") +
+                      VyrmAvsScriptUtils::logFilePath() + QLatin1Char(' ') + problem);
+    // Not given, the program's defaults (main) stay in place.
+    if (!patternDir.isEmpty())
+        VyrmAVSScriptGenerator::setPatternDirectory(patternDir);
+    if (!makeidx.isEmpty())
+        VyrmASFfmSIndex::setToolPath(makeidx);
+    reportUnwritableLog();
+    return true;
+}
+
+QString VyrmCommandLine::commonHelp()
+{
+    // Asked of the library, so that every layout (the bundle, an installed
+    // tree) names what a job would use.
+    const QString patterns = VyrmAVSScriptGenerator(nullptr).getPrivateFilePath();
+    const QString tool = VyrmASFfmSIndex::toolPath();
+    return QStringLiteral(
+               "options of every command:\n"
+               "  --log-dir DIR      folder of the library's log, which must be writable (give\n"
+               "                     one when several users share the temporary folder); the\n"
+               "                     log without it:\n"
+               "                     %3\n"
+               "  --pattern-dir DIR  folder of the pattern files the scripts import; it must\n"
+               "                     hold StandardHeader.pat; default:\n"
+               "                     %1\n"
+               "  --makeidx PATH     the indexing tool; default:\n"
+               "                     %2\n"
+               "  -V, --version      print the program's version\n"
+               "  --                 ends the options: a file whose name starts with \"-\"\n"
+               "                     follows it\n"
+               "each option at most once, with a value that is not empty\n")
+        .arg(patterns, tool, logFilePath());
+}
+
+QString VyrmCommandLine::versionLine()
+{
+    return QStringLiteral("vyrmavs " VYRMAVSSCRIPT_VERSION_STRING);
+}
+
+QCommandLineOption VyrmCommandLine::indexDirOption()
+{
+    // The script commands called it --cache-dir and the index commands
+    // --dir; command lines written so keep working.
+    return QCommandLineOption(
+        {QStringLiteral("index-dir"), QStringLiteral("cache-dir"), QStringLiteral("dir")},
+        QString(), QStringLiteral("DIR"));
+}
+
+int VyrmCommandLine::parse(const QStringList &args)
+{
+    if (!parser.parse(QStringList(QStringLiteral("vyrmavs")) + args))
+        return usageError(parseError(args));
+    if (parser.isSet(help)) {
+        printText(stdout, QString::fromUtf8(helpText) + QLatin1Char('\n') + commonHelp());
+        return Command::Ok;
     }
-    if (parser.isSet(help))
-        return true;
+    if (parser.isSet(version)) {
+        printLine(stdout, versionLine());
+        return Command::Ok;
+    }
+    if (!checkValues() || !checkPositional() || !processCommandLine(&parser))
+        return Command::BadUsage;
+    return Run;
+}
+
+QString VyrmCommandLine::parseError(const QStringList &args) const
+{
+    // Qt names the argument in quotes; a missing value ends the parse, so
+    // it is the error even when an unknown option came before it.
+    const QString text = parser.errorText();
+    const int open = text.indexOf(QLatin1Char('\''));
+    const int close = text.lastIndexOf(QLatin1Char('\''));
+    const QString argument =
+        open >= 0 && close > open ? text.mid(open, close - open + 1) : QString();
+    if (text.startsWith(QLatin1String("Missing value after ")) && !argument.isEmpty())
+        return QLatin1String("missing value after ") + argument;
+    if (text.startsWith(QLatin1String("Unexpected value after ")) && !argument.isEmpty())
+        return argument + QLatin1String(" takes no value");
+    const QStringList unknown = parser.unknownOptionNames();
+    if (unknown.isEmpty())
+        return text;
+    // As typed: "-take1.mp4" is read as the long option "take1.mp4".
+    const QString name = unknown.constFirst();
+    for (const QString &arg : args) {
+        if (arg == QLatin1String("--"))
+            break;
+        const QString typed = arg.section(QLatin1Char('='), 0, 0);
+        if (typed == QLatin1Char('-') + name || typed == QLatin1String("--") + name)
+            return QLatin1String("unknown option ") + quoted(typed);
+    }
+    return QLatin1String("unknown option ") + quoted(shownOption(name));
+}
+
+bool VyrmCommandLine::checkValues() const
+{
     // The parser keeps every value and value() answers with the last: a
     // second -o or --item would quietly replace the first.
     QStringList names = parser.optionNames();
     names.removeDuplicates();
     for (const QString &name : std::as_const(names)) {
         const QStringList values = parser.values(name);
-        const QString shown = (name.size() == 1 ? QLatin1String("-") : QLatin1String("--")) + name;
         if (values.size() > 1) {
-            error(shown + QLatin1String(" given twice (see --help)"), Command::BadUsage);
+            usageError(shownOption(name) + QLatin1String(" given twice"));
             return false;
         }
         if (values.size() == 1 && values.constFirst().isEmpty()) {
-            error(shown + QLatin1String(" needs a value, not an empty one (see --help)"),
-                  Command::BadUsage);
+            usageError(shownOption(name) + QLatin1String(" needs a value, not an empty one"));
             return false;
         }
     }
-    const QStringList positional = parser.positionalArguments();
-    if (positional.size() != 1) {
-        error(positional.isEmpty()
-                  ? QStringLiteral("missing the project file (see --help)")
-                  : QLatin1String("unexpected argument '") + positional.at(1) + QLatin1Char('\''),
-              Command::BadUsage);
+    return true;
+}
+
+bool VyrmCommandLine::checkPositional() const
+{
+    const QStringList given = positionalArguments();
+    if (given.isEmpty()) {
+        usageError(QLatin1String("missing the ") + operand);
+        return false;
+    }
+    if (!manyOperands && given.size() > 1) {
+        usageError(QLatin1String("unexpected argument ") + quoted(given.at(1)));
+        return false;
+    }
+    // No file has it; it would be reported as "5 DIR/.ffindex".
+    if (given.contains(QString())) {
+        usageError(QLatin1String("an empty ") + operand + QLatin1String(" name"));
         return false;
     }
     return true;
 }
 
-bool VyrmCommandLine::requireOutput() const
+QString VyrmCommandLine::shownOption(const QString &name)
 {
-    if (outputPath().isEmpty()) {
-        error(QStringLiteral("-o OUT.avs is required (see --help)"), Command::BadUsage);
-        return false;
-    }
-    if (QFileInfo(outputPath()).isDir()) {
-        error(QLatin1String("-o ") + outputPath() + QLatin1String(": is a folder, not a script"),
-              Command::BadUsage);
-        return false;
-    }
-    return true;
+    return (name.size() == 1 ? QLatin1String("-") : QLatin1String("--")) + name;
 }
 
 int VyrmCommandLine::error(const QString &message, int code) const
@@ -98,24 +233,9 @@ int VyrmCommandLine::error(const QString &message, int code) const
     return code;
 }
 
-bool VyrmCommandLine::outputIsNoInput(const VyrmProjectFile &project) const
+int VyrmCommandLine::usageError(const QString &message) const
 {
-    const QString out = outputPath();
-    if (isSameFile(out, positional())) {
-        error(QLatin1String("-o ") + out + QLatin1String(": that is the project file"),
-              Command::BadUsage);
-        return false;
-    }
-    for (const QString &name : project.texts()) {
-        if (!name.isEmpty() && isSameFile(out, name)) {
-            error(QLatin1String("-o ") + out +
-                      QLatin1String(": that is a file the project names (") + name +
-                      QLatin1Char(')'),
-                  Command::BadUsage);
-            return false;
-        }
-    }
-    return true;
+    return error(message + QLatin1String(" (see --help)"), Command::BadUsage);
 }
 
 QString VyrmCommandLine::escaped(const QString &text)
@@ -164,30 +284,29 @@ bool VyrmCommandLine::isSameFile(const QString &a, const QString &b)
     return ::isSameFile(a, b);
 }
 
-int VyrmCommandLine::jobFailed() const
-{
-    return error(outputPath() +
-                     QLatin1String(": the script generator reported a failure; see the log ") +
-                     logFilePath(),
-                 Command::JobFailed);
-}
-
-bool VyrmCommandLine::genType(VyrmAVSScriptGenerator::GEN_TYPE *out) const
-{
-    const QString value = parser.value(type);
-    for (const TypeName &t : kTypes) {
-        if (value == QLatin1String(t.name)) {
-            *out = t.type;
-            return true;
-        }
-    }
-    error(QLatin1String("--type ") + value +
-              QLatin1String(": expected full, transition, transition-plain, plain or item-effects"),
-          Command::BadUsage);
-    return false;
-}
-
 QString VyrmCommandLine::logFilePath()
 {
     return VyrmAvsScriptUtils::logFilePath();
+}
+
+// Probes as the log opens it: appending leaves an existing file as it is,
+// and a missing one is created only by the first entry.
+QString VyrmCommandLine::logProblem(const QString &path)
+{
+    if (path.isEmpty())
+        return QString();
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info;
+    if (::lstat(name.constData(), &info) != 0) {
+        const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+        return ::access(folder.constData(), W_OK | X_OK) == 0
+                   ? QString()
+                   : QLatin1String("cannot be created (its folder is not writable)");
+    }
+    QFile probe;
+    if (VyrmOwnFile::openForAppending(probe, path))
+        return QString();
+    return info.st_uid != ::geteuid()
+               ? QLatin1String("belongs to another user and cannot be written")
+               : QLatin1String("cannot be written");
 }

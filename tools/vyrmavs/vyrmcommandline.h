@@ -4,68 +4,70 @@
 
 // Internal to the command-line tool; not installed.
 
-#include "vyrmavsscriptgenerator.h"
-
 #include <QCommandLineParser>
 #include <QString>
 #include <QStringList>
 
 #include <cstdio>
 
-class VyrmProjectFile;
-
-// Help lines of the script commands' shared options and exit codes, so each
-// command's --help says the same of them.
-#define VYRM_HELP_OUTPUT "  -o, --output OUT.avs  the script to write (replaced when it exists)\n"
-#define VYRM_HELP_TYPE                                                                             \
-    "  --type KIND           full (default), transition, transition-plain, plain\n"                \
-    "                        or item-effects\n"
-#define VYRM_HELP_CACHE_DIR                                                                        \
-    "  --cache-dir DIR       folder of the index files, as given to vyrmavs index --dir;\n"        \
-    "                        must exist (watermark pictures go into its avs_temp/);\n"             \
-    "                        default: the temporary folder\n"
-#define VYRM_HELP_EXIT_CODES                                                                       \
-    "exit codes: 0 written, 1 the generator reported a failure (see the log),\n"                   \
-    "            2 bad usage or project file\n"
-
-// What the script commands share: their options, the kind of script, the
-// project file and the report of a failed job.
+// The one parser of every command: a QCommandLineParser with the options
+// every command has, one wording for what is wrong with a command line, and
+// the one printer of the program's lines. A command adds its own options to
+// `parser` before parse().
 class VyrmCommandLine
 {
 public:
-    // name is the command's name, used as the prefix of every message.
-    explicit VyrmCommandLine(const char *name);
+    // parse() returns this when the command should go on.
+    static constexpr int Run = -1;
+
+    // name prefixes every message; helpText is printed for -h and --help,
+    // followed by the options every command has. operand names the
+    // positional arguments in messages ("project file"); many: one or more
+    // of them, else exactly one.
+    VyrmCommandLine(const char *name, const char *helpLines, const char *operandName,
+                    bool many = false);
+    VyrmCommandLine(const VyrmCommandLine &) = delete;
+    VyrmCommandLine &operator=(const VyrmCommandLine &) = delete;
 
     QCommandLineParser parser;
-    const QCommandLineOption output;
-    const QCommandLineOption type;
-    const QCommandLineOption cacheDir;
     const QCommandLineOption help;
+    const QCommandLineOption version;
 
-    // Parses args (without program and command names) expecting exactly one
-    // positional argument; on false a usage error has been printed.
-    bool parse(const QStringList &args);
-    QString positional() const { return parser.positionalArguments().value(0); }
-    QString outputPath() const { return parser.value(output); }
-    QString cacheDirectory() const { return parser.value(cacheDir); }
-    // -o with a script name; on false its absence has been reported.
-    bool requireOutput() const;
+    // Parses args (without program and command names): "--" ends the
+    // options, an option at most once and never with an empty value, the
+    // positional arguments as the constructor says; then the options every
+    // command has go to the library (processCommandLine). Returns Run, or
+    // the exit code once the help, the version or a usage error is printed.
+    int parse(const QStringList &args);
+    QStringList positionalArguments() const { return parser.positionalArguments(); }
+    QString positional() const { return positionalArguments().value(0); }
+
+    // The options every command has (--log-dir, --pattern-dir, --makeidx and
+    // the version), KCoreAddons' way: setupCommandLine adds them to a
+    // parser, processCommandLine reads them from it once parsed, checks them
+    // and hands them to the library; false after a usage error.
+    static void setupCommandLine(QCommandLineParser *to);
+    bool processCommandLine(const QCommandLineParser *parsed) const;
+    // Their --help lines, with the log, the pattern folder and the tool
+    // that the library uses when they are not given.
+    static QString commonHelp();
+    // "vyrmavs VERSION", the answer to --version.
+    static QString versionLine();
+
+    // The index folder, "--index-dir DIR", on every command that has one;
+    // --cache-dir and --dir are its older names.
+    static QCommandLineOption indexDirOption();
 
     // One line "vyrmavs NAME: message" on stderr; returns the exit code given.
     int error(const QString &message, int code) const;
-    // The job ran and failed: says so, naming the script and the diagnostic log.
-    int jobFailed() const;
-
-    // False, with a usage error printed, when -o names the project file or
-    // a file the project names (a media file the script reads): writing the
-    // script would destroy its own input.
-    bool outputIsNoInput(const VyrmProjectFile &project) const;
-
-    // The --type value; on false the bad value has been reported.
-    bool genType(VyrmAVSScriptGenerator::GEN_TYPE *out) const;
+    // The same with " (see --help)", bad usage.
+    int usageError(const QString &message) const;
 
     // The log that the library writes for this program.
     static QString logFilePath();
+    // Why the library could not write its log at path (it skips such a log
+    // without a word), or empty when it can.
+    static QString logProblem(const QString &path);
 
     // Writes one line in UTF-8: control characters (a line feed or a
     // terminal code in a file name) are shown escaped, never sent raw. Every
@@ -82,6 +84,17 @@ public:
     // The same file under another spelling (./, a link, a hard link).
     static bool isSameFile(const QString &a, const QString &b);
 
+    // "--name", or "-n" for a one-letter name.
+    static QString shownOption(const QString &name);
+
 private:
+    // What the parser found wrong, in the program's wording.
+    QString parseError(const QStringList &args) const;
+    bool checkValues() const;
+    bool checkPositional() const;
+
     QString prefix;
+    const char *helpText;
+    QString operand;
+    bool manyOperands;
 };

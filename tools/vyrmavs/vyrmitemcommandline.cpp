@@ -5,34 +5,24 @@
 #include "command.h"
 
 #include <cmath>
-#include <cstdio>
 
-VyrmItemCommandLine::VyrmItemCommandLine(const char *name, bool withType)
-    : VyrmCommandLine(name), item(QStringLiteral("item"), QString(), QStringLiteral("N")),
-      takesType(withType)
+VyrmItemCommandLine::VyrmItemCommandLine(const char *name, const char *helpLines, bool withType)
+    : VyrmScriptCommandLine(name, helpLines, withType),
+      item(QStringLiteral("item"), QString(), QStringLiteral("N"))
 {
     parser.addOption(item);
 }
 
-bool VyrmItemCommandLine::prepare(const QStringList &args, const char *helpText, int *exitCode)
+bool VyrmItemCommandLine::prepare(const QStringList &args, int *exitCode)
 {
+    *exitCode = parse(args);
+    if (*exitCode != Run)
+        return false;
     *exitCode = Command::BadUsage;
-    if (!parse(args))
-        return false;
-    if (parser.isSet(help)) {
-        printText(stdout, QString::fromUtf8(helpText));
-        *exitCode = Command::Ok;
-        return false;
-    }
-    if (!takesType && parser.isSet(type)) {
-        error(QStringLiteral("--type: not an option of this command (see --help)"),
-              Command::BadUsage);
-        return false;
-    }
     if (!requireOutput())
         return false;
     if (!parser.isSet(item)) {
-        error(QStringLiteral("--item N is required (see --help)"), Command::BadUsage);
+        usageError(QStringLiteral("--item N is required"));
         return false;
     }
     if (!project.load(positional())) {
