@@ -253,8 +253,8 @@ int runIndex(const QStringList &args)
     VyrmASFfmSIndex *index = listener->indexObject();
     index->setIndexFileDir(cli.dir);
     if (index->toolVersion() <= 0)
-        return cli.failure(QLatin1String("the indexing tool did not report its version: ") +
-                           indexToolPath());
+        return cli.failure(indexToolPath() + QLatin1String(": ") +
+                           VyrmCommandLine::libraryFailure());
     index->setMaxParallelTaskNum(o.parallel);
     if (o.timeoutSeconds >= 0)
         index->setRunTimeLimit(o.timeoutSeconds * 1000);

@@ -6,19 +6,16 @@
 #include "vyrmasffmsindex.h"
 #include "vyrmavsscriptgenerator.h"
 #include "vyrmavsscriptutils.h"
-#include "vyrmownfile.h"
+#include "vyrmlog.h"
 #include "vyrmresultfile.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 
 #include <csignal>
 #include <cstdio>
 #include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -180,41 +177,16 @@ QString installedBeside(const char *relative)
 #define VYRM_FHS_MAKEIDX ""
 #endif
 
-// Why the library could not write its log at path (it skips such a log
-// without a word), or empty when it can. Probes as the log opens it:
-// appending leaves an existing file as it is, and a missing one is created
-// only by the first entry.
-QString logProblem(const QString &path)
-{
-    if (path.isEmpty())
-        return QString();
-    const QByteArray name = QFile::encodeName(path);
-    struct stat info;
-    if (::lstat(name.constData(), &info) != 0) {
-        const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
-        return ::access(folder.constData(), W_OK | X_OK) == 0
-                   ? QString()
-                   : QLatin1String("cannot be created (its folder is not writable)");
-    }
-    QFile probe;
-    if (VyrmOwnFile::openForAppending(probe, path))
-        return QString();
-    return info.st_uid != ::geteuid()
-               ? QLatin1String("belongs to another user and cannot be written")
-               : QLatin1String("cannot be written");
-}
-
 // On a shared /tmp the default log is the first user's file for everyone
-// else, or the folder is not writable: say so once, and run the job all
-// the same.
-void reportUnwritableLog()
+// else, or the folder is not writable: the job runs all the same, and what
+// the log could not take is said once after it.
+void reportUnwrittenLog()
 {
-    const QString path = VyrmAvsScriptUtils::logFilePath();
-    const QString problem = logProblem(path);
-    if (problem.isEmpty())
+    const LogWriteProblem unwritten = takeLogWriteProblem();
+    if (unwritten.path.isEmpty())
         return;
-    VyrmCommandLine::printLine(stderr, QLatin1String("vyrmavs: the log file ") + path +
-                                           QLatin1Char(' ') + problem +
+    VyrmCommandLine::printLine(stderr, QLatin1String("vyrmavs: the log file ") + unwritten.path +
+                                           QLatin1Char(' ') + unwritten.problem +
                                            QLatin1String("; nothing is logged (give --log-dir "
                                                          "DIR)"));
 }
@@ -323,7 +295,7 @@ bool applyCommonOptions(QStringList &args, CommonOptions &options)
     // A log asked for by name that cannot be written is a usage error, not
     // a job that runs and records nothing.
     const QString problem =
-        options.logDir.isEmpty() ? QString() : logProblem(VyrmAvsScriptUtils::logFilePath());
+        options.logDir.isEmpty() ? QString() : logFileProblem(VyrmAvsScriptUtils::logFilePath());
     if (!problem.isEmpty())
         return refuse(QLatin1String("--log-dir ") + options.logDir + QLatin1String(": the log ") +
                       VyrmAvsScriptUtils::logFilePath() + QLatin1Char(' ') + problem);
@@ -346,10 +318,9 @@ int main(int argc, char **argv)
     if (!applyCommonOptions(args, options))
         return Command::BadUsage;
 
-    if (!options.help)
-        reportUnwritableLog();
     removeTemporariesOnStop();
     const int code = command->run(args);
+    reportUnwrittenLog();
     if (options.help)
         VyrmCommandLine::printText(stdout, QLatin1String("\n") + QString::fromUtf8(kCommonHelp));
     return code;

@@ -5,6 +5,7 @@
 #include "assscriptfiles_p.h"
 #include "command.h"
 #include "vyrmavsscriptutils.h"
+#include "vyrmlog.h"
 #include "vyrmprojectfile.h"
 
 #include <QFile>
@@ -166,10 +167,17 @@ bool VyrmCommandLine::isSameFile(const QString &a, const QString &b)
 
 int VyrmCommandLine::jobFailed() const
 {
-    return error(outputPath() +
-                     QLatin1String(": the script generator reported a failure; see the log ") +
-                     logFilePath(),
+    return error(outputPath() + QLatin1String(": ") + libraryFailure() +
+                     QLatin1String("; see the log ") + logFilePath(),
                  Command::JobFailed);
+}
+
+QString VyrmCommandLine::libraryFailure()
+{
+    const VyrmFailure failure = lastFailure();
+    // Every failing call logs its cause; this is for one that did not.
+    return failure == VyrmFailure::None ? QStringLiteral("the library reported a failure")
+                                        : failureCause(failure);
 }
 
 bool VyrmCommandLine::genType(VyrmAVSScriptGenerator::GEN_TYPE *out) const

@@ -53,8 +53,11 @@ public:
 
     // One line "vyrmavs NAME: message" on stderr; returns the exit code given.
     int error(const QString &message, int code) const;
-    // The job ran and failed: says so, naming the script and the diagnostic log.
+    // The job ran and failed: names the script, the library's cause and the
+    // diagnostic log.
     int jobFailed() const;
+    // The library's cause of the call that just failed on this thread.
+    static QString libraryFailure();
 
     // False, with a usage error printed, when -o names the project file or
     // a file the project names (a media file the script reads): writing the
