@@ -4,6 +4,7 @@
 // call, and the line vyrmavs prints from it, for every command.
 #include "testsupport.h"
 #include "vyrmasffmsindex.h"
+#include "vyrmasffmsindex_p.h"
 #include "vyrmassgenerator.h"
 #include "vyrmassresampler.h"
 #include "vyrmavsscriptgenerator.h"
@@ -13,6 +14,7 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -401,6 +403,11 @@ private Q_SLOTS:
             L({"audio-effect", "unchecked.json", "--item", "0", "-o", "x.avs"}),
             "vyrmavs audio-effect: x.avs: the item has no checked audio effect: nothing was "
             "written; see the log %L");
+        row("index of a missing file", L({"index", "gone.mp4", "--dir", "idx"}),
+            "vyrmavs index: gone.mp4: no such file: it was not indexed");
+        row("index of no media", L({"index", "a.mp4", "--dir", "idx"}),
+            "vyrmavs index: a.mp4: no valid index was made (the indexing tool failed on the file, "
+            "wrote another version, or never reported its version)");
         for (const char *command : {"state", "index"}) {
             const QByteArray name = QByteArray(command) + ": tool without a version";
             const QByteArray line = QByteArray("vyrmavs ") + command +
@@ -421,6 +428,36 @@ private Q_SLOTS:
         QCOMPARE(r.exitCode, 1);
         line.replace(QLatin1String("%L"), QDir::tempPath() + QLatin1String("/vyrmavs.1.log"));
         QCOMPARE(QString::fromUtf8(r.err), line + QLatin1Char('\n'));
+    }
+
+    // Each file's cause stays with the manager: a dropped request, and a
+    // run whose start saw why it would fail keeps that, not its end.
+    void indexFileCause()
+    {
+        QTemporaryDir dir;
+        writeInputs(dir.path());
+        const QString idx = dir.filePath(QStringLiteral("idx"));
+        const QString media = dir.filePath(QStringLiteral("a.mp4"));
+        const QString gone = dir.filePath(QStringLiteral("gone.mp4"));
+        VyrmASFfmSIndex index;
+        index.setIndexFileDir(idx);
+        QVERIFY(index.toolVersion() > 0);
+        QSignalSpy finished(&index, &VyrmASFfmSIndex::processFinished);
+
+        index.makeIndex(gone, QStringList());
+        QCOMPARE(int(indexFileFailure(&index, gone)), int(VyrmFailure::IndexSourceMissing));
+        QCOMPARE(int(indexFileFailure(&index, media)), int(VyrmFailure::None));
+
+        // Not media: the tool fails on it.
+        index.makeIndex(media, QStringList());
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(int(indexFileFailure(&index, media)), int(VyrmFailure::RunWithoutIndex));
+
+        QVERIFY(QDir().mkpath(index.createUniqueOutputFileName(media)));
+        index.makeIndex(media, QStringList());
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(int(indexFileFailure(&index, media)), int(VyrmFailure::IndexNameTaken));
+        QCOMPARE(int(indexFileFailure(&index, gone)), int(VyrmFailure::IndexSourceMissing));
     }
 
     // The log writer says itself what it could not write, and forgets it

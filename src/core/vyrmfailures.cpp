@@ -26,7 +26,6 @@ constexpr char kUnknownType[] =
 constexpr char kWrongThread[] =
     "the call came from a thread that cannot serve the index manager (not "
     "its own, or one without an event loop): nothing was done";
-constexpr char kNoIndexDir[] = "no index folder was named";
 
 // The fixed numbers are the host's (docs/log.md): they name the place, never
 // a line, so they stay when the code moves.
@@ -111,19 +110,24 @@ constexpr VyrmFailureRow kRows[] = {
     {VyrmFailure::NoToolVersion, kIndex, 217, "readNewIdxVer", true,
      "the indexing tool did not report its version (is it there and executable?)"},
     {VyrmFailure::IndexSourceMissing, kIndex, 433, "makeIndex", true,
-     "the media file does not exist"},
-    {VyrmFailure::NoIndexDir, kIndex, 439, "makeIndex", true, kNoIndexDir},
-    {VyrmFailure::ToolMissing, kIndex, 444, "makeIndex", true, "the indexing tool is missing"},
+     "no such file: it was not indexed"},
+    {VyrmFailure::NoIndexDir, kIndex, 439, "makeIndex", true,
+     "no valid index was made (no index folder was named)"},
+    {VyrmFailure::ToolMissing, kIndex, 444, "makeIndex", true,
+     "no valid index was made (the indexing tool is missing)"},
     {VyrmFailure::IndexPathTooLong, kIndex, 452, "makeIndex", true,
-     "the index file's path is longer than the system allows"},
+     "no valid index was made (the index file's path is longer than the system allows)"},
     {VyrmFailure::IndexNameTaken, kIndex, 457, "makeIndex", true,
-     "the index file's name is held by something that is not a regular file"},
-    {VyrmFailure::RemoveWithoutIndexDir, kIndex, 545, "removeIndexFile", true, kNoIndexDir},
+     "no valid index was made (the index file's name is taken by a folder, a link or another "
+     "kind of file, which is left alone)"},
+    {VyrmFailure::RemoveWithoutIndexDir, kIndex, 545, "removeIndexFile", true,
+     "no index folder was named: nothing was removed"},
     {VyrmFailure::RunWithoutIndex, kIndex, 570, "slt_finished", true,
-     "the indexing tool ended without a valid index file"},
+     "no valid index was made (the indexing tool failed on the file, wrote another version, or "
+     "never reported its version)"},
     {VyrmFailure::RunError, kIndex, 590, "slt_error", true,
-     "the indexing tool failed to start, crashed, failed to read or write, or ran past the time "
-     "limit"},
+     "no valid index was made (the indexing tool failed to start, crashed, failed to read or "
+     "write, or ran past the time limit)"},
     {VyrmFailure::WrongThreadStart, kIndex, 612, "start", true, kWrongThread},
     {VyrmFailure::WrongThreadAddTaskToList, kIndex, 612, "addTaskToList", true, kWrongThread},
     {VyrmFailure::WrongThreadStartNewTask, kIndex, 612, "startNewTask", true, kWrongThread},
@@ -133,7 +137,7 @@ constexpr VyrmFailureRow kRows[] = {
      kWrongThread},
     {VyrmFailure::WrongThreadClearAllTasks, kIndex, 612, "clearAllTasks", true, kWrongThread},
     {VyrmFailure::NoDescriptors, kIndex, 627, "makeIndex", true,
-     "the program has no file descriptors left for a run"},
+     "no valid index was made (the program has no file descriptors left for a run)"},
     {VyrmFailure::NoEndWaiting, kListener, 46, "add", false,
      "the waiting object has no slot endWaiting()"},
     {VyrmFailure::ListenerWrongThread, kListener, 58, "add", true,

@@ -31,6 +31,9 @@
 namespace {
 // The file of a run that remove() stopped, kept on its process object.
 const char kRemovedFile[] = "vyrmRemovedFile";
+// Why each file's last request made no index, kept on the manager: a
+// host-declared class has no room for it.
+const char kFileFailures[] = "vyrmFileFailures";
 constexpr int kHeaderBytes = 96;
 constexpr int kVersionAttempts = 3;
 constexpr int kVersionWaitMs = 3000;
@@ -53,6 +56,18 @@ bool servedHere(const QObject *manager, VyrmFailure failure)
         return true;
     logFailure(failure);
     return false;
+}
+
+// Logs failure and notes it as file's cause, unless its run already has one
+// (the run's end says less than what its start saw).
+void failFile(QObject *manager, const QString &file, VyrmFailure failure)
+{
+    logFailure(failure);
+    QVariantMap causes = manager->property(kFileFailures).toMap();
+    if (!causes.contains(file)) {
+        causes.insert(file, int(failure));
+        manager->setProperty(kFileFailures, causes);
+    }
 }
 
 QString versionFileName()
@@ -194,18 +209,10 @@ IndexPathProblem indexPathProblem(const QString &indexFile)
     return IndexPathProblem::None;
 }
 
-QString indexPathProblemText(IndexPathProblem problem)
+VyrmFailure indexFileFailure(const VyrmASFfmSIndex *index, const QString &file)
 {
-    switch (problem) {
-    case IndexPathProblem::TooLong:
-        return QStringLiteral("the index file's path is longer than the system allows");
-    case IndexPathProblem::NameTaken:
-        return QStringLiteral("the index file's name is taken by a folder, a link or another "
-                              "kind of file, which is left alone");
-    case IndexPathProblem::None:
-        break;
-    }
-    return QString();
+    const QVariant cause = index->property(kFileFailures).toMap().value(file);
+    return cause.isValid() ? VyrmFailure(cause.toInt()) : VyrmFailure::None;
 }
 
 bool indexThreadCanServe(const QObject *manager)
@@ -661,7 +668,7 @@ void VyrmASFfmSIndex::makeIndex(const QString &file, const QStringList &argument
 {
     if (servedHere(this, VyrmFailure::WrongThreadMakeIndex) &&
         launch(file, arguments) == Launch::Wait)
-        logFailure(VyrmFailure::NoDescriptors);
+        failFile(this, file, VyrmFailure::NoDescriptors);
 }
 
 bool VyrmASFfmSIndex::runsPending() const
@@ -676,19 +683,23 @@ bool VyrmASFfmSIndex::runsPending() const
 
 VyrmASFfmSIndex::Launch VyrmASFfmSIndex::launch(const QString &file, const QStringList &arguments)
 {
+    // A new request starts without the cause of the last.
+    QVariantMap causes = property(kFileFailures).toMap();
+    if (causes.remove(file))
+        setProperty(kFileFailures, causes);
     if (!QFileInfo::exists(file)) {
-        logFailure(VyrmFailure::IndexSourceMissing);
+        failFile(this, file, VyrmFailure::IndexSourceMissing);
         return Launch::Dropped;
     }
     // The tool writes the index file: never into a directory that stands
     // in for one the host did not name.
     if (!directoryNamed()) {
-        logFailure(VyrmFailure::NoIndexDir);
+        failFile(this, file, VyrmFailure::NoIndexDir);
         return Launch::Dropped;
     }
     const QString tool = indexToolPath();
     if (tool.isEmpty() || !QFileInfo::exists(tool)) {
-        logFailure(VyrmFailure::ToolMissing);
+        failFile(this, file, VyrmFailure::ToolMissing);
         return Launch::Dropped;
     }
     // Out of descriptors: a run that ends frees some, so wait for one; with
@@ -696,16 +707,16 @@ VyrmASFfmSIndex::Launch VyrmASFfmSIndex::launch(const QString &file, const QStri
     if (!descriptorsFree(kStartDescriptors + kSpareDescriptors)) {
         if (runsPending())
             return Launch::Wait;
-        logFailure(VyrmFailure::NoDescriptors);
+        failFile(this, file, VyrmFailure::NoDescriptors);
         return Launch::Dropped;
     }
     // The run still starts and fails, so that its end is reported as usual;
     // the log says why.
     const IndexPathProblem problem = indexPathProblem(createUniqueOutputFileName(file));
     if (problem == IndexPathProblem::TooLong)
-        logFailure(VyrmFailure::IndexPathTooLong);
+        failFile(this, file, VyrmFailure::IndexPathTooLong);
     else if (problem == IndexPathProblem::NameTaken)
-        logFailure(VyrmFailure::IndexNameTaken);
+        failFile(this, file, VyrmFailure::IndexNameTaken);
     auto *process = new VyrmIndexProcess;
     QStringList list = arguments;
     if (list.isEmpty())
@@ -849,7 +860,7 @@ void VyrmASFfmSIndex::slt_finished(int exitCode, QProcess::ExitStatus exitStatus
     if (!name.isNull()) {
         if (!isFinished(name)) {
             failed.append(name);
-            logFailure(VyrmFailure::RunWithoutIndex);
+            failFile(this, name, VyrmFailure::RunWithoutIndex);
         }
         const QPointer<VyrmASFfmSIndex> alive(this);
         Q_EMIT processFinished(name);
@@ -873,7 +884,7 @@ void VyrmASFfmSIndex::slt_error(QProcess::ProcessError error)
     if (!name.isNull()) {
         if (!isFinished(name)) {
             failed.append(name);
-            logFailure(VyrmFailure::RunError);
+            failFile(this, name, VyrmFailure::RunError);
         }
         running.remove(name);
     }
