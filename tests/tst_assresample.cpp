@@ -690,8 +690,8 @@ void TestAssResample::failures_data()
     QTest::newRow("output in a missing folder")
         << QStringLiteral("a.ass") << QStringLiteral("gone/out.ass") << QSize(1280, 720) << 3
         << VyrmASSResampler::OpenFailed
-        << QStringLiteral("the output could not be opened for writing (is its folder there and "
-                          "writable, and the name no folder?)");
+        << QStringLiteral("the output could not be opened for writing (is its folder missing or "
+                          "not writable, or the name a folder or a read-only file?)");
     QTest::newRow("output on a full disk")
         << QStringLiteral("a.ass") << QStringLiteral("full.ass") << QSize(1280, 720) << 4
         << VyrmASSResampler::WriteFailed

@@ -25,8 +25,8 @@ Q_DECLARE_METATYPE(Call)
 Q_DECLARE_METATYPE(VyrmFailure)
 
 namespace {
-const char kStyled[] = "[Script Info]\nScriptType: v4.00+\nPlayResX: 640\nPlayResY: 480\n\n"
-                       "[V4+ Styles]\nFormat: Name, Fontname, Fontsize\nStyle: Default,Arial,20\n";
+const char kStyled[] = "[Script Info]\nScriptType: v4.00+\nPlayResX: 640\nPlayResY: 480\n\n[V4+ "
+                       "Styles]\nFormat: Name, Fontname, Fontsize\nStyle: Default,Arial,20\n";
 const char kUnstyled[] = "[Script Info]\nPlayResX: 640\n";
 
 QByteArray utf16(const char *text)
@@ -326,19 +326,18 @@ private Q_SLOTS:
         // Both halves of the old guess were false: the script has its
         // styles, and no copy was written.
         row("UTF-16 script to a full device", L({"style", "u16.ass", "-o", "/dev/full"}) + size,
-            "vyrmavs style: u16.ass -> /dev/full: the copy could not be written completely (is "
-            "the disk full?); see the log %L");
+            "vyrmavs style: u16.ass -> /dev/full: the copy could not be written completely (is the "
+            "disk full?); see the log %L");
         row("UTF-16 script resampled to a full device",
             L({"style", "u16.ass", "-o", "/dev/full"}) + resampled,
-            "vyrmavs style: u16.ass -> /dev/full: the copy could not be written completely (is "
-            "the disk full?); see the log %L");
+            "vyrmavs style: u16.ass -> /dev/full: the copy could not be written completely (is the "
+            "disk full?); see the log %L");
         row("UTF-16 script without styles section", L({"style", "u16plain.ass", "-o", "out.ass"}),
-            "vyrmavs style: u16plain.ass -> out.ass: the script has no styles section, so "
-            "nothing was restyled: the copy holds the script with its header rewritten; see the "
-            "log %L");
+            "vyrmavs style: u16plain.ass -> out.ass: the script has no styles section, so no style "
+            "was changed; the copy was written all the same; see the log %L");
         row("script without styles section", L({"style", "plain.ass", "-o", "out.ass"}) + size,
-            "vyrmavs style: plain.ass -> out.ass: the script has no styles section, so nothing "
-            "was restyled: the copy holds the script with its header rewritten; see the log %L");
+            "vyrmavs style: plain.ass -> out.ass: the script has no styles section, so no style "
+            "was changed; the copy was written all the same; see the log %L");
         for (const bool resampling : {false, true}) {
             const QStringList mode = resampling ? resampled : size;
             const QByteArray how = resampling ? " (resample)" : "";
@@ -346,8 +345,8 @@ private Q_SLOTS:
                 row(QByteArray(QByteArray(name) + how).constData(), args + mode, line);
             };
             add("missing source", L({"style", "gone.ass", "-o", "out.ass"}),
-                "vyrmavs style: gone.ass -> out.ass: the subtitle file does not exist: nothing "
-                "was written; see the log %L");
+                "vyrmavs style: gone.ass -> out.ass: the subtitle file does not exist: nothing was "
+                "written; see the log %L");
             add("folder as source", L({"style", "folder.ass", "-o", "out.ass"}),
                 "vyrmavs style: folder.ass -> out.ass: the subtitle file is not a regular file or "
                 "cannot be read: nothing was written; see the log %L");
@@ -357,18 +356,21 @@ private Q_SLOTS:
                 "written; see the log %L");
             add("folder as output", L({"style", "s.ass", "-o", "folder.ass"}),
                 "vyrmavs style: s.ass -> folder.ass: the output could not be opened for writing "
-                "(is its folder there and writable, and the name no folder?); see the log %L");
+                "(is its folder missing or not writable, or the name a folder or a read-only "
+                "file?); see the log %L");
             add("output folder missing", L({"style", "s.ass", "-o", "no/out.ass"}),
                 "vyrmavs style: s.ass -> no/out.ass: the output could not be opened for writing "
-                "(is its folder there and writable, and the name no folder?); see the log %L");
+                "(is its folder missing or not writable, or the name a folder or a read-only "
+                "file?); see the log %L");
         }
         row("style file name", L({"style", "s.srt", "-o", "out.style"}),
             "vyrmavs style: s.srt -> out.style: the style file's name must begin with the "
             "subtitle's path and end in \".style\", and not be the subtitle file: nothing was "
             "written; see the log %L");
         row("style file folder missing", L({"style", "no/s.srt", "-o", "no/s.srt.style"}),
-            "vyrmavs style: no/s.srt -> no/s.srt.style: the output could not be opened for "
-            "writing (is its folder there and writable, and the name no folder?); see the log %L");
+            "vyrmavs style: no/s.srt -> no/s.srt.style: the output could not be opened for writing "
+            "(is its folder missing or not writable, or the name a folder or a read-only file?); "
+            "see the log %L");
         row("style file on a full device", L({"style", "full.srt", "-o", "full.srt.style"}),
             "vyrmavs style: full.srt -> full.srt.style: the style file could not be written "
             "completely (is the disk full?); see the log %L");
@@ -377,16 +379,16 @@ private Q_SLOTS:
             "vyrmavs timeline: x.avs: there are no items: the script holds only its header; see "
             "the log %L");
         row("timeline in a missing folder", L({"timeline", "one.json", "-o", "no/x.avs"}),
-            "vyrmavs timeline: no/x.avs: the script could not be opened for writing (is its "
-            "folder there and writable, and the name no folder?); see the log %L");
+            "vyrmavs timeline: no/x.avs: the script could not be opened for writing (is its folder "
+            "missing or not writable, or the name a folder or a read-only file?); see the log %L");
         row("timeline on a full device", L({"timeline", "one.json", "-o", "/dev/full"}),
-            "vyrmavs timeline: /dev/full: the script could not be written completely (is the "
-            "disk full?); see the log %L");
+            "vyrmavs timeline: /dev/full: the script could not be written completely (is the disk "
+            "full?); see the log %L");
         row("watermark without its folder",
             L({"timeline", "wm.json", "-o", "x.avs", "--cache-dir", "gone"}),
-            "vyrmavs timeline: x.avs: a watermark picture could not be saved into avs_temp/ of "
-            "the index folder (is that folder there, writable and this user's?): the script "
-            "lacks it; see the log %L");
+            "vyrmavs timeline: x.avs: a watermark picture could not be saved into avs_temp/ of the "
+            "index folder, or of the temporary folder without one (is it there, writable and this "
+            "user's?): the script lacks it; see the log %L");
         row("segment on a full device",
             L({"segment", "one.json", "--item", "0", "-o", "/dev/full"}),
             "vyrmavs segment: /dev/full: the script could not be written completely (is the disk "
@@ -394,11 +396,11 @@ private Q_SLOTS:
         row("direct in a missing folder",
             L({"direct", "one.json", "--item", "0", "-o", "no/x.avs"}),
             "vyrmavs direct: no/x.avs: the script could not be opened for writing (is its folder "
-            "there and writable, and the name no folder?); see the log %L");
+            "missing or not writable, or the name a folder or a read-only file?); see the log %L");
         row("audio effect without effects",
             L({"audio-effect", "one.json", "--item", "0", "-o", "x.avs"}),
-            "vyrmavs audio-effect: x.avs: the item has no effect model for its audio effect: "
-            "nothing was written; see the log %L");
+            "vyrmavs audio-effect: x.avs: no effect model was given for the audio effect: nothing "
+            "was written; see the log %L");
         row("audio effect unchecked",
             L({"audio-effect", "unchecked.json", "--item", "0", "-o", "x.avs"}),
             "vyrmavs audio-effect: x.avs: the item has no checked audio effect: nothing was "
@@ -411,8 +413,8 @@ private Q_SLOTS:
         for (const char *command : {"state", "index"}) {
             const QByteArray name = QByteArray(command) + ": tool without a version";
             const QByteArray line = QByteArray("vyrmavs ") + command +
-                                    ": /bin/true: the indexing tool did not report its version "
-                                    "(is it there and executable?)";
+                                    ": /bin/true: the indexing tool did not report its version (is "
+                                    "it there and executable?)";
             row(name.constData(), L({command, "a.mp4", "--dir", "idx", "--makeidx", "/bin/true"}),
                 line.constData());
         }

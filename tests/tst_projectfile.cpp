@@ -543,8 +543,8 @@ void TestProjectFile::timelineCommand_data()
                        QStringLiteral("%2/no/such/dir/x.avs")}
         << 1
         << QStringLiteral("vyrmavs timeline: %2/no/such/dir/x.avs: the script could not be "
-                          "opened for writing (is its folder there and writable, and the name no "
-                          "folder?); see the log %2/vyrmavs.1.log");
+                          "opened for writing (is its folder missing or not writable, or the name "
+                          "a folder or a read-only file?); see the log %2/vyrmavs.1.log");
 }
 
 void TestProjectFile::timelineCommand()

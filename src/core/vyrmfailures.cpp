@@ -11,34 +11,31 @@ constexpr char kListener[] = "vyrmasffmsindexlistener";
 
 // Causes that more than one unit or entry meets.
 constexpr char kOutputNotOpened[] =
-    "the output could not be opened for writing (is its folder there "
-    "and writable, and the name no folder?)";
+    "the output could not be opened for writing (is its folder missing or not writable, or the "
+    "name a folder or a read-only file?)";
 constexpr char kCopyNotWritten[] = "the copy could not be written completely (is the disk full?)";
 constexpr char kSourceMissing[] = "the subtitle file does not exist: nothing was written";
-constexpr char kIsSource[] =
-    "the output is the subtitle file itself (under another spelling, a link, "
-    "or its name in another letter case): nothing was written";
-constexpr char kSourceUnreadable[] = "the subtitle file is not a regular file or cannot be read: "
-                                     "nothing was written";
+constexpr char kIsSource[] = "the output is the subtitle file itself (under another spelling, a "
+                             "link, or its name in another letter case): nothing was written";
+constexpr char kSourceUnreadable[] =
+    "the subtitle file is not a regular file or cannot be read: nothing was written";
 constexpr char kUnknownType[] =
-    "the item's \"type\" is missing or none of video, audio, image: the "
-    "script has no source line";
-constexpr char kWrongThread[] =
-    "the call came from a thread that cannot serve the index manager (not "
-    "its own, or one without an event loop): nothing was done";
+    "the item's \"type\" is missing or none of video, audio, image: the script has no source line";
+constexpr char kWrongThread[] = "the call came from a thread that cannot serve the index manager "
+                                "(not its own, or one without an event loop): nothing was done";
 
 // The fixed numbers are the host's (docs/log.md): they name the place, never
 // a line, so they stay when the code moves.
 constexpr VyrmFailureRow kRows[] = {
     {VyrmFailure::None, "", 0, "", false, ""},
     {VyrmFailure::ScriptNotOpened, kGenerator, 72, "generateScript", true,
-     "the script could not be opened for writing (is its folder there and writable, and the name "
-     "no folder?)"},
+     "the script could not be opened for writing (is its folder missing or not writable, or the "
+     "name a folder or a read-only file?)"},
     {VyrmFailure::ScriptNotWritten, kGenerator, 84, "generateScript", true,
      "the script could not be written completely (is the disk full?)"},
     {VyrmFailure::ScriptTextLost, kGenerator, 88, "generateScript", true,
-     "a name or text of the project holds a NUL character or a lone UTF-16 surrogate, which no "
-     "script line can carry: the script has U+FFFD in its place"},
+     "a name or text given holds a NUL character or a lone UTF-16 surrogate, which no script line "
+     "can carry: the script has U+FFFD in its place"},
     {VyrmFailure::UnknownScriptType, kGenerator, 141, "endScript", true,
      "the kind of script is none of 0 to 4: the script does not return"},
     {VyrmFailure::UnknownScriptTypeEnd, kGenerator, 142, "endScript", true,
@@ -56,11 +53,11 @@ constexpr VyrmFailureRow kRows[] = {
     {VyrmFailure::MissingPattern, kGenerator, 324, "jointIsValid", false,
      "a transition's pattern file is not in the pattern folder: the joint became a cut"},
     {VyrmFailure::WatermarkNotSaved, kGenerator, 1307, "processMediaEffectItems", true,
-     "a watermark picture could not be saved into avs_temp/ of the index folder (is that folder "
-     "there, writable and this user's?): the script lacks it"},
+     "a watermark picture could not be saved into avs_temp/ of the index folder, or of the "
+     "temporary folder without one (is it there, writable and this user's?): the script lacks it"},
     {VyrmFailure::SecondWatermarkNotSaved, kGenerator, 1446, "processMediaEffectItems", true,
-     "a watermark picture could not be saved into avs_temp/ of the index folder (is that folder "
-     "there, writable and this user's?): the script lacks it"},
+     "a watermark picture could not be saved into avs_temp/ of the index folder, or of the "
+     "temporary folder without one (is it there, writable and this user's?): the script lacks it"},
     {VyrmFailure::WaterMarkTooLong, kGenerator, 1510, "addScrollingWaterMark", false,
      "the scrolling watermark is longer than a day: it covers one day"},
     {VyrmFailure::SegmentUnknownType, kGenerator, 1046, "generateScript", false, kUnknownType},
@@ -68,7 +65,7 @@ constexpr VyrmFailureRow kRows[] = {
      "the segment is empty, inverted or outside the item's used part: nothing was written"},
     {VyrmFailure::DirectUnknownType, kGenerator, 1175, "generateScript", false, kUnknownType},
     {VyrmFailure::NoAudioModel, kGenerator, 1262, "generateScript", true,
-     "the item has no effect model for its audio effect: nothing was written"},
+     "no effect model was given for the audio effect: nothing was written"},
     {VyrmFailure::NoAudioEffect, kGenerator, 1269, "generateScript", true,
      "the item has no checked audio effect: nothing was written"},
     {VyrmFailure::UnknownBandPass, kGenerator, 1353, "generateScript", false,
@@ -92,8 +89,8 @@ constexpr VyrmFailureRow kRows[] = {
     {VyrmFailure::CopyNotOpened, kStyle, 322, "generateScriptForASSorSSA", true, kOutputNotOpened},
     {VyrmFailure::CopyNotWritten, kStyle, 322, "generateScriptForASSorSSA", true, kCopyNotWritten},
     {VyrmFailure::NoStylesSection, kStyle, 331, "generateScriptForASSorSSA", true,
-     "the script has no styles section, so nothing was restyled: the copy holds the script with "
-     "its header rewritten"},
+     "the script has no styles section, so no style was changed; the copy was written all the "
+     "same"},
 
     {VyrmFailure::ResampleEmptyTarget, kResampler, 1, "resample", true,
      "the target size is empty (a width or height below 1): nothing was written"},
@@ -118,8 +115,8 @@ constexpr VyrmFailureRow kRows[] = {
     {VyrmFailure::IndexPathTooLong, kIndex, 452, "makeIndex", true,
      "no valid index was made (the index file's path is longer than the system allows)"},
     {VyrmFailure::IndexNameTaken, kIndex, 457, "makeIndex", true,
-     "no valid index was made (the index file's name is taken by a folder, a link or another "
-     "kind of file, which is left alone)"},
+     "no valid index was made (the index file's name is taken by a folder, a link or another kind "
+     "of file, which is left alone)"},
     {VyrmFailure::RemoveWithoutIndexDir, kIndex, 545, "removeIndexFile", true,
      "no index folder was named: nothing was removed"},
     {VyrmFailure::RunWithoutIndex, kIndex, 570, "slt_finished", true,
@@ -141,8 +138,8 @@ constexpr VyrmFailureRow kRows[] = {
     {VyrmFailure::NoEndWaiting, kListener, 46, "add", false,
      "the waiting object has no slot endWaiting()"},
     {VyrmFailure::ListenerWrongThread, kListener, 58, "add", true,
-     "the waiting object was registered from a thread that cannot serve the index manager: it "
-     "was not registered"},
+     "the waiting object was registered from a thread that cannot serve the index manager: it was "
+     "not registered"},
 };
 
 static_assert(sizeof kRows / sizeof kRows[0] == size_t(VyrmFailure::Count),
