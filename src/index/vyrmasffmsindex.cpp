@@ -63,7 +63,7 @@ bool servedHere(const QObject *manager, VyrmFailure failure)
 void failFile(QObject *manager, const QString &file, VyrmFailure failure)
 {
     logFailure(failure);
-    QVariantMap causes = manager->property(kFileFailures).toMap();
+    QVariantHash causes = manager->property(kFileFailures).toHash();
     if (!causes.contains(file)) {
         causes.insert(file, int(failure));
         manager->setProperty(kFileFailures, causes);
@@ -211,7 +211,7 @@ IndexPathProblem indexPathProblem(const QString &indexFile)
 
 VyrmFailure indexFileFailure(const VyrmASFfmSIndex *index, const QString &file)
 {
-    const QVariant cause = index->property(kFileFailures).toMap().value(file);
+    const QVariant cause = index->property(kFileFailures).toHash().value(file);
     return cause.isValid() ? VyrmFailure(cause.toInt()) : VyrmFailure::None;
 }
 
@@ -684,7 +684,7 @@ bool VyrmASFfmSIndex::runsPending() const
 VyrmASFfmSIndex::Launch VyrmASFfmSIndex::launch(const QString &file, const QStringList &arguments)
 {
     // A new request starts without the cause of the last.
-    QVariantMap causes = property(kFileFailures).toMap();
+    QVariantHash causes = property(kFileFailures).toHash();
     if (causes.remove(file))
         setProperty(kFileFailures, causes);
     if (!QFileInfo::exists(file)) {
