@@ -665,10 +665,9 @@ void TestAssResample::failures_data()
     QTest::addColumn<int>("logLine");
     QTest::addColumn<VyrmASSResampler::Error>("error");
     QTest::addColumn<QString>("errorString");
-    const QString empty = QStringLiteral("the target size is empty");
-    const QString refused =
-        QStringLiteral("the source does not exist, or the output is the source itself");
-    const QString notOpened = QStringLiteral("the source or the copy could not be opened");
+    // The sentences a program shows, one cause each; the errors as the host knows them.
+    const QString empty =
+        QStringLiteral("the target size is empty (a width or height below 1): nothing was written");
     QTest::newRow("empty target") << QStringLiteral("a.ass") << QStringLiteral("out.ass")
                                   << QSize(0, 720) << 1 << VyrmASSResampler::EmptyTarget << empty;
     QTest::newRow("negative target")
@@ -676,20 +675,27 @@ void TestAssResample::failures_data()
         << VyrmASSResampler::EmptyTarget << empty;
     QTest::newRow("source missing")
         << QStringLiteral("missing.ass") << QStringLiteral("out.ass") << QSize(1280, 720) << 2
-        << VyrmASSResampler::Refused << refused;
+        << VyrmASSResampler::Refused
+        << QStringLiteral("the subtitle file does not exist: nothing was written");
     QTest::newRow("output is the source")
         << QStringLiteral("a.ass") << QStringLiteral("./a.ass") << QSize(1280, 720) << 2
-        << VyrmASSResampler::Refused << refused;
+        << VyrmASSResampler::Refused
+        << QStringLiteral("the output is the subtitle file itself (under another spelling, a "
+                          "link, or its name in another letter case): nothing was written");
     QTest::newRow("source is a folder")
         << QStringLiteral("folder.ass") << QStringLiteral("out.ass") << QSize(1280, 720) << 3
-        << VyrmASSResampler::OpenFailed << notOpened;
+        << VyrmASSResampler::OpenFailed
+        << QStringLiteral(
+               "the subtitle file is not a regular file or cannot be read: nothing was written");
     QTest::newRow("output in a missing folder")
         << QStringLiteral("a.ass") << QStringLiteral("gone/out.ass") << QSize(1280, 720) << 3
-        << VyrmASSResampler::OpenFailed << notOpened;
+        << VyrmASSResampler::OpenFailed
+        << QStringLiteral("the output could not be opened for writing (is its folder missing or "
+                          "not writable, or the name a folder or a read-only file?)");
     QTest::newRow("output on a full disk")
         << QStringLiteral("a.ass") << QStringLiteral("full.ass") << QSize(1280, 720) << 4
         << VyrmASSResampler::WriteFailed
-        << QStringLiteral("the copy could not be written completely");
+        << QStringLiteral("the copy could not be written completely (is the disk full?)");
 }
 
 void TestAssResample::failures()

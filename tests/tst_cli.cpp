@@ -348,7 +348,7 @@ void TestCli::missingCacheFolderIsAFailure()
     const Run r = vyrmavs(args);
     QCOMPARE(r.exitCode, exists ? 0 : 1);
     if (!exists)
-        QVERIFY2(r.err.contains("reported a failure"), r.err.constData());
+        QVERIFY2(r.err.contains("a watermark picture could not be saved"), r.err.constData());
 }
 
 void TestCli::styleFailureNamesItsCause_data()
@@ -356,26 +356,32 @@ void TestCli::styleFailureNamesItsCause_data()
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("output");
     QTest::addColumn<QByteArray>("cause");
-    QTest::newRow("missing source") << "gone.ass"
-                                    << "out.ass" << QByteArray("gone.ass: no such file");
-    QTest::newRow("folder as source") << "folder.ass"
-                                      << "out.ass" << QByteArray("folder.ass: not a regular file");
-    QTest::newRow("folder as output") << "s.ass"
-                                      << "folder.ass" << QByteArray("folder.ass: is a folder");
+    QTest::newRow("missing source")
+        << "gone.ass"
+        << "out.ass" << QByteArray("gone.ass -> out.ass: the subtitle file does not exist");
+    QTest::newRow("folder as source")
+        << "folder.ass"
+        << "out.ass"
+        << QByteArray("folder.ass -> out.ass: the subtitle file is not a regular file");
+    QTest::newRow("folder as output")
+        << "s.ass"
+        << "folder.ass" << QByteArray("s.ass -> folder.ass: the output could not be opened");
     QTest::newRow("output folder missing")
         << "s.ass"
-        << "no/out.ass" << QByteArray("no/out.ass: no such folder");
-    QTest::newRow("full disk") << "s.ass"
-                               << "/dev/full" << QByteArray("/dev/full: not written completely");
+        << "no/out.ass" << QByteArray("s.ass -> no/out.ass: the output could not be opened");
+    QTest::newRow("full disk")
+        << "s.ass"
+        << "/dev/full"
+        << QByteArray("s.ass -> /dev/full: the copy could not be written completely");
     QTest::newRow("no styles section")
         << "plain.ass"
-        << "out.ass" << QByteArray("plain.ass: the script has no styles section");
+        << "out.ass" << QByteArray("plain.ass -> out.ass: the script has no styles section");
     QTest::newRow("style file name")
         << "s.srt"
         << "out.style" << QByteArray("must begin with the subtitle's path");
     QTest::newRow("the source itself")
         << "s.ass"
-        << "./s.ass" << QByteArray("that is the subtitle file itself");
+        << "./s.ass" << QByteArray("s.ass -> ./s.ass: the output is the subtitle file itself");
 }
 
 void TestCli::styleFailureNamesItsCause()

@@ -175,7 +175,7 @@ private Q_SLOTS:
         const QString path = dir.path() + QLatin1Char('/') + name + QStringLiteral(".1.log");
         QCOMPARE(VyrmAvsScriptUtils::logFilePath(), path);
         TestTmpDir::clearLogs();
-        logFailure("vyrmavsscriptgenerator", 72, "generateScript");
+        logFailure(VyrmFailure::ScriptNotOpened);
         QVERIFY(readFile(path).startsWith("vyrmavsscriptgenerator(72): in generateScript : "));
         QVERIFY(!QFile::exists(TestTmpDir::logPath()));
     }
@@ -314,8 +314,9 @@ private Q_SLOTS:
         QVERIFY(::chmod(QFile::encodeName(logs).constData(), 0755) == 0);
     }
 
-    // The default log in a temporary folder this user cannot write is
-    // reported once, and the job runs; it used to log nothing, silently.
+    // An entry that the default log, in a temporary folder this user cannot
+    // write, could not take is reported once, and the job runs; it used to
+    // log nothing, silently. A job that logs nothing says nothing of the log.
     void uncreatableDefaultLogIsReported()
     {
         QTemporaryDir work;
@@ -329,7 +330,8 @@ private Q_SLOTS:
         QStringList prefix;
         if (::geteuid() == 0 && !asSecondUser(work.path(), &program, &prefix))
             QSKIP("running as root without setpriv: no second user to run as");
-        const QString subtitle = open + QStringLiteral("/a.srt");
+        // No kind the restyler knows: an entry (66), and nothing to do.
+        const QString subtitle = open + QStringLiteral("/a.txt");
         writeOrFail(subtitle, "1\n");
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TMPDIR"), closed);
@@ -342,7 +344,17 @@ private Q_SLOTS:
         QCOMPARE(r.err, "vyrmavs: the log file " + QFile::encodeName(closed) +
                             "/vyrmavs.1.log cannot be created (its folder is not writable); "
                             "nothing is logged (give --log-dir DIR)\n");
-        QVERIFY(QFile::exists(subtitle + QStringLiteral(".style")));
+        QVERIFY(!QFile::exists(subtitle + QStringLiteral(".style")));
+
+        writeOrFail(open + QStringLiteral("/b.srt"), "1\n");
+        const ProgramRun quiet = runProgram(
+            program,
+            prefix + QStringList{QStringLiteral("style"), open + QStringLiteral("/b.srt"),
+                                 QStringLiteral("-o"), open + QStringLiteral("/b.srt.style")},
+            QString(), 30000, env);
+        QCOMPARE(quiet.exitCode, 0);
+        QCOMPARE(quiet.err, QByteArray());
+        QVERIFY(QFile::exists(open + QStringLiteral("/b.srt.style")));
         QVERIFY(::chmod(QFile::encodeName(closed).constData(), 0755) == 0);
     }
 };

@@ -536,14 +536,15 @@ void TestProjectFile::timelineCommand_data()
     // An empty timeline is a failed job: the library writes only the header.
     QTest::newRow("empty timeline")
         << QStringList{p, QStringLiteral("-o"), QStringLiteral("%2/x.avs")} << 1
-        << QStringLiteral("vyrmavs timeline: %2/x.avs: the script generator reported a failure; "
-                          "see the log %2/vyrmavs.1.log");
+        << QStringLiteral("vyrmavs timeline: %2/x.avs: there are no items: the script holds only "
+                          "its header; see the log %2/vyrmavs.1.log");
     QTest::newRow("unwritable script")
         << QStringList{QStringLiteral("%2/one.json"), QStringLiteral("-o"),
                        QStringLiteral("%2/no/such/dir/x.avs")}
         << 1
-        << QStringLiteral("vyrmavs timeline: %2/no/such/dir/x.avs: the script generator "
-                          "reported a failure; see the log %2/vyrmavs.1.log");
+        << QStringLiteral("vyrmavs timeline: %2/no/such/dir/x.avs: the script could not be "
+                          "opened for writing (is its folder missing or not writable, or the name "
+                          "a folder or a read-only file?); see the log %2/vyrmavs.1.log");
 }
 
 void TestProjectFile::timelineCommand()

@@ -24,7 +24,7 @@ bool loggedWithoutApp = false;
 
 void logBeforeApp()
 {
-    writeLog(QStringLiteral("%s"), "no application yet");
+    writeLog("%s", "no application yet");
     loggedWithoutApp = !QDir(QDir::tempPath()).entryList(QDir::Files).isEmpty();
 }
 
@@ -83,7 +83,7 @@ private Q_SLOTS:
 
 void TestSupport::logEntryHasTwoLines()
 {
-    logFailure("vyrmavsscriptgenerator", 72, "generateScript");
+    logFailure(VyrmFailure::ScriptNotOpened);
     const QString log = QString::fromUtf8(TestTmpDir::readLog());
     static const QRegularExpression entry(
         QStringLiteral("\\Avyrmavsscriptgenerator\\(72\\): in generateScript : "
@@ -94,7 +94,7 @@ void TestSupport::logEntryHasTwoLines()
 void TestSupport::logCutsLongText()
 {
     const QByteArray longText(2000, 'x');
-    writeLog(QStringLiteral("%s"), longText.constData());
+    writeLog("%s", longText.constData());
     QCOMPARE(TestTmpDir::readLog(), QByteArray(1023, 'x') + '\n');
 }
 
@@ -103,15 +103,15 @@ void TestSupport::logRotatesAtLimit()
     // 100 bytes a write: the 82nd takes the file from 8100 to 8200 bytes.
     const QByteArray line(99, 'y');
     for (int i = 0; i < 81; ++i)
-        writeLog(QStringLiteral("%s"), line.constData());
+        writeLog("%s", line.constData());
     QCOMPARE(TestTmpDir::readLog().size(), 8100);
     QVERIFY(!QFile::exists(TestTmpDir::logPath(2)));
 
-    writeLog(QStringLiteral("%s"), line.constData());
+    writeLog("%s", line.constData());
     QCOMPARE(TestTmpDir::readLog().size(), 0);
     QCOMPARE(TestTmpDir::readLog(2).size(), 8200);
 
-    writeLog(QStringLiteral("next %d"), 1);
+    writeLog("next %d", 1);
     QCOMPARE(TestTmpDir::readLog(), QByteArray("next 1\n"));
     QCOMPARE(TestTmpDir::readLog(2).size(), 8200);
 }
@@ -124,9 +124,9 @@ void TestSupport::logReplacesOldSecondFile()
     old.close();
 
     const QByteArray text(8191, 'z');
-    writeLog(QStringLiteral("%s"), text.left(1000).constData());
+    writeLog("%s", text.left(1000).constData());
     for (int i = 0; i < 8; ++i)
-        writeLog(QStringLiteral("%s"), text.left(1000).constData());
+        writeLog("%s", text.left(1000).constData());
     const QByteArray second = TestTmpDir::readLog(2);
     QCOMPARE(second.size(), 9 * 1001);
     QVERIFY(!second.contains("old entries"));
@@ -136,7 +136,7 @@ void TestSupport::logFailsSilently()
 {
     // A directory where the log file should be: the open fails.
     QVERIFY(QDir().mkpath(TestTmpDir::logPath(1)));
-    logFailure("vyrmavsscriptgenerator", 72, "generateScript");
+    logFailure(VyrmFailure::ScriptNotOpened);
     QVERIFY(QFileInfo(TestTmpDir::logPath(1)).isDir());
     QVERIFY(!QFile::exists(TestTmpDir::logPath(2)));
     QVERIFY(QDir().rmdir(TestTmpDir::logPath(1)));
@@ -175,7 +175,7 @@ void TestSupport::logIsNotWrittenThrough()
     QElapsedTimer clock;
     clock.start();
     for (int i = 0; i < 3; ++i)
-        logFailure("vyrmavsscriptgenerator", 72, "generateScript");
+        logFailure(VyrmFailure::ScriptNotOpened);
     QVERIFY(clock.elapsed() < 2000);
     QFile check(victim);
     QVERIFY(check.open(QIODevice::ReadOnly));
@@ -199,7 +199,7 @@ void TestSupport::logRotationReplacesLinks()
     // Eight writes of 1023 bytes and a line feed reach the limit.
     const QByteArray text(1023, 'z');
     for (int i = 0; i < 8; ++i)
-        writeLog(QStringLiteral("%s"), text.constData());
+        writeLog("%s", text.constData());
     QCOMPARE(TestTmpDir::readLog(2).size(), 8192);
     QVERIFY(!QFileInfo(TestTmpDir::logPath(2)).isSymLink());
     QVERIFY(QFileInfo(TestTmpDir::logPath(1)).isFile());

@@ -29,24 +29,11 @@
 #endif
 
 namespace {
-const char kUnit[] = "vyrmasffmsindex";
 // The file of a run that remove() stopped, kept on its process object.
 const char kRemovedFile[] = "vyrmRemovedFile";
-// Fixed numbers of the log entries (docs/log.md): they name the place, so
-// they stay when the code moves.
-constexpr int kLogVersionFileNotWritten = 177;
-constexpr int kLogNoToolVersion = 217;
-constexpr int kLogSourceMissing = 433;
-constexpr int kLogNoDirectory = 439;
-constexpr int kLogToolMissing = 444;
-constexpr int kLogRunWithoutIndex = 570;
-constexpr int kLogRunError = 590;
-constexpr int kLogDirectoryNotAFolder = 151;
-constexpr int kLogIndexPathTooLong = 452;
-constexpr int kLogIndexNameTaken = 457;
-constexpr int kLogWrongThread = 612;
-constexpr int kLogNoDescriptors = 627;
-constexpr int kLogRemoveNoDirectory = 545;
+// Why each file's last request made no index, kept on the manager: a
+// host-declared class has no room for it.
+const char kFileFailures[] = "vyrmFileFailures";
 constexpr int kHeaderBytes = 96;
 constexpr int kVersionAttempts = 3;
 constexpr int kVersionWaitMs = 3000;
@@ -59,6 +46,29 @@ constexpr int kReadChunk = 4096;
 // descriptor) and what is kept free beyond that, for the log and the host.
 constexpr int kStartDescriptors = 8;
 constexpr int kSpareDescriptors = 16;
+
+// Whether manager's thread can serve the call; logs failure when not. Runs
+// started elsewhere would never report: no finish, zombie children and a
+// parallel limit that stays full.
+bool servedHere(const QObject *manager, VyrmFailure failure)
+{
+    if (indexThreadCanServe(manager))
+        return true;
+    logFailure(failure);
+    return false;
+}
+
+// Logs failure and notes it as file's cause, unless its run already has one
+// (the run's end says less than what its start saw).
+void failFile(QObject *manager, const QString &file, VyrmFailure failure)
+{
+    logFailure(failure);
+    QVariantHash causes = manager->property(kFileFailures).toHash();
+    if (!causes.contains(file)) {
+        causes.insert(file, int(failure));
+        manager->setProperty(kFileFailures, causes);
+    }
+}
 
 QString versionFileName()
 {
@@ -199,18 +209,10 @@ IndexPathProblem indexPathProblem(const QString &indexFile)
     return IndexPathProblem::None;
 }
 
-QString indexPathProblemText(IndexPathProblem problem)
+VyrmFailure indexFileFailure(const VyrmASFfmSIndex *index, const QString &file)
 {
-    switch (problem) {
-    case IndexPathProblem::TooLong:
-        return QStringLiteral("the index file's path is longer than the system allows");
-    case IndexPathProblem::NameTaken:
-        return QStringLiteral("the index file's name is taken by a folder, a link or another "
-                              "kind of file, which is left alone");
-    case IndexPathProblem::None:
-        break;
-    }
-    return QString();
+    const QVariant cause = index->property(kFileFailures).toHash().value(file);
+    return cause.isValid() ? VyrmFailure(cause.toInt()) : VyrmFailure::None;
 }
 
 bool indexThreadCanServe(const QObject *manager)
@@ -290,10 +292,11 @@ VyrmASFfmSIndex::~VyrmASFfmSIndex()
 
 void VyrmASFfmSIndex::setIndexFileDir(const QString &dir)
 {
+    clearLastFailure();
     hostNamedDir = !dir.isEmpty();
     // Nothing here can be created or deleted; said once, as the runs will fail.
     if (hostNamedDir && !QFileInfo(dir).isDir())
-        logFailure(kUnit, kLogDirectoryNotAFolder, "setIndexFileDir");
+        logFailure(VyrmFailure::IndexDirNotAFolder);
     // Not withTrailingSeparator: the host's manager adds "/" after a final
     // "\" too, and the index files it made are found again by those names.
     indexDir = dir;
@@ -380,7 +383,7 @@ int VyrmASFfmSIndex::writeCurrIdxVer(int version)
     // through, and a reader never sees a half-written version.
     const QByteArray text = versionPrefix().latin1() + QByteArray::number(version) + '\n';
     if (!VyrmOwnFile::replace(indexDir + versionFileName(), text)) {
-        logFailure(kUnit, kLogVersionFileNotWritten, "writeCurrIdxVer");
+        logFailure(VyrmFailure::VersionFileNotWritten);
         return 0;
     }
     return version;
@@ -429,7 +432,7 @@ bool VyrmASFfmSIndex::queryToolVersion()
     // exited with 0; the tool version keeps what any query delivered.
     answered = answered && versionFound && newIdxVersion > 0;
     if (!answered)
-        logFailure(kUnit, kLogNoToolVersion, "readNewIdxVer");
+        logFailure(VyrmFailure::NoToolVersion);
     return answered;
 }
 
@@ -545,26 +548,16 @@ int VyrmASFfmSIndex::indexFileState(const QString &file)
 bool VyrmASFfmSIndex::removeIndexFile(const QString &file)
 {
     if (!directoryNamed()) {
-        logFailure(kUnit, kLogRemoveNoDirectory, "removeIndexFile");
+        logFailure(VyrmFailure::RemoveWithoutIndexDir);
         return false;
     }
     return QFile::remove(createUniqueOutputFileName(file));
 }
 
-bool VyrmASFfmSIndex::servedHere(const char *function) const
-{
-    if (indexThreadCanServe(this))
-        return true;
-    // Runs started here would never report: no finish, zombie children and
-    // a parallel limit that stays full.
-    logFailure(kUnit, kLogWrongThread, function);
-    return false;
-}
-
 int VyrmASFfmSIndex::start(const QString &file, IndexTaskPriority priority,
                            const QStringList &arguments)
 {
-    if (!validPriority(priority) || !servedHere("start"))
+    if (!validPriority(priority) || !servedHere(this, VyrmFailure::WrongThreadStart))
         return StateUnknown;
     const int result = addTaskToList(file, priority, arguments);
     startNewTask();
@@ -574,7 +567,7 @@ int VyrmASFfmSIndex::start(const QString &file, IndexTaskPriority priority,
 int VyrmASFfmSIndex::start(const QStringList &files, IndexTaskPriority priority,
                            const QStringList &arguments)
 {
-    if (!validPriority(priority) || !servedHere("start"))
+    if (!validPriority(priority) || !servedHere(this, VyrmFailure::WrongThreadStart))
         return 0;
     for (const QString &file : files) {
         addTaskToList(file, priority, arguments);
@@ -586,7 +579,7 @@ int VyrmASFfmSIndex::start(const QStringList &files, IndexTaskPriority priority,
 int VyrmASFfmSIndex::addTaskToList(const QString &file, IndexTaskPriority priority,
                                    const QStringList &arguments)
 {
-    if (!validPriority(priority) || !servedHere("addTaskToList"))
+    if (!validPriority(priority) || !servedHere(this, VyrmFailure::WrongThreadAddTaskToList))
         return StateUnknown;
     if (running.contains(file))
         return StateIndexing;
@@ -620,7 +613,7 @@ void VyrmASFfmSIndex::insertTask(const IndexTask &task)
 
 void VyrmASFfmSIndex::startNewTask()
 {
-    if (tasks.isEmpty() || !servedHere("startNewTask"))
+    if (tasks.isEmpty() || !servedHere(this, VyrmFailure::WrongThreadStartNewTask))
         return;
     // A task that starts nothing (its file is gone, the tool is missing) is
     // dropped and the decision made again: the tasks behind it would
@@ -673,8 +666,9 @@ int VyrmASFfmSIndex::nextStartableTask() const
 
 void VyrmASFfmSIndex::makeIndex(const QString &file, const QStringList &arguments)
 {
-    if (servedHere("makeIndex") && launch(file, arguments) == Launch::Wait)
-        logFailure(kUnit, kLogNoDescriptors, "makeIndex");
+    if (servedHere(this, VyrmFailure::WrongThreadMakeIndex) &&
+        launch(file, arguments) == Launch::Wait)
+        failFile(this, file, VyrmFailure::NoDescriptors);
 }
 
 bool VyrmASFfmSIndex::runsPending() const
@@ -689,19 +683,23 @@ bool VyrmASFfmSIndex::runsPending() const
 
 VyrmASFfmSIndex::Launch VyrmASFfmSIndex::launch(const QString &file, const QStringList &arguments)
 {
+    // A new request starts without the cause of the last.
+    QVariantHash causes = property(kFileFailures).toHash();
+    if (causes.remove(file))
+        setProperty(kFileFailures, causes);
     if (!QFileInfo::exists(file)) {
-        logFailure(kUnit, kLogSourceMissing, "makeIndex");
+        failFile(this, file, VyrmFailure::IndexSourceMissing);
         return Launch::Dropped;
     }
     // The tool writes the index file: never into a directory that stands
     // in for one the host did not name.
     if (!directoryNamed()) {
-        logFailure(kUnit, kLogNoDirectory, "makeIndex");
+        failFile(this, file, VyrmFailure::NoIndexDir);
         return Launch::Dropped;
     }
     const QString tool = indexToolPath();
     if (tool.isEmpty() || !QFileInfo::exists(tool)) {
-        logFailure(kUnit, kLogToolMissing, "makeIndex");
+        failFile(this, file, VyrmFailure::ToolMissing);
         return Launch::Dropped;
     }
     // Out of descriptors: a run that ends frees some, so wait for one; with
@@ -709,16 +707,16 @@ VyrmASFfmSIndex::Launch VyrmASFfmSIndex::launch(const QString &file, const QStri
     if (!descriptorsFree(kStartDescriptors + kSpareDescriptors)) {
         if (runsPending())
             return Launch::Wait;
-        logFailure(kUnit, kLogNoDescriptors, "makeIndex");
+        failFile(this, file, VyrmFailure::NoDescriptors);
         return Launch::Dropped;
     }
     // The run still starts and fails, so that its end is reported as usual;
     // the log says why.
     const IndexPathProblem problem = indexPathProblem(createUniqueOutputFileName(file));
     if (problem == IndexPathProblem::TooLong)
-        logFailure(kUnit, kLogIndexPathTooLong, "makeIndex");
+        failFile(this, file, VyrmFailure::IndexPathTooLong);
     else if (problem == IndexPathProblem::NameTaken)
-        logFailure(kUnit, kLogIndexNameTaken, "makeIndex");
+        failFile(this, file, VyrmFailure::IndexNameTaken);
     auto *process = new VyrmIndexProcess;
     QStringList list = arguments;
     if (list.isEmpty())
@@ -748,7 +746,7 @@ VyrmASFfmSIndex::Launch VyrmASFfmSIndex::launch(const QString &file, const QStri
 
 int VyrmASFfmSIndex::remove(const QString &file)
 {
-    if (!servedHere("remove"))
+    if (!servedHere(this, VyrmFailure::WrongThreadRemove))
         return 0;
     const auto it = running.find(file);
     if (it != running.end()) {
@@ -781,7 +779,7 @@ int VyrmASFfmSIndex::remove(const QStringList &files)
 
 int VyrmASFfmSIndex::changeTaskPriority(const QString &file, IndexTaskPriority priority)
 {
-    if (!servedHere("changeTaskPriority"))
+    if (!servedHere(this, VyrmFailure::WrongThreadChangeTaskPriority))
         return StateUnknown;
     for (const IndexTask &task : std::as_const(tasks)) {
         if (task.file != file)
@@ -807,7 +805,7 @@ QStringList VyrmASFfmSIndex::unhandledFiles(const QStringList &files)
 
 bool VyrmASFfmSIndex::clearAllTasks(bool killRunning)
 {
-    if (!servedHere("clearAllTasks"))
+    if (!servedHere(this, VyrmFailure::WrongThreadClearAllTasks))
         return false;
     tasks.clear();
     if (killRunning) {
@@ -862,7 +860,7 @@ void VyrmASFfmSIndex::slt_finished(int exitCode, QProcess::ExitStatus exitStatus
     if (!name.isNull()) {
         if (!isFinished(name)) {
             failed.append(name);
-            logFailure(kUnit, kLogRunWithoutIndex, "slt_finished");
+            failFile(this, name, VyrmFailure::RunWithoutIndex);
         }
         const QPointer<VyrmASFfmSIndex> alive(this);
         Q_EMIT processFinished(name);
@@ -886,7 +884,7 @@ void VyrmASFfmSIndex::slt_error(QProcess::ProcessError error)
     if (!name.isNull()) {
         if (!isFinished(name)) {
             failed.append(name);
-            logFailure(kUnit, kLogRunError, "slt_error");
+            failFile(this, name, VyrmFailure::RunError);
         }
         running.remove(name);
     }

@@ -132,7 +132,6 @@ private:
     VYRMAVSSCRIPT_NO_EXPORT bool directoryNamed() const;
     // The version query; true when this query was answered.
     VYRMAVSSCRIPT_NO_EXPORT bool queryToolVersion();
-    VYRMAVSSCRIPT_NO_EXPORT bool servedHere(const char *function) const;
     VYRMAVSSCRIPT_NO_EXPORT bool runsPending() const;
     VYRMAVSSCRIPT_NO_EXPORT void insertTask(const IndexTask &task);
     VYRMAVSSCRIPT_NO_EXPORT int nextStartableTask() const;

@@ -4,9 +4,12 @@
 
 // Internal to the library, its command-line tool and its tests; not installed.
 
+#include "vyrmfailures_p.h"
+
 #include <QString>
 
 class QObject;
+class VyrmASFfmSIndex;
 
 // Path of the indexing tool "makeidx" in the host's bundle; worked out once
 // per process.
@@ -28,5 +31,7 @@ enum class IndexPathProblem
     NameTaken
 };
 IndexPathProblem indexPathProblem(const QString &indexFile);
-// The reason in a few words, for a message; empty for None.
-QString indexPathProblemText(IndexPathProblem problem);
+
+// Why index's last request for file made no valid index (dropped, or its run
+// failed); None when nothing failed or the file was never asked for.
+VyrmFailure indexFileFailure(const VyrmASFfmSIndex *index, const QString &file);

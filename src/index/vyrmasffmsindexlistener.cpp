@@ -11,11 +11,6 @@
 #include <QThread>
 
 namespace {
-const char kUnit[] = "vyrmasffmsindexlistener";
-// Fixed number of the log entry (docs/log.md).
-constexpr int kLogNoEndWaiting = 46;
-constexpr int kLogWrongThread = 58;
-
 // The one listener lives on the application's thread even when a worker
 // asks for it first: a worker without an event loop could never serve it,
 // and every later call from the application's thread would be refused.
@@ -49,7 +44,7 @@ void VyrmASFfmSIndexListener::add(const QObject *obj, const QStringList &files)
     if (!obj)
         return;
     if (!indexThreadCanServe(&index)) {
-        logFailure(kUnit, kLogWrongThread, "add");
+        logFailure(VyrmFailure::ListenerWrongThread);
         return;
     }
     if (VyrmASFfmSIndexListenerItem *known = waiting.value(obj)) {
@@ -67,7 +62,7 @@ void VyrmASFfmSIndexListener::add(const QObject *obj, const QStringList &files)
     // its destruction.
     connect(item, &VyrmASFfmSIndexListenerItem::finish, waiter, [guard] {
         if (guard && !QMetaObject::invokeMethod(guard.data(), "endWaiting", Qt::DirectConnection))
-            logFailure(kUnit, kLogNoEndWaiting, "add");
+            logFailure(VyrmFailure::NoEndWaiting);
     });
     connect(&index, &VyrmASFfmSIndex::processFinished, item,
             &VyrmASFfmSIndexListenerItem::fileIsCompleted);

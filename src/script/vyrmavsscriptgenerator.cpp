@@ -13,16 +13,6 @@
 
 using Arg = VyrmScriptText::Arg;
 
-namespace {
-// Fixed line numbers of the driver's log entries.
-constexpr int kLogOpenFailed = 72;
-constexpr int kLogWriteFailed = 84;
-constexpr int kLogTextLost = 88;
-constexpr int kLogUnknownType = 141;
-constexpr int kLogUnknownTypeEnd = 142;
-constexpr int kLogNoItems = 143;
-} // namespace
-
 VyrmAVSScriptGenerator::VyrmAVSScriptGenerator(VyrmTransParser *parser)
     : d(std::make_unique<VyrmAVSScriptGeneratorPrivate>(parser))
 {
@@ -35,6 +25,7 @@ bool VyrmAVSScriptGenerator::generateScript(QVector<MediaInfo> &items,
                                             VyrEffectModel *finalModel, VideoAudioInfo &info,
                                             GEN_TYPE type, QString scriptPath, QString cacheDir)
 {
+    clearLastFailure();
     return d->generateScript(items, joints, finalModel, info, type, scriptPath, cacheDir);
 }
 
@@ -42,17 +33,20 @@ bool VyrmAVSScriptGenerator::generateScript(MediaInfo &item, double headMs, doub
                                             VideoAudioInfo &info, GEN_TYPE type, QString scriptPath,
                                             QString cacheDir)
 {
+    clearLastFailure();
     return d->generateScript(item, headMs, tailMs, info, type, scriptPath, cacheDir);
 }
 
 bool VyrmAVSScriptGenerator::generateScript(MediaInfo &item, QString scriptPath, QString cacheDir)
 {
+    clearLastFailure();
     return d->generateScript(item, scriptPath, cacheDir);
 }
 
 bool VyrmAVSScriptGenerator::generateScript(MediaInfo &item, VyrEffectModel *model,
                                             QString scriptPath, QString cacheDir)
 {
+    clearLastFailure();
     return d->generateScript(item, model, scriptPath, cacheDir);
 }
 
@@ -113,7 +107,7 @@ bool VyrmAVSScriptGeneratorPrivate::generateScript(QVector<MediaInfo> &items,
             processJointItem(i - 1 < joints.size() ? joints.at(i - 1) : nullptr);
     }
     const bool ended = endScript(type, finalModel);
-    return closeScript("generateScript") && ended;
+    return closeScript() && ended;
 }
 
 bool VyrmAVSScriptGeneratorPrivate::beginScript()
@@ -147,7 +141,7 @@ void VyrmAVSScriptGeneratorPrivate::writeStandardImport()
 bool VyrmAVSScriptGeneratorPrivate::endScript(GEN_TYPE type, VyrEffectModel *finalModel)
 {
     if (!hasItems) {
-        logFailure(logUnit, kLogNoItems, "endScript");
+        logFailure(VyrmFailure::NoItems);
         return false;
     }
     switch (type) {
@@ -168,8 +162,8 @@ bool VyrmAVSScriptGeneratorPrivate::endScript(GEN_TYPE type, VyrEffectModel *fin
             writeLine(VyrmScriptText::line("final = middle\n"));
         break;
     default:
-        logFailure(logUnit, kLogUnknownType, "endScript");
-        logFailure(logUnit, kLogUnknownTypeEnd, "endScript");
+        logFailure(VyrmFailure::UnknownScriptType);
+        logFailure(VyrmFailure::UnknownScriptTypeEnd);
         return false;
     }
 
@@ -242,7 +236,7 @@ bool VyrmAVSScriptGeneratorPrivate::startScript(const QString &path, const QStri
     textLost = false;
     if (scriptResult.open(path))
         return true;
-    logFailure(logUnit, kLogOpenFailed, "generateScript");
+    logFailure(VyrmFailure::ScriptNotOpened);
     return false;
 }
 
@@ -263,15 +257,18 @@ bool VyrmAVSScriptGeneratorPrivate::startScript(const VideoAudioInfo &info, cons
     return true;
 }
 
-bool VyrmAVSScriptGeneratorPrivate::closeScript(const char *function)
+bool VyrmAVSScriptGeneratorPrivate::closeScript()
 {
     // A full disk shows only here; a cut-off script must not count as
     // written, nor take the place of the last one.
     const bool written = scriptResult.commit();
     if (!written)
-        logFailure(logUnit, kLogWriteFailed, function);
+        logFailure(VyrmFailure::ScriptNotWritten);
     if (textLost)
-        logFailure(logUnit, kLogTextLost, function);
+        logFailure(VyrmFailure::ScriptTextLost);
+    // No script at all is the cause, not a character of it.
+    if (!written)
+        keepAsLastFailure(VyrmFailure::ScriptNotWritten);
     return written && !pictureLost && !textLost;
 }
 

@@ -156,8 +156,7 @@ void VyrmAVSScriptGeneratorPrivate::processMediaEffectItems(MediaInfo *item, Vyr
     const VyrEffectItemData *watermark = model->getDataItem(QStringLiteral("Watermark"), -1);
     const bool watermarkActive = isChecked(watermark) && watermark->childCount() != 0;
     if (watermarkActive) {
-        const QString file =
-            saveWatermark(model, pictureSize.width(), pictureSize.height(), true, 1307);
+        const QString file = saveWatermark(model, pictureSize.width(), pictureSize.height(), true);
         if (!file.isEmpty())
             filters << QLatin1String("movie=") + filterValue(filterFileName(file)) +
                            pictureFormat(file) + QLatin1String(",[in]overlay");
@@ -166,7 +165,7 @@ void VyrmAVSScriptGeneratorPrivate::processMediaEffectItems(MediaInfo *item, Vyr
     filters += subtitleEntries(model, height);
 
     if (!cropChecked && watermarkActive) {
-        const QString picture = saveWatermark(model, width, height, false, 1446);
+        const QString picture = saveWatermark(model, width, height, false);
         if (!picture.isEmpty())
             writeLine(VyrmScriptText::line("%1 = %1.WaterMark(\"%2\")\n",
                                            {Arg::raw(variable), Arg::literal(picture)}));
@@ -407,7 +406,7 @@ QStringList VyrmAVSScriptGeneratorPrivate::processEffectAndBCS(QString, VyrEffec
 }
 
 QString VyrmAVSScriptGeneratorPrivate::saveWatermark(VyrEffectModel *model, int width, int height,
-                                                     bool second, int logLine)
+                                                     bool second)
 {
     const QPixmap picture = model->getWatermark(width, height, true, second);
     if (picture.isNull())
@@ -425,7 +424,7 @@ QString VyrmAVSScriptGeneratorPrivate::saveWatermark(VyrEffectModel *model, int 
             QFile::remove(file);
     }
     if (!saved) {
-        logFailure(logUnit, logLine, "processMediaEffectItems");
+        logFailure(second ? VyrmFailure::WatermarkNotSaved : VyrmFailure::SecondWatermarkNotSaved);
         pictureLost = true;
         return QString();
     }

@@ -19,10 +19,6 @@
 using Arg = VyrmScriptText::Arg;
 
 namespace {
-// Fixed line numbers of the item block's log entries.
-constexpr int kLogUnknownType = 236;
-constexpr int kLogDvdKey = 229;
-
 // Process-wide: every video source line of the timeline takes the next one.
 int sourceNumber = 0;
 
@@ -56,7 +52,7 @@ bool VyrmAVSScriptGeneratorPrivate::processMediaItem(GEN_TYPE type, MediaInfo *i
 {
     if (!item)
         return true;
-    writeDvdSetup(*item, "processMediaItem");
+    writeDvdSetup(*item, VyrmFailure::DvdKeyOfTimelineItem);
 
     const MediaKind kind = mediaKind(*item);
     switch (kind) {
@@ -71,7 +67,7 @@ bool VyrmAVSScriptGeneratorPrivate::processMediaItem(GEN_TYPE type, MediaInfo *i
         writeResizeLine(resizeMode(*item), true);
         break;
     case MediaKind::Unknown:
-        logFailure(logUnit, kLogUnknownType, "processMediaItem");
+        logFailure(VyrmFailure::UnknownItemType);
         break;
     }
 
@@ -165,14 +161,14 @@ int VyrmAVSScriptGeneratorPrivate::resizeMode(const MediaInfo &item)
     return VyrmPropertyValue::toInt(property(item, "zoom"));
 }
 
-void VyrmAVSScriptGeneratorPrivate::writeDvdSetup(const MediaInfo &item, const char *function)
+void VyrmAVSScriptGeneratorPrivate::writeDvdSetup(const MediaInfo &item, VyrmFailure badKey)
 {
     if (item.dvdParams.isEmpty())
         return;
     QStringList entries;
     for (auto it = item.dvdParams.constBegin(); it != item.dvdParams.constEnd(); ++it) {
         if (!isArgumentName(it.key())) {
-            logFailure(logUnit, kLogDvdKey, function);
+            logFailure(badKey);
             continue;
         }
         entries << VyrmScriptText::line("%1 = \"%2\"",

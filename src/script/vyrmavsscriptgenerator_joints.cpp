@@ -14,10 +14,6 @@
 using Arg = VyrmScriptText::Arg;
 
 namespace {
-// Fixed line numbers of the joint's log entries.
-constexpr int kLogUnknownPattern = 318;
-constexpr int kLogMissingPattern = 324;
-
 QVariant transition(VyrEffectModel *joint, const char *key)
 {
     return joint->data(QLatin1String(key), QStringLiteral("Transition"), -1);
@@ -45,11 +41,11 @@ bool VyrmAVSScriptGeneratorPrivate::jointIsValid(VyrEffectModel *joint)
         return false;
     const QString name = patternName(transParser, joint);
     if (name.isEmpty()) {
-        logFailure(logUnit, kLogUnknownPattern, "jointIsValid");
+        logFailure(VyrmFailure::UnknownPattern);
         return false;
     }
     if (!QFileInfo(getPrivateFilePath() + name).isFile()) {
-        logFailure(logUnit, kLogMissingPattern, "jointIsValid");
+        logFailure(VyrmFailure::MissingPattern);
         return false;
     }
     return VyrmPropertyValue::toInt(transition(joint, "trans_length")) != 0;

@@ -5,6 +5,7 @@
 // Internal to the library, its command-line tool and its tests; not installed.
 
 #include "vyrmavsscriptgenerator.h"
+#include "vyrmfailures_p.h"
 #include "vyrmresultfile.h"
 
 #include <QFile>
@@ -67,9 +68,7 @@ public:
                      const QString &cacheDirectory);
     // Closes scriptFile and puts it under its name; false (and a log entry,
     // the last script left in place) when a write was lost.
-    bool closeScript(const char *function);
-    // The source unit that the generator's log entries name.
-    static constexpr char logUnit[] = "vyrmavsscriptgenerator";
+    bool closeScript();
     // ffmpegSource's seek mode in every source line.
     static constexpr int seekMode = 3;
 
@@ -122,7 +121,7 @@ public:
     static int resizeMode(const MediaInfo &item);
 
     // function is the caller that a bad DVD parameter's log entry names.
-    void writeDvdSetup(const MediaInfo &item, const char *function);
+    void writeDvdSetup(const MediaInfo &item, VyrmFailure badKey);
     void writeBlurayLine(const MediaInfo &item);
     void writeSourceComment(MediaKind kind);
     // The timeline's video source with its own audio lines; uses up one
@@ -172,7 +171,7 @@ public:
     // The crop line; the size of the picture after it.
     QSize writeCropLine(const MediaInfo *item, VyrEffectModel *model, const QString &variable,
                         int width, int height);
-    QString saveWatermark(VyrEffectModel *model, int width, int height, bool second, int logLine);
+    QString saveWatermark(VyrEffectModel *model, int width, int height, bool second);
     static QStringList subtitleEntries(VyrEffectModel *model, int height);
     static QString joinFilters(const QStringList &filters);
     void writeAddedAudio(const MediaInfo &item, VyrEffectModel *model);

@@ -16,15 +16,6 @@
 using Arg = VyrmScriptText::Arg;
 
 namespace {
-// Fixed line numbers of the single-media scripts' log entries.
-constexpr int kLogSegmentUnknownType = 1046;
-constexpr int kLogSegmentRefused = 1050;
-constexpr int kLogDirectUnknownType = 1175;
-constexpr int kLogNoAudioModel = 1262;
-constexpr int kLogNoAudioEffect = 1269;
-constexpr int kLogUnknownBandPass = 1353;
-constexpr int kLogUnknownAudioEffect = 1402;
-
 // The audio effect script lays its sound under a picture of this rate.
 constexpr int kAudioEffectFps = 25;
 
@@ -45,14 +36,14 @@ bool VyrmAVSScriptGeneratorPrivate::generateScript(MediaInfo &item, double headM
 {
     const SegmentFrames frames = segmentFrames(item, headMs, tailMs, info);
     if (!frames.valid) {
-        logFailure(logUnit, kLogSegmentRefused, "generateScript");
+        logFailure(VyrmFailure::SegmentRefused);
         return false;
     }
     if (!startScript(info, scriptPath, cacheDirectory))
         return false;
     hasItems = true;
 
-    writeDvdSetup(item, "generateScript");
+    writeDvdSetup(item, VyrmFailure::DvdKeyOfSingleItem);
     const MediaKind kind = mediaKind(item);
     switch (kind) {
     case MediaKind::Video:
@@ -77,7 +68,7 @@ bool VyrmAVSScriptGeneratorPrivate::generateScript(MediaInfo &item, double headM
         writeResizeLine(resizeMode(item), true);
         break;
     case MediaKind::Unknown:
-        logFailure(logUnit, kLogSegmentUnknownType, "generateScript");
+        logFailure(VyrmFailure::SegmentUnknownType);
         break;
     }
     writeResizeLine(resizeMode(item), false);
@@ -99,7 +90,7 @@ bool VyrmAVSScriptGeneratorPrivate::generateScript(MediaInfo &item, double headM
     }
 
     const bool ended = endScript(type, nullptr);
-    return closeScript("generateScript") && ended;
+    return closeScript() && ended;
 }
 
 VyrmAVSScriptGeneratorPrivate::SegmentFrames
@@ -156,7 +147,7 @@ bool VyrmAVSScriptGeneratorPrivate::generateScript(MediaInfo &item, QString scri
     if (!startScript(scriptPath, cacheDirectory))
         return false;
     writeStandardImport();
-    writeDvdSetup(item, "generateScript");
+    writeDvdSetup(item, VyrmFailure::DvdKeyOfSingleItem);
 
     const MediaKind kind = mediaKind(item);
     switch (kind) {
@@ -179,11 +170,11 @@ bool VyrmAVSScriptGeneratorPrivate::generateScript(MediaInfo &item, QString scri
         writeDirectImageSource(item);
         break;
     case MediaKind::Unknown:
-        logFailure(logUnit, kLogDirectUnknownType, "generateScript");
+        logFailure(VyrmFailure::DirectUnknownType);
         break;
     }
     writeLine(VyrmScriptText::line("return clip"));
-    return closeScript("generateScript");
+    return closeScript();
 }
 
 void VyrmAVSScriptGeneratorPrivate::writeDirectVideoSource(const MediaInfo &item)
@@ -234,19 +225,19 @@ bool VyrmAVSScriptGeneratorPrivate::generateScript(MediaInfo &item, VyrEffectMod
                                                    QString scriptPath, QString cacheDirectory)
 {
     if (!model) {
-        logFailure(logUnit, kLogNoAudioModel, "generateScript");
+        logFailure(VyrmFailure::NoAudioModel);
         return false;
     }
     const VyrEffectItemData *effect = model->getValidAudioEffectItem();
     if (!effect) {
-        logFailure(logUnit, kLogNoAudioEffect, "generateScript");
+        logFailure(VyrmFailure::NoAudioEffect);
         return false;
     }
     if (!startScript(scriptPath, cacheDirectory))
         return false;
     // Built first and written in one piece.
     writeLine(audioEffectScriptText(item, *effect));
-    return closeScript("generateScript");
+    return closeScript();
 }
 
 QString VyrmAVSScriptGeneratorPrivate::audioEffectScriptText(const MediaInfo &item,
@@ -340,7 +331,7 @@ QString VyrmAVSScriptGeneratorPrivate::audioEffectFilterText(const MediaInfo &it
         text += to32;
         text += soxEffectText(name, effect, width);
     } else {
-        logFailure(logUnit, kLogUnknownAudioEffect, "generateScript");
+        logFailure(VyrmFailure::UnknownAudioEffect);
     }
     return text;
 }
@@ -370,7 +361,7 @@ QString VyrmAVSScriptGeneratorPrivate::bandPassText(const VyrEffectItemData &eff
                        {frequency, intParam(&effect, "audio_bandpass_steepness"), Arg::raw(width)});
         break;
     default:
-        logFailure(logUnit, kLogUnknownBandPass, "generateScript");
+        logFailure(VyrmFailure::UnknownBandPass);
         break;
     }
     return text;

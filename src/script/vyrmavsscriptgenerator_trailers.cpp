@@ -18,7 +18,6 @@ constexpr int kSpanSeconds = 280;
 // The import list grows with the length: beyond a day (some 5,000 lines) a
 // length is held to a day, which no timeline reaches.
 constexpr int kMaxWaterMarkSeconds = 24 * 60 * 60;
-constexpr int kLogWaterMarkTooLong = 1510;
 
 struct WaterMarkPatterns
 {
@@ -94,7 +93,7 @@ bool VyrmAVSScriptGeneratorPrivate::addScrollingWaterMark()
     const QString dir = getPrivateFilePath();
     int seconds = settings.waterMarkSeconds;
     if (seconds > kMaxWaterMarkSeconds) {
-        logFailure(logUnit, kLogWaterMarkTooLong, "addScrollingWaterMark");
+        logFailure(VyrmFailure::WaterMarkTooLong);
         seconds = kMaxWaterMarkSeconds;
     }
     const QStringList names = scrollingWaterMarkPatterns(seconds, settings.frameRate);

@@ -26,13 +26,15 @@ bool isSameFile(const QString &a, const QString &b)
 AssScriptOpen openScriptFiles(const QString &sourcePath, const QString &outputPath, QFile &source,
                               VyrmResultFile &output)
 {
-    if (!QFileInfo::exists(sourcePath) ||
-        outputPath.compare(sourcePath, Qt::CaseInsensitive) == 0 ||
+    if (!QFileInfo::exists(sourcePath))
+        return AssScriptOpen::SourceMissing;
+    if (outputPath.compare(sourcePath, Qt::CaseInsensitive) == 0 ||
         isSameFile(sourcePath, outputPath))
-        return AssScriptOpen::Refused;
+        return AssScriptOpen::IsSource;
     source.setFileName(sourcePath);
-    if (!QFileInfo(sourcePath).isFile() || !source.open(QIODevice::ReadOnly) ||
-        !output.open(outputPath))
-        return AssScriptOpen::Failed;
+    if (!QFileInfo(sourcePath).isFile() || !source.open(QIODevice::ReadOnly))
+        return AssScriptOpen::SourceUnreadable;
+    if (!output.open(outputPath))
+        return AssScriptOpen::OutputNotOpened;
     return AssScriptOpen::Opened;
 }

@@ -13,13 +13,17 @@
 enum class AssScriptOpen
 {
     Opened,
-    // The source is missing, or the output is the source under another
-    // spelling (letter case, "./", a symbolic or a hard link), which opening
-    // the output would empty before it is read.
-    Refused,
+    // Refused, nothing touched: the source is missing,
+    SourceMissing,
+    // or the output is the source under another spelling (letter case,
+    // "./", a symbolic or a hard link), which opening the output would empty
+    // before it is read.
+    IsSource,
     // The source is no regular file (a pipe or a device has no end to read
-    // up to) or could not be opened, or the output could not be opened.
-    Failed
+    // up to) or could not be opened.
+    SourceUnreadable,
+    // The output could not be opened.
+    OutputNotOpened
 };
 
 // Opens source for reading and output for writing its new content, in that

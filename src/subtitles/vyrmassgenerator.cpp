@@ -13,16 +13,6 @@
 #include <QTextStream>
 
 namespace {
-const char kUnit[] = "vyrmassgenerator";
-// The entries' fixed numbers (docs/log.md); the host's own, so they never
-// follow the code.
-constexpr int kLogUnknownKind = 66;
-constexpr int kLogStyleNotWritten = 115;
-constexpr int kLogStyleNameRefused = 120;
-constexpr int kLogCopyNotWritten = 322;
-constexpr int kLogCopyRefused = 327;
-constexpr int kLogNoStyles = 331;
-
 const char kV4PlusFormat[] =
     "Format: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, OutlineColour, BackColour, "
     "Bold, Italic, Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, BorderStyle, Outline, "
@@ -169,6 +159,23 @@ bool finishOutput(QTextStream &out, QFile &file)
 // Whether a line may begin with a header key once white space is skipped; a
 // line that cannot is copied unchanged. Anything beyond ASCII at the start of
 // a UTF-8 line may be a Unicode blank, so the text itself decides then.
+// The entry of a copy that could not begin.
+VyrmFailure copyNotBegun(AssScriptOpen opened)
+{
+    switch (opened) {
+    case AssScriptOpen::SourceMissing:
+        return VyrmFailure::CopySourceMissing;
+    case AssScriptOpen::IsSource:
+        return VyrmFailure::CopyIsSource;
+    case AssScriptOpen::SourceUnreadable:
+        return VyrmFailure::CopySourceUnreadable;
+    case AssScriptOpen::OutputNotOpened:
+    case AssScriptOpen::Opened:
+        break;
+    }
+    return VyrmFailure::CopyNotOpened;
+}
+
 bool mayHoldKey(const AssRawLine &raw)
 {
     for (int i = 0; i < raw.size; ++i) {
@@ -354,6 +361,7 @@ VyrmASSGenerator::~VyrmASSGenerator() = default;
 bool VyrmASSGenerator::generateScript(QString source, QString output, QSize playResolution,
                                       QFont font, QColor colour, int alpha, int marginV)
 {
+    clearLastFailure();
     sourcePath = source;
     outputPath = output;
     resolution = playResolution;
@@ -368,21 +376,22 @@ bool VyrmASSGenerator::generateScript(QString source, QString output, QSize play
     if (sourcePath.endsWith(QLatin1String("ass"), Qt::CaseInsensitive) ||
         sourcePath.endsWith(QLatin1String("ssa"), Qt::CaseInsensitive))
         return generateScriptForASSorSSA();
-    logFailure(kUnit, kLogUnknownKind, "generateScript");
+    logFailure(VyrmFailure::UnknownSubtitleKind);
     return true;
 }
 
 bool VyrmASSGenerator::generateScriptForSRTorSUB()
 {
+    clearLastFailure();
     if (!outputPath.endsWith(QLatin1String(".style"), Qt::CaseInsensitive) ||
         !outputPath.startsWith(sourcePath, Qt::CaseInsensitive) ||
         isSameFile(sourcePath, outputPath)) {
-        logFailure(kUnit, kLogStyleNameRefused, "generateScriptForSRTorSUB");
+        logFailure(VyrmFailure::StyleNameRefused);
         return false;
     }
     VyrmResultFile result(outputFile);
     if (!result.open(outputPath)) {
-        logFailure(kUnit, kLogStyleNotWritten, "generateScriptForSRTorSUB");
+        logFailure(VyrmFailure::StyleNotOpened);
         return false;
     }
     QTextStream out(&outputFile);
@@ -401,7 +410,7 @@ bool VyrmASSGenerator::generateScriptForSRTorSUB()
                             styleMarginV)
         << '\n';
     if (!finishOutput(out, outputFile) || !result.commit()) {
-        logFailure(kUnit, kLogStyleNotWritten, "generateScriptForSRTorSUB");
+        logFailure(VyrmFailure::StyleNotWritten);
         return false;
     }
     return true;
@@ -409,15 +418,12 @@ bool VyrmASSGenerator::generateScriptForSRTorSUB()
 
 bool VyrmASSGenerator::generateScriptForASSorSSA()
 {
+    clearLastFailure();
     QFile input;
     VyrmResultFile result(outputFile);
     const AssScriptOpen opened = openScriptFiles(sourcePath, outputPath, input, result);
-    if (opened == AssScriptOpen::Refused) {
-        logFailure(kUnit, kLogCopyRefused, "generateScriptForASSorSSA");
-        return false;
-    }
-    if (opened == AssScriptOpen::Failed) {
-        logFailure(kUnit, kLogCopyNotWritten, "generateScriptForASSorSSA");
+    if (opened != AssScriptOpen::Opened) {
+        logFailure(copyNotBegun(opened));
         return false;
     }
 
@@ -430,11 +436,11 @@ bool VyrmASSGenerator::generateScriptForASSorSSA()
     const bool hadStyles = restyler.run();
     // Without a styles section the copy is still complete, and is kept.
     if (!out.finish() || !result.commit()) {
-        logFailure(kUnit, kLogCopyNotWritten, "generateScriptForASSorSSA");
+        logFailure(VyrmFailure::CopyNotWritten);
         return false;
     }
     if (!hadStyles)
-        logFailure(kUnit, kLogNoStyles, "generateScriptForASSorSSA");
+        logFailure(VyrmFailure::NoStylesSection);
     return hadStyles;
 }
 

@@ -20,13 +20,6 @@
 #include <utility>
 
 namespace {
-const char kUnit[] = "vyrmassresampler";
-// The entries' numbers, fixed so that they do not move with the code.
-constexpr int kLogEmptyTarget = 1;
-constexpr int kLogRefused = 2;
-constexpr int kLogNotOpened = 3;
-constexpr int kLogNotWritten = 4;
-
 // Aspect ratios closer than this count as the same (848x480 and 1280x720).
 constexpr double kSameAspect = 0.01;
 
@@ -2654,50 +2647,58 @@ private:
 };
 } // namespace
 
-// The log entries' numbers are the host's Error values.
-static_assert(kLogEmptyTarget == VyrmASSResampler::EmptyTarget &&
-                  kLogRefused == VyrmASSResampler::Refused &&
-                  kLogNotOpened == VyrmASSResampler::OpenFailed &&
-                  kLogNotWritten == VyrmASSResampler::WriteFailed,
-              "an Error is the number of its log entry");
-
 class VyrmASSResamplerPrivate
 {
 public:
-    VyrmASSResampler::Error resample(const QString &source, const QString &output, QSize target);
+    VyrmFailure resample(const QString &source, const QString &output, QSize target);
 
     QSize videoSize;
     VyrmASSResampler::AspectMode aspect = VyrmASSResampler::Stretch;
     bool layoutRes = true;
-    VyrmASSResampler::Error error = VyrmASSResampler::NoError;
+    VyrmFailure failure = VyrmFailure::None;
 };
 
-VyrmASSResampler::Error VyrmASSResamplerPrivate::resample(const QString &source,
-                                                          const QString &output, QSize target)
+namespace {
+// The host's Error of a failure: the number of its log entry.
+VyrmASSResampler::Error errorOf(VyrmFailure failure)
 {
-    if (target.width() < 1 || target.height() < 1) {
-        logFailure(kUnit, kLogEmptyTarget, "resample");
-        return VyrmASSResampler::EmptyTarget;
+    return failure == VyrmFailure::None ? VyrmASSResampler::NoError
+                                        : VyrmASSResampler::Error(failureRow(failure).number);
+}
+
+VyrmFailure resampleNotBegun(AssScriptOpen opened)
+{
+    switch (opened) {
+    case AssScriptOpen::SourceMissing:
+        return VyrmFailure::ResampleSourceMissing;
+    case AssScriptOpen::IsSource:
+        return VyrmFailure::ResampleIsSource;
+    case AssScriptOpen::SourceUnreadable:
+        return VyrmFailure::ResampleSourceUnreadable;
+    case AssScriptOpen::OutputNotOpened:
+    case AssScriptOpen::Opened:
+        break;
     }
+    return VyrmFailure::ResampleNotOpened;
+}
+} // namespace
+
+VyrmFailure VyrmASSResamplerPrivate::resample(const QString &source, const QString &output,
+                                              QSize target)
+{
+    if (target.width() < 1 || target.height() < 1)
+        return VyrmFailure::ResampleEmptyTarget;
     QFile input;
     QFile outputFile;
     VyrmResultFile result(outputFile);
     const AssScriptOpen opened = openScriptFiles(source, output, input, result);
-    if (opened == AssScriptOpen::Refused) {
-        logFailure(kUnit, kLogRefused, "resample");
-        return VyrmASSResampler::Refused;
-    }
-    if (opened == AssScriptOpen::Failed) {
-        logFailure(kUnit, kLogNotOpened, "resample");
-        return VyrmASSResampler::OpenFailed;
-    }
+    if (opened != AssScriptOpen::Opened)
+        return resampleNotBegun(opened);
     AssScriptOutput out(outputFile);
     Resampler(input, out, target, videoSize, aspect, layoutRes).run();
-    if (!out.finish() || !result.commit()) {
-        logFailure(kUnit, kLogNotWritten, "resample");
-        return VyrmASSResampler::WriteFailed;
-    }
-    return VyrmASSResampler::NoError;
+    if (!out.finish() || !result.commit())
+        return VyrmFailure::ResampleNotWritten;
+    return VyrmFailure::None;
 }
 
 VyrmASSResampler::VyrmASSResampler() : d(std::make_unique<VyrmASSResamplerPrivate>()) {}
@@ -2706,30 +2707,22 @@ VyrmASSResampler::~VyrmASSResampler() = default;
 
 bool VyrmASSResampler::resample(const QString &source, const QString &output, QSize target)
 {
-    d->error = d->resample(source, output, target);
-    return d->error == NoError;
+    clearLastFailure();
+    d->failure = d->resample(source, output, target);
+    if (d->failure == VyrmFailure::None)
+        return true;
+    logFailure(d->failure);
+    return false;
 }
 
 VyrmASSResampler::Error VyrmASSResampler::error() const
 {
-    return d->error;
+    return errorOf(d->failure);
 }
 
 QString VyrmASSResampler::errorString() const
 {
-    switch (d->error) {
-    case NoError:
-        break;
-    case EmptyTarget:
-        return QStringLiteral("the target size is empty");
-    case Refused:
-        return QStringLiteral("the source does not exist, or the output is the source itself");
-    case OpenFailed:
-        return QStringLiteral("the source or the copy could not be opened");
-    case WriteFailed:
-        return QStringLiteral("the copy could not be written completely");
-    }
-    return QString();
+    return failureCause(d->failure);
 }
 
 QSize VyrmASSResampler::sourceVideoSize() const

@@ -12,7 +12,6 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QFileInfo>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -258,8 +257,8 @@ int runIndex(const QStringList &args)
     VyrmASFfmSIndex *index = listener->indexObject();
     index->setIndexFileDir(cli.dir);
     if (index->toolVersion() <= 0)
-        return cli.failure(QLatin1String("the indexing tool did not report its version: ") +
-                           indexToolPath());
+        return cli.failure(indexToolPath() + QLatin1String(": ") +
+                           VyrmCommandLine::libraryFailure());
     index->setMaxParallelTaskNum(o.parallel);
     if (o.timeoutSeconds >= 0)
         index->setRunTimeLimit(o.timeoutSeconds * 1000);
@@ -277,14 +276,12 @@ int runIndex(const QStringList &args)
         if (index->isFinished(file))
             continue;
         ++failed;
-        if (!QFileInfo::exists(file)) {
-            cli.failure(file + QLatin1String(": no such file"));
-            continue;
-        }
-        const QString why =
-            indexPathProblemText(indexPathProblem(index->createUniqueOutputFileName(file)));
-        cli.failure(file + QLatin1String(": no valid index was made") +
-                    (why.isEmpty() ? QString() : QLatin1String(" (") + why + QLatin1Char(')')));
+        const VyrmFailure cause = indexFileFailure(index, file);
+        // Every request that made no index has its cause; this is for one
+        // that had none.
+        cli.failure(file + QLatin1String(": ") +
+                    (cause == VyrmFailure::None ? QStringLiteral("no valid index was made")
+                                                : failureCause(cause)));
     }
     return failed ? Command::JobFailed : Command::Ok;
 }

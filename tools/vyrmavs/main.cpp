@@ -5,6 +5,8 @@
 
 #include "vyrmasffmsindex.h"
 #include "vyrmavsscriptgenerator.h"
+#include "vyrmavsscriptutils.h"
+#include "vyrmlog.h"
 #include "vyrmresultfile.h"
 
 #include <QCoreApplication>
@@ -113,6 +115,20 @@ int printOverview(int argc, char **argv, FILE *to, int code)
     printUsage(to);
     return code;
 }
+
+// On a shared /tmp the default log is the first user's file for everyone
+// else, or the folder is not writable: the job runs all the same, and what
+// the log could not take is said once after it.
+void reportUnwrittenLog()
+{
+    const LogWriteProblem unwritten = takeLogWriteProblem();
+    if (unwritten.path.isEmpty())
+        return;
+    VyrmCommandLine::printLine(stderr, QLatin1String("vyrmavs: the log file ") + unwritten.path +
+                                           QLatin1Char(' ') + unwritten.problem +
+                                           QLatin1String("; nothing is logged (give --log-dir "
+                                                         "DIR)"));
+}
 } // namespace
 
 Command::Registration::Registration(const Command &command)
@@ -206,5 +222,7 @@ int main(int argc, char **argv)
     QStringList args = QCoreApplication::arguments();
     args.erase(args.begin(), args.begin() + 2);
     removeTemporariesOnStop();
-    return command->run(args);
+    const int code = command->run(args);
+    reportUnwrittenLog();
+    return code;
 }

@@ -47,8 +47,8 @@ int runState(const QStringList &args)
                                                QLatin1Char(' ') +
                                                index.createUniqueOutputFileName(file));
     if (index.toolVersion() <= 0)
-        return cli.failure(QLatin1String("the indexing tool did not report its version: ") +
-                           indexToolPath());
+        return cli.failure(indexToolPath() + QLatin1String(": ") +
+                           VyrmCommandLine::libraryFailure());
     return Command::Ok;
 }
 

@@ -7,8 +7,6 @@
 #include "vyrmassresampler.h"
 #include "vyrmfontweight.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <climits>
@@ -67,55 +65,14 @@ int usageError(const QString &message)
     return Command::BadUsage;
 }
 
-bool isSrtOrSub(const QString &source)
+// A failed job: both files and the library's cause.
+int jobFailed(const QString &source, const QString &output)
 {
-    return source.endsWith(QLatin1String("srt"), Qt::CaseInsensitive) ||
-           source.endsWith(QLatin1String("sub"), Qt::CaseInsensitive);
-}
-
-// Whether a line of the script opens a styles section, as the restyler sees it.
-bool hasStylesSection(const QString &source)
-{
-    QFile file(source);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    QByteArray line;
-    while (!(line = file.readLine(1 << 20)).isEmpty()) {
-        const QByteArray text = line.trimmed();
-        if (text.startsWith('[') && text.contains("Styles]"))
-            return true;
-    }
-    return false;
-}
-
-// The cause of a failed request, named from what the library checks, in the
-// order it checks it.
-QString failureCause(const QString &source, const QString &output, bool resampling = false)
-{
-    const QFileInfo in(source);
-    const QFileInfo out(output);
-    if (!in.exists())
-        return source + QLatin1String(": no such file");
-    if (!in.isFile())
-        return source + QLatin1String(": not a regular file");
-    if (!resampling && isSrtOrSub(source)) {
-        if (!output.endsWith(QLatin1String(".style"), Qt::CaseInsensitive) ||
-            !output.startsWith(source, Qt::CaseInsensitive))
-            return output + QLatin1String(": refused: the style file's name must begin with the "
-                                          "subtitle's path and end in \".style\"");
-    }
-    if (VyrmCommandLine::isSameFile(source, output) ||
-        output.compare(source, Qt::CaseInsensitive) == 0)
-        return output + QLatin1String(": refused: that is the subtitle file itself");
-    if (out.isDir())
-        return output + QLatin1String(": is a folder");
-    if (!out.dir().exists())
-        return output + QLatin1String(": no such folder");
-    if (out.exists() ? !out.isWritable() : !QFileInfo(out.absolutePath()).isWritable())
-        return output + QLatin1String(": cannot be written (permission denied)");
-    if (!resampling && !isSrtOrSub(source) && !hasStylesSection(source))
-        return source + QLatin1String(": the script has no styles section (the copy was written)");
-    return output + QLatin1String(": not written completely (a write failed; is the disk full?)");
+    VyrmCommandLine::printLine(
+        stderr, QLatin1String("vyrmavs style: ") + source + QLatin1String(" -> ") + output +
+                    QLatin1String(": ") + VyrmCommandLine::libraryFailure() +
+                    QLatin1String("; see the log ") + VyrmCommandLine::logFilePath());
+    return Command::JobFailed;
 }
 
 bool parseInt(const QString &text, int minimum, int maximum, int *value)
@@ -154,10 +111,7 @@ int resample(const QString &source, const QString &output, QSize size, QSize sou
     resampler.setLayoutResMode(layoutRes);
     if (resampler.resample(source, output, size))
         return Command::Ok;
-    VyrmCommandLine::printLine(
-        stderr, QLatin1String("vyrmavs style: ") + failureCause(source, output, true) +
-                    QLatin1String("; see the log ") + VyrmCommandLine::logFilePath());
-    return Command::JobFailed;
+    return jobFailed(source, output);
 }
 
 // What the options of one style command ask for.
@@ -337,10 +291,7 @@ int restyle(const StyleRequest &r)
     VyrmASSGenerator generator;
     if (generator.generateScript(r.source, r.output, r.size, r.font, r.colour, r.alpha, r.marginV))
         return Command::Ok;
-    VyrmCommandLine::printLine(
-        stderr, QLatin1String("vyrmavs style: ") + failureCause(r.source, r.output) +
-                    QLatin1String("; see the log ") + VyrmCommandLine::logFilePath());
-    return Command::JobFailed;
+    return jobFailed(r.source, r.output);
 }
 
 int runStyle(const QStringList &args)

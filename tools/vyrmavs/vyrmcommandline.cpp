@@ -8,14 +8,12 @@
 #include "vyrmavsscript_version.h"
 #include "vyrmavsscriptgenerator.h"
 #include "vyrmavsscriptutils.h"
-#include "vyrmownfile.h"
+#include "vyrmlog.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 #include <cstdio>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -28,20 +26,6 @@ QString quoted(const QString &text)
     return QLatin1Char('\'') + text + QLatin1Char('\'');
 }
 
-// On a shared /tmp the default log is the first user's file for everyone
-// else, or the folder is not writable: say so once, and run the job all
-// the same.
-void reportUnwritableLog()
-{
-    const QString path = VyrmAvsScriptUtils::logFilePath();
-    const QString problem = VyrmCommandLine::logProblem(path);
-    if (problem.isEmpty())
-        return;
-    VyrmCommandLine::printLine(stderr, QLatin1String("vyrmavs: the log file ") + path +
-                                           QLatin1Char(' ') + problem +
-                                           QLatin1String("; nothing is logged (give --log-dir "
-                                                         "DIR)"));
-}
 } // namespace
 
 VyrmCommandLine::VyrmCommandLine(const char *name, const char *helpLines, const char *operandName,
@@ -87,7 +71,7 @@ bool VyrmCommandLine::processCommandLine(const QCommandLineParser *parsed) const
     // A log asked for by name that cannot be written is a usage error, not
     // a job that runs and records nothing.
     const QString problem =
-        logDir.isEmpty() ? QString() : logProblem(VyrmAvsScriptUtils::logFilePath());
+        logDir.isEmpty() ? QString() : logFileProblem(VyrmAvsScriptUtils::logFilePath());
     if (!problem.isEmpty())
         return refuse(QLatin1String("--log-dir ") + logDir + QLatin1String(": the log ") +
                       VyrmAvsScriptUtils::logFilePath() + QLatin1Char(' ') + problem);
@@ -96,7 +80,6 @@ bool VyrmCommandLine::processCommandLine(const QCommandLineParser *parsed) const
         VyrmAVSScriptGenerator::setPatternDirectory(patternDir);
     if (!makeidx.isEmpty())
         VyrmASFfmSIndex::setToolPath(makeidx);
-    reportUnwritableLog();
     return true;
 }
 
@@ -284,29 +267,16 @@ bool VyrmCommandLine::isSameFile(const QString &a, const QString &b)
     return ::isSameFile(a, b);
 }
 
+QString VyrmCommandLine::libraryFailure()
+{
+    const VyrmFailure failure = lastFailure();
+    // Every failing call logs its cause; this is for one that did not.
+    return failure == VyrmFailure::None ? QStringLiteral("the library reported a failure")
+                                        : failureCause(failure);
+}
+
 QString VyrmCommandLine::logFilePath()
 {
     return VyrmAvsScriptUtils::logFilePath();
 }
 
-// Probes as the log opens it: appending leaves an existing file as it is,
-// and a missing one is created only by the first entry.
-QString VyrmCommandLine::logProblem(const QString &path)
-{
-    if (path.isEmpty())
-        return QString();
-    const QByteArray name = QFile::encodeName(path);
-    struct stat info;
-    if (::lstat(name.constData(), &info) != 0) {
-        const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
-        return ::access(folder.constData(), W_OK | X_OK) == 0
-                   ? QString()
-                   : QLatin1String("cannot be created (its folder is not writable)");
-    }
-    QFile probe;
-    if (VyrmOwnFile::openForAppending(probe, path))
-        return QString();
-    return info.st_uid != ::geteuid()
-               ? QLatin1String("belongs to another user and cannot be written")
-               : QLatin1String("cannot be written");
-}

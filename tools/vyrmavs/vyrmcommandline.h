@@ -62,12 +62,11 @@ public:
     int error(const QString &message, int code) const;
     // The same with " (see --help)", bad usage.
     int usageError(const QString &message) const;
+    // The library's cause of the call that just failed on this thread.
+    static QString libraryFailure();
 
     // The log that the library writes for this program.
     static QString logFilePath();
-    // Why the library could not write its log at path (it skips such a log
-    // without a word), or empty when it can.
-    static QString logProblem(const QString &path);
 
     // Writes one line in UTF-8: control characters (a line feed or a
     // terminal code in a file name) are shown escaped, never sent raw. Every

@@ -70,9 +70,8 @@ bool VyrmScriptCommandLine::outputIsNoInput(const VyrmProjectFile &project) cons
 
 int VyrmScriptCommandLine::jobFailed() const
 {
-    return error(outputPath() +
-                     QLatin1String(": the script generator reported a failure; see the log ") +
-                     logFilePath(),
+    return error(outputPath() + QLatin1String(": ") + libraryFailure() +
+                     QLatin1String("; see the log ") + logFilePath(),
                  Command::JobFailed);
 }
 
