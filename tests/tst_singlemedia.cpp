@@ -1116,7 +1116,7 @@ void TestSingleMedia::commands_data()
     QTest::newRow("item without an audio effect")
         << QStringList{QStringLiteral("audio-effect"), p, item, QStringLiteral("0"), o, out} << 1
         << QStringLiteral("vyrmavs audio-effect: %2/x.avs: the script generator reported a "
-                          "failure; see the log %2/vyrmavs.1.log\n");
+                          "failure; see the log %2/vyrmavs/vyrmavs.1.log\n");
 }
 
 void TestSingleMedia::commands()
@@ -1140,8 +1140,8 @@ void TestSingleMedia::commands()
     for (QString &arg : args)
         arg = fill(arg);
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TMPDIR"), tmp.path()); // the tool's log stays in here
+    QProcessEnvironment env = cliLogEnvironment(tmp.path()); // the tool's log stays in here
+    env.insert(QStringLiteral("TMPDIR"), tmp.path());
     const ProgramRun cli = runProgram(vyrmavsPath(), args, QString(), 30000, env);
     QCOMPARE(QString::fromUtf8(cli.err), fill(stderrText));
     QCOMPARE(cli.exitCode, exitCode);

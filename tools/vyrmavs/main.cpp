@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The libvyrmavsscript developers
 // SPDX-License-Identifier: LGPL-2.1-or-later
 #include "command.h"
+#include "logfolder.h"
 #include "vyrmcommandline.h"
 
 #include "vyrmasffmsindex.h"
@@ -65,8 +66,8 @@ void quietRuntimeDirNotice(QtMsgType type, const QMessageLogContext &context, co
 const char kCommonHelp[] =
     "options of every command:\n"
     "  --log-dir DIR      folder of the library's log, which must be writable\n"
-    "                     (default: the temporary folder, shared by all users on\n"
-    "                     Linux)\n"
+    "                     (default: this user's own, $XDG_RUNTIME_DIR/vyrmavs,\n"
+    "                     else ~/.cache/vyrmavs, else /tmp/vyrmavs-UID)\n"
     "  --pattern-dir DIR  folder of the pattern files the scripts import; it must\n"
     "                     hold StandardHeader.pat (default: the installed patterns,\n"
     "                     else <program folder>/../Resources/AVSScripts/Pattern)\n"
@@ -204,9 +205,8 @@ QString logProblem(const QString &path)
                : QLatin1String("cannot be written");
 }
 
-// On a shared /tmp the default log is the first user's file for everyone
-// else, or the folder is not writable: say so once, and run the job all
-// the same.
+// The default log's folder may be unwritable (no home, a closed temporary
+// folder): say so once, and run the job all the same.
 void reportUnwritableLog()
 {
     const QString path = VyrmAvsScriptUtils::logFilePath();
@@ -319,7 +319,8 @@ bool applyCommonOptions(QStringList &args, CommonOptions &options)
         options.patternDir = installedBeside(VYRM_FHS_PATTERN_DIR);
     if (options.makeidx.isEmpty())
         options.makeidx = installedBeside(VYRM_FHS_MAKEIDX);
-    VyrmAvsScriptUtils::setLogDirectory(options.logDir);
+    VyrmAvsScriptUtils::setLogDirectory(options.logDir.isEmpty() ? userLogFolder()
+                                                                 : options.logDir);
     // A log asked for by name that cannot be written is a usage error, not
     // a job that runs and records nothing.
     const QString problem =
