@@ -6,54 +6,20 @@
 #   lib/libvyrmavsscript.so.1, libvyreffectdata.so.1, libvyrfc.so.1
 #   include/vyrmavsscript/, include/vyreffectdata/, include/vyrfc/
 #   bin/vyrmavs
-#   bundle layout (default):  bin/makeidx, Resources/AVSScripts/Pattern/*.pat
-#   fhs layout:               libexec/vyrmavsscript/makeidx,
-#                             share/vyrmavsscript/Pattern/*.pat
+#   bundle layout:            bin/makeidx, Resources/AVSScripts/Pattern/*.pat
+#   fhs layout (prefix /usr): libexec/vyrmavsscript1/makeidx,
+#                             share/vyrmavsscript1/Pattern/*.pat
+#   (cmake/VyrmInstallDirs.cmake; 1 is the soname's number)
 #   lib/cmake/VyrmAVSScript/, lib/pkgconfig/vyrmavsscript.pc
 # A Qt 6 build adds "-qt6" to the libraries, header folders, pkg-config file
 # and vyrmavs, and names its package VyrmAVSScriptQt6 (VYRM_NAME_SUFFIX,
 # VYRM_PACKAGE); makeidx (no Qt) and the pattern files are the same for both.
 include(CMakePackageConfigHelpers)
 
-# The library looks for its patterns in <application dir>/../Resources/AVSScripts/Pattern/
-# and for makeidx beside the program, the places of the host's bundle; the
-# bundle layout puts them there. The fhs layout suits a Linux distribution;
-# the installed vyrmavs then finds them through its overrides (a host calls
-# setPatternDirectory and setToolPath itself).
-set(VYRM_INSTALL_LAYOUT "bundle" CACHE STRING "Install layout: bundle (default) or fhs")
-set_property(CACHE VYRM_INSTALL_LAYOUT PROPERTY STRINGS bundle fhs)
-if(VYRM_INSTALL_LAYOUT STREQUAL "bundle")
-    set(_vyrm_layout_patterndir "Resources/AVSScripts/Pattern")
-    set(_vyrm_layout_tooldir "${CMAKE_INSTALL_BINDIR}")
-elseif(VYRM_INSTALL_LAYOUT STREQUAL "fhs")
-    set(_vyrm_layout_patterndir "${CMAKE_INSTALL_DATADIR}/vyrmavsscript/Pattern")
-    set(_vyrm_layout_tooldir "${CMAKE_INSTALL_LIBEXECDIR}/vyrmavsscript")
-else()
-    message(FATAL_ERROR "VYRM_INSTALL_LAYOUT is bundle or fhs, not '${VYRM_INSTALL_LAYOUT}'")
-endif()
-set(VYRM_INSTALL_PATTERNDIR "" CACHE STRING
-    "Pattern files, relative to the prefix (empty: the layout's place)")
-set(VYRM_INSTALL_TOOLDIR "" CACHE STRING
-    "Folder of makeidx, relative to the prefix (empty: the layout's place)")
-foreach(_vyrm_dir PATTERNDIR TOOLDIR)
-    string(TOLOWER "${_vyrm_dir}" _vyrm_name)
-    if(VYRM_INSTALL_${_vyrm_dir} STREQUAL "")
-        set(VYRM_INSTALL_${_vyrm_dir} "${_vyrm_layout_${_vyrm_name}}")
-    endif()
-    get_filename_component(_vyrm_full_${_vyrm_name} "${VYRM_INSTALL_${_vyrm_dir}}" ABSOLUTE
-        BASE_DIR "${CMAKE_INSTALL_PREFIX}")
-endforeach()
 set(VYRM_INSTALL_CMAKEDIR "${CMAKE_INSTALL_LIBDIR}/cmake/${VYRM_PACKAGE}" CACHE STRING
     "CMake package configuration, relative to the prefix")
 set(VYRM_INSTALL_PKGCONFIGDIR "${CMAKE_INSTALL_LIBDIR}/pkgconfig" CACHE STRING
     "pkg-config file, relative to the prefix")
-
-get_filename_component(_vyrm_cli_patterns
-    "${CMAKE_INSTALL_FULL_BINDIR}/../Resources/AVSScripts/Pattern" ABSOLUTE)
-if(VYRM_INSTALL_LAYOUT STREQUAL "bundle" AND NOT _vyrm_full_patterndir STREQUAL _vyrm_cli_patterns)
-    message(WARNING "Pattern files go to ${_vyrm_full_patterndir}, but the installed vyrmavs "
-                    "reads them from ${_vyrm_cli_patterns}")
-endif()
 
 set(VYRM_INSTALL_LIBRARIES vyrmavsscript vyreffectdata vyrfc)
 set(VYRM_INSTALL_PROGRAMS ${VYRMAVS_INSTALLED})

@@ -80,18 +80,25 @@ foreach(pattern StandardHeader.pat Dissolve.pat head.pat LtoR.pat RtoL.pat LFade
     endif()
 endforeach()
 
-foreach(program vyrmavs${SUFFIX} makeidx)
-    if(EXISTS ${BUILD_DIR}/bin/${program} AND NOT EXISTS ${prefix}/${BINDIR}/${program})
-        fail("missing ${BINDIR}/${program}")
+# vyrmavs in bin/, makeidx in the layout's tool folder (bin/ or libexec/).
+foreach(program ${BINDIR}/vyrmavs${SUFFIX} ${TOOLDIR}/makeidx)
+    get_filename_component(name ${program} NAME)
+    if(EXISTS ${BUILD_DIR}/bin/${name} AND NOT EXISTS ${prefix}/${program})
+        fail("missing ${program}")
     endif()
 endforeach()
 
-# The installed programs run from the prefix alone, through their RPATH.
+# The installed programs run from the prefix alone: through their run path,
+# or, where the build writes none (a libdir the loader searches, as in a
+# distribution's /usr build), as a staged tree is run.
 set(vyrmavs ${prefix}/${BINDIR}/vyrmavs${SUFFIX})
 if(READELF)
     run("readelf" ${READELF} -d ${vyrmavs})
     if(RUN_OUTPUT MATCHES "${BUILD_DIR}")
         fail("installed vyrmavs still names the build tree:\n${RUN_OUTPUT}")
+    endif()
+    if(NOT RUN_OUTPUT MATCHES "\\((RUNPATH|RPATH)\\)")
+        set(ENV{LD_LIBRARY_PATH} ${prefix}/${LIBDIR})
     endif()
 endif()
 run("vyrmavs --help" ${vyrmavs} --help)
