@@ -6,8 +6,8 @@
 // that exists and that the index manager runs an existing makeidx, and
 // prints both paths.
 #include <videoaudioinfo.h>
-#include <vyrmasffmsindex.h>
 #include <vyreffectmodel.h>
+#include <vyrmasffmsindex.h>
 #include <vyrmavsscript_version.h>
 #include <vyrmavsscriptgenerator.h>
 #include <vyrpref.h>
@@ -92,7 +92,6 @@ int main(int argc, char **argv)
         return 1;
     }
     std::printf("consumer: the index manager runs %s (version %d)\n",
-                qPrintable(QDir::cleanPath(VyrmASFfmSIndex::toolPath())),
-                index.toolVersion());
+                qPrintable(QDir::cleanPath(VyrmASFfmSIndex::toolPath())), index.toolVersion());
     return 0;
 }
