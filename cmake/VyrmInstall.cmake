@@ -21,7 +21,13 @@ set(VYRM_INSTALL_CMAKEDIR "${CMAKE_INSTALL_LIBDIR}/cmake/${VYRM_PACKAGE}" CACHE 
 set(VYRM_INSTALL_PKGCONFIGDIR "${CMAKE_INSTALL_LIBDIR}/pkgconfig" CACHE STRING
     "pkg-config file, relative to the prefix")
 
-set(VYRM_INSTALL_LIBRARIES vyrmavsscript vyreffectdata vyrfc)
+# The libraries built here; with VYRM_HOST_LIBRARIES the library alone, and
+# vyreffectdata and vyrfc, which then name the host's, are exported without
+# files.
+set(VYRM_INSTALL_LIBRARIES vyrmavsscript)
+if(NOT VYRM_HOST_LIBRARIES)
+    list(APPEND VYRM_INSTALL_LIBRARIES vyreffectdata vyrfc)
+endif()
 set(VYRM_INSTALL_PROGRAMS ${VYRMAVS_INSTALLED})
 if(TARGET makeidx)
     list(APPEND VYRM_INSTALL_PROGRAMS makeidx)
@@ -34,7 +40,7 @@ endforeach()
 # tool relative to its own folder (so a moved tree still works), and uses
 # them when they are there; in the build tree they are not, and the bundle
 # rule holds.
-if(VYRM_INSTALL_LAYOUT STREQUAL "fhs")
+if(VYRM_INSTALL_LAYOUT STREQUAL "fhs" AND TARGET vyrmavs_objects)
     file(RELATIVE_PATH _vyrm_bin_to_patterns "${CMAKE_INSTALL_FULL_BINDIR}" "${_vyrm_full_patterndir}")
     target_compile_definitions(vyrmavs_objects PRIVATE VYRM_FHS_PATTERN_DIR="${_vyrm_bin_to_patterns}")
     if(TARGET makeidx)
@@ -63,16 +69,19 @@ else()
 endif()
 
 # The same names inside a build that adds this project as a subdirectory.
-foreach(_vyrm_lib IN LISTS VYRM_INSTALL_LIBRARIES)
+foreach(_vyrm_lib vyrmavsscript vyreffectdata vyrfc)
     add_library(${VYRM_PACKAGE}::${_vyrm_lib} ALIAS ${_vyrm_lib})
 endforeach()
 
-install(TARGETS ${VYRM_INSTALL_LIBRARIES} EXPORT ${VYRM_PACKAGE}Targets
+install(TARGETS vyrmavsscript vyreffectdata vyrfc EXPORT ${VYRM_PACKAGE}Targets
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime
             NAMELINK_COMPONENT Development
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development
     RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
-install(TARGETS ${VYRMAVS_INSTALLED} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
+if(VYRMAVS_INSTALLED)
+    install(TARGETS ${VYRMAVS_INSTALLED} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+            COMPONENT Runtime)
+endif()
 if(TARGET makeidx)
     install(TARGETS makeidx RUNTIME DESTINATION ${VYRM_INSTALL_TOOLDIR} COMPONENT Runtime)
 endif()
@@ -83,10 +92,13 @@ endif()
 # directories.
 install(FILES ${VYRM_PUBLIC_HEADERS}
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vyrmavsscript${VYRM_NAME_SUFFIX} COMPONENT Development)
-install(FILES ${VYR_EFFECTDATA_PUBLIC_HEADERS}
-    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vyreffectdata${VYRM_NAME_SUFFIX} COMPONENT Development)
-install(FILES ${VYRFC_PUBLIC_HEADERS}
-    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vyrfc${VYRM_NAME_SUFFIX} COMPONENT Development)
+if(NOT VYRM_HOST_LIBRARIES)
+    install(FILES ${VYR_EFFECTDATA_PUBLIC_HEADERS}
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vyreffectdata${VYRM_NAME_SUFFIX}
+        COMPONENT Development)
+    install(FILES ${VYRFC_PUBLIC_HEADERS}
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vyrfc${VYRM_NAME_SUFFIX} COMPONENT Development)
+endif()
 
 # The same pattern files that the build copies into its bundle.
 install(FILES ${VYRM_PATTERNS} DESTINATION ${VYRM_INSTALL_PATTERNDIR} COMPONENT Runtime)
@@ -143,6 +155,23 @@ vyrm_pc_dir(TOOLDIR "${VYRM_INSTALL_TOOLDIR}")
 set(VYRM_PC_MAKEIDX "")
 if(TARGET makeidx)
     set(VYRM_PC_MAKEIDX "${VYRM_PC_TOOLDIR}/makeidx")
+endif()
+# The libraries under the library: the stand-ins installed here, or the
+# host's found ones (a host's imported targets have no pkg-config form).
+if(NOT VYRM_HOST_LIBRARIES)
+    set(VYRM_PC_HOST_LIBS "-lvyreffectdata${VYRM_NAME_SUFFIX} -lvyrfc${VYRM_NAME_SUFFIX}")
+    set(VYRM_PC_HOST_CFLAGS "-I\${includedir}/vyreffectdata${VYRM_NAME_SUFFIX} -I\${includedir}/vyrfc${VYRM_NAME_SUFFIX}")
+else()
+    set(VYRM_PC_HOST_LIBS "")
+    set(VYRM_PC_HOST_CFLAGS "")
+    foreach(_vyrm_key EFFECTDATA FC)
+        if(NOT VYRM_HOST_${_vyrm_key}_TARGET)
+            string(APPEND VYRM_PC_HOST_LIBS " ${VYRM_HOST_${_vyrm_key}_LIBRARY}")
+            foreach(_vyrm_dir IN LISTS VYRM_HOST_${_vyrm_key}_INCLUDE_DIR)
+                string(APPEND VYRM_PC_HOST_CFLAGS " -I${_vyrm_dir}")
+            endforeach()
+        endif()
+    endforeach()
 endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/vyrmavsscript.pc.in
     ${PROJECT_BINARY_DIR}/vyrmavsscript${VYRM_NAME_SUFFIX}.pc @ONLY)
