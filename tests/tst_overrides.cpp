@@ -10,6 +10,7 @@
 #include "vyrmasffmsindex.h"
 #include "vyrmavsscriptgenerator.h"
 #include "vyrmavsscriptutils.h"
+#include "vyrminstalldirs_p.h"
 #include "vyrmlog.h"
 #include "vyrmownfile.h"
 #include "vyrmtransparser.h"
@@ -104,8 +105,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("set");
         QTest::addColumn<QString>("expected");
         const QString app = QCoreApplication::applicationDirPath();
+        // Without a bundle, the installed patterns, when this machine has them.
+        const QString installed = installedPatternFolder();
         QTest::newRow("unset: the bundle's")
-            << QString() << app + QStringLiteral("/../Resources/AVSScripts/Pattern/");
+            << QString()
+            << (QFileInfo(installed).isDir()
+                    ? installed
+                    : app + QStringLiteral("/../Resources/AVSScripts/Pattern/"));
         QTest::newRow("a folder") << QStringLiteral("/usr/share/vyrm/Pattern")
                                   << QStringLiteral("/usr/share/vyrm/Pattern/");
         QTest::newRow("ending with /") << QStringLiteral("/opt/p/") << QStringLiteral("/opt/p/");
