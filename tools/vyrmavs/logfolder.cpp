@@ -13,14 +13,20 @@
 #include <unistd.h>
 
 namespace {
-// A folder that only this user can write to, made when it is missing.
+// A folder of this user's that no one else can write to.
 bool privateFolder(const QString &path)
 {
-    const QByteArray name = QFile::encodeName(path);
-    ::mkdir(name.constData(), 0700);
     struct stat info;
-    return VyrmOwnFile::isOwnFolder(path) && ::lstat(name.constData(), &info) == 0 &&
+    return VyrmOwnFile::isOwnFolder(path) &&
+           ::lstat(QFile::encodeName(path).constData(), &info) == 0 &&
            (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// The same, made 0700 when it is missing.
+bool madePrivateFolder(const QString &path)
+{
+    ::mkdir(QFile::encodeName(path).constData(), 0700);
+    return privateFolder(path);
 }
 } // namespace
 
@@ -31,7 +37,7 @@ QString userLogFolder()
     const QString runtime = QFile::decodeName(qgetenv("XDG_RUNTIME_DIR"));
     if (QDir::isAbsolutePath(runtime) && privateFolder(runtime)) {
         const QString folder = runtime + QLatin1String("/vyrmavs");
-        if (privateFolder(folder))
+        if (madePrivateFolder(folder))
             return folder;
     }
     // Empty, or a folder that cannot be made, without a writable home.
@@ -39,11 +45,11 @@ QString userLogFolder()
     if (QDir::isAbsolutePath(cache)) {
         ::mkdir(QFile::encodeName(cache).constData(), 0700);
         const QString folder = cache + QLatin1String("/vyrmavs");
-        if (privateFolder(folder))
+        if (madePrivateFolder(folder))
             return folder;
     }
     const QString shared = QDir::tempPath() + QStringLiteral("/vyrmavs-%1").arg(::geteuid());
-    if (privateFolder(shared))
+    if (madePrivateFolder(shared))
         return shared;
     // Another user holds the name: a fresh folder of this run's own, which
     // the message of a failed job names.
