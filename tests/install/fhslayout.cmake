@@ -92,14 +92,7 @@ endif()
 # A host that names neither place: the library finds the installed patterns
 # and runs the installed makeidx (it used to import <bin>/../Resources/... and
 # find no tool).
-set(consumer_source ${SOURCE_DIR}/tests/install/consumer)
-if(NOT PACKAGE STREQUAL "VyrmAVSScript")
-    set(consumer_source ${WORK_DIR}/consumer-source)
-    file(READ ${SOURCE_DIR}/tests/install/consumer/CMakeLists.txt host_cmake)
-    string(REPLACE "VyrmAVSScript" "${PACKAGE}" host_cmake "${host_cmake}")
-    file(WRITE ${consumer_source}/CMakeLists.txt "${host_cmake}")
-    file(COPY ${SOURCE_DIR}/tests/install/consumer/main.cpp DESTINATION ${consumer_source})
-endif()
+consumer_source(consumer_source ${SOURCE_DIR}/tests/install/consumer ${PACKAGE})
 set(consumer_build ${WORK_DIR}/consumer)
 file(REMOVE_RECURSE ${consumer_build})
 set(configure ${CMAKE_COMMAND} -S ${consumer_source} -B ${consumer_build} -G ${GENERATOR}

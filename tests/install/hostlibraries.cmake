@@ -81,14 +81,7 @@ foreach(file ${LIBDIR}/libvyrmavsscript${SUFFIX}.so.${SOVERSION} ${BINDIR}/makei
 endforeach()
 
 # A host of the installed library runs on the host's libraries.
-set(consumer_source ${SOURCE_DIR}/tests/install/consumer)
-if(NOT PACKAGE STREQUAL "VyrmAVSScript")
-    set(consumer_source ${WORK_DIR}/consumer-source)
-    file(READ ${SOURCE_DIR}/tests/install/consumer/CMakeLists.txt host_cmake)
-    string(REPLACE "VyrmAVSScript" "${PACKAGE}" host_cmake "${host_cmake}")
-    file(WRITE ${consumer_source}/CMakeLists.txt "${host_cmake}")
-    file(COPY ${SOURCE_DIR}/tests/install/consumer/main.cpp DESTINATION ${consumer_source})
-endif()
+consumer_source(consumer_source ${SOURCE_DIR}/tests/install/consumer ${PACKAGE})
 set(configure ${CMAKE_COMMAND} -S ${consumer_source} -B ${WORK_DIR}/consumer -G ${GENERATOR}
     -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
     -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_BUILD_TYPE=${BUILD_TYPE})

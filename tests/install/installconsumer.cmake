@@ -117,14 +117,7 @@ endif()
 
 # A host built with find_package(VyrmAVSScript); for another build's package
 # the host is the same with the package's name in place of VyrmAVSScript.
-set(consumer_source ${CONSUMER_DIR})
-if(NOT PACKAGE STREQUAL "VyrmAVSScript")
-    set(consumer_source ${WORK_DIR}/consumer-source)
-    file(READ ${CONSUMER_DIR}/CMakeLists.txt host_cmake)
-    string(REPLACE "VyrmAVSScript" "${PACKAGE}" host_cmake "${host_cmake}")
-    file(WRITE ${consumer_source}/CMakeLists.txt "${host_cmake}")
-    file(COPY ${CONSUMER_DIR}/main.cpp DESTINATION ${consumer_source})
-endif()
+consumer_source(consumer_source ${CONSUMER_DIR} ${PACKAGE})
 set(consumer_build ${WORK_DIR}/consumer-cmake)
 set(configure ${CMAKE_COMMAND} -S ${consumer_source} -B ${consumer_build} -G ${GENERATOR}
     -DCMAKE_PREFIX_PATH=${prefix}
