@@ -185,3 +185,16 @@ foreach(header IN LISTS installed_headers)
     run("${header} on its own" ${CXX} -std=c++17 -Wall -Wextra -Werror -DQT_NO_KEYWORDS
         -fsyntax-only ${pc_flags} ${WORK_DIR}/header-${name}.cpp)
 endforeach()
+
+# Without makeidx (the -dev package installed without the tool) the package
+# is still found, and names no tool; it used to fail in set_and_check.
+file(READ ${consumer_build}/makeidx.txt makeidx)
+if(NOT EXISTS "${makeidx}")
+    fail("${PACKAGE}_MAKEIDX is ${makeidx}, which is not installed")
+endif()
+file(REMOVE ${makeidx})
+run("consumer configure without makeidx" ${configure})
+file(READ ${consumer_build}/makeidx.txt makeidx)
+if(NOT makeidx STREQUAL "")
+    fail("without makeidx installed, ${PACKAGE}_MAKEIDX is ${makeidx}")
+endif()
