@@ -6,56 +6,28 @@
 #   lib/libvyrmavsscript.so.1, libvyreffectdata.so.1, libvyrfc.so.1
 #   include/vyrmavsscript/, include/vyreffectdata/, include/vyrfc/
 #   bin/vyrmavs
-#   bundle layout (default):  bin/makeidx, Resources/AVSScripts/Pattern/*.pat
-#   fhs layout:               libexec/vyrmavsscript/makeidx,
-#                             share/vyrmavsscript/Pattern/*.pat
+#   bundle layout:            bin/makeidx, Resources/AVSScripts/Pattern/*.pat
+#   fhs layout (prefix /usr): libexec/vyrmavsscript1/makeidx,
+#                             share/vyrmavsscript1/Pattern/*.pat
+#   (cmake/VyrmInstallDirs.cmake; 1 is the soname's number)
 #   lib/cmake/VyrmAVSScript/, lib/pkgconfig/vyrmavsscript.pc
 # A Qt 6 build adds "-qt6" to the libraries, header folders, pkg-config file
 # and vyrmavs, and names its package VyrmAVSScriptQt6 (VYRM_NAME_SUFFIX,
 # VYRM_PACKAGE); makeidx (no Qt) and the pattern files are the same for both.
 include(CMakePackageConfigHelpers)
 
-# The library looks for its patterns in <application dir>/../Resources/AVSScripts/Pattern/
-# and for makeidx beside the program, the places of the host's bundle; the
-# bundle layout puts them there. The fhs layout suits a Linux distribution;
-# the installed vyrmavs then finds them through its overrides (a host calls
-# setPatternDirectory and setToolPath itself).
-set(VYRM_INSTALL_LAYOUT "bundle" CACHE STRING "Install layout: bundle (default) or fhs")
-set_property(CACHE VYRM_INSTALL_LAYOUT PROPERTY STRINGS bundle fhs)
-if(VYRM_INSTALL_LAYOUT STREQUAL "bundle")
-    set(_vyrm_layout_patterndir "Resources/AVSScripts/Pattern")
-    set(_vyrm_layout_tooldir "${CMAKE_INSTALL_BINDIR}")
-elseif(VYRM_INSTALL_LAYOUT STREQUAL "fhs")
-    set(_vyrm_layout_patterndir "${CMAKE_INSTALL_DATADIR}/vyrmavsscript/Pattern")
-    set(_vyrm_layout_tooldir "${CMAKE_INSTALL_LIBEXECDIR}/vyrmavsscript")
-else()
-    message(FATAL_ERROR "VYRM_INSTALL_LAYOUT is bundle or fhs, not '${VYRM_INSTALL_LAYOUT}'")
-endif()
-set(VYRM_INSTALL_PATTERNDIR "" CACHE STRING
-    "Pattern files, relative to the prefix (empty: the layout's place)")
-set(VYRM_INSTALL_TOOLDIR "" CACHE STRING
-    "Folder of makeidx, relative to the prefix (empty: the layout's place)")
-foreach(_vyrm_dir PATTERNDIR TOOLDIR)
-    string(TOLOWER "${_vyrm_dir}" _vyrm_name)
-    if(VYRM_INSTALL_${_vyrm_dir} STREQUAL "")
-        set(VYRM_INSTALL_${_vyrm_dir} "${_vyrm_layout_${_vyrm_name}}")
-    endif()
-    get_filename_component(_vyrm_full_${_vyrm_name} "${VYRM_INSTALL_${_vyrm_dir}}" ABSOLUTE
-        BASE_DIR "${CMAKE_INSTALL_PREFIX}")
-endforeach()
 set(VYRM_INSTALL_CMAKEDIR "${CMAKE_INSTALL_LIBDIR}/cmake/${VYRM_PACKAGE}" CACHE STRING
     "CMake package configuration, relative to the prefix")
 set(VYRM_INSTALL_PKGCONFIGDIR "${CMAKE_INSTALL_LIBDIR}/pkgconfig" CACHE STRING
     "pkg-config file, relative to the prefix")
 
-get_filename_component(_vyrm_cli_patterns
-    "${CMAKE_INSTALL_FULL_BINDIR}/../Resources/AVSScripts/Pattern" ABSOLUTE)
-if(VYRM_INSTALL_LAYOUT STREQUAL "bundle" AND NOT _vyrm_full_patterndir STREQUAL _vyrm_cli_patterns)
-    message(WARNING "Pattern files go to ${_vyrm_full_patterndir}, but the installed vyrmavs "
-                    "reads them from ${_vyrm_cli_patterns}")
+# The libraries built here; with VYRM_HOST_LIBRARIES the library alone, and
+# vyreffectdata and vyrfc, which then name the host's, are exported without
+# files.
+set(VYRM_INSTALL_LIBRARIES vyrmavsscript)
+if(NOT VYRM_HOST_LIBRARIES)
+    list(APPEND VYRM_INSTALL_LIBRARIES vyreffectdata vyrfc)
 endif()
-
-set(VYRM_INSTALL_LIBRARIES vyrmavsscript vyreffectdata vyrfc)
 set(VYRM_INSTALL_PROGRAMS ${VYRMAVS_INSTALLED})
 if(TARGET makeidx)
     list(APPEND VYRM_INSTALL_PROGRAMS makeidx)
@@ -68,7 +40,7 @@ endforeach()
 # tool relative to its own folder (so a moved tree still works), and uses
 # them when they are there; in the build tree they are not, and the bundle
 # rule holds.
-if(VYRM_INSTALL_LAYOUT STREQUAL "fhs")
+if(VYRM_INSTALL_LAYOUT STREQUAL "fhs" AND TARGET vyrmavs_objects)
     file(RELATIVE_PATH _vyrm_bin_to_patterns "${CMAKE_INSTALL_FULL_BINDIR}" "${_vyrm_full_patterndir}")
     target_compile_definitions(vyrmavs_objects PRIVATE VYRM_FHS_PATTERN_DIR="${_vyrm_bin_to_patterns}")
     if(TARGET makeidx)
@@ -97,16 +69,19 @@ else()
 endif()
 
 # The same names inside a build that adds this project as a subdirectory.
-foreach(_vyrm_lib IN LISTS VYRM_INSTALL_LIBRARIES)
+foreach(_vyrm_lib vyrmavsscript vyreffectdata vyrfc)
     add_library(${VYRM_PACKAGE}::${_vyrm_lib} ALIAS ${_vyrm_lib})
 endforeach()
 
-install(TARGETS ${VYRM_INSTALL_LIBRARIES} EXPORT ${VYRM_PACKAGE}Targets
+install(TARGETS vyrmavsscript vyreffectdata vyrfc EXPORT ${VYRM_PACKAGE}Targets
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime
             NAMELINK_COMPONENT Development
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development
     RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
-install(TARGETS ${VYRMAVS_INSTALLED} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
+if(VYRMAVS_INSTALLED)
+    install(TARGETS ${VYRMAVS_INSTALLED} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+            COMPONENT Runtime)
+endif()
 if(TARGET makeidx)
     install(TARGETS makeidx RUNTIME DESTINATION ${VYRM_INSTALL_TOOLDIR} COMPONENT Runtime)
 endif()
@@ -117,10 +92,13 @@ endif()
 # directories.
 install(FILES ${VYRM_PUBLIC_HEADERS}
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vyrmavsscript${VYRM_NAME_SUFFIX} COMPONENT Development)
-install(FILES ${VYR_EFFECTDATA_PUBLIC_HEADERS}
-    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vyreffectdata${VYRM_NAME_SUFFIX} COMPONENT Development)
-install(FILES ${VYRFC_PUBLIC_HEADERS}
-    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vyrfc${VYRM_NAME_SUFFIX} COMPONENT Development)
+if(NOT VYRM_HOST_LIBRARIES)
+    install(FILES ${VYR_EFFECTDATA_PUBLIC_HEADERS}
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vyreffectdata${VYRM_NAME_SUFFIX}
+        COMPONENT Development)
+    install(FILES ${VYRFC_PUBLIC_HEADERS}
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vyrfc${VYRM_NAME_SUFFIX} COMPONENT Development)
+endif()
 
 # The same pattern files that the build copies into its bundle.
 install(FILES ${VYRM_PATTERNS} DESTINATION ${VYRM_INSTALL_PATTERNDIR} COMPONENT Runtime)
@@ -177,6 +155,23 @@ vyrm_pc_dir(TOOLDIR "${VYRM_INSTALL_TOOLDIR}")
 set(VYRM_PC_MAKEIDX "")
 if(TARGET makeidx)
     set(VYRM_PC_MAKEIDX "${VYRM_PC_TOOLDIR}/makeidx")
+endif()
+# The libraries under the library: the stand-ins installed here, or the
+# host's found ones (a host's imported targets have no pkg-config form).
+if(NOT VYRM_HOST_LIBRARIES)
+    set(VYRM_PC_HOST_LIBS "-lvyreffectdata${VYRM_NAME_SUFFIX} -lvyrfc${VYRM_NAME_SUFFIX}")
+    set(VYRM_PC_HOST_CFLAGS "-I\${includedir}/vyreffectdata${VYRM_NAME_SUFFIX} -I\${includedir}/vyrfc${VYRM_NAME_SUFFIX}")
+else()
+    set(VYRM_PC_HOST_LIBS "")
+    set(VYRM_PC_HOST_CFLAGS "")
+    foreach(_vyrm_key EFFECTDATA FC)
+        if(NOT VYRM_HOST_${_vyrm_key}_TARGET)
+            string(APPEND VYRM_PC_HOST_LIBS " ${VYRM_HOST_${_vyrm_key}_LIBRARY}")
+            foreach(_vyrm_dir IN LISTS VYRM_HOST_${_vyrm_key}_INCLUDE_DIR)
+                string(APPEND VYRM_PC_HOST_CFLAGS " -I${_vyrm_dir}")
+            endforeach()
+        endif()
+    endforeach()
 endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/vyrmavsscript.pc.in
     ${PROJECT_BINARY_DIR}/vyrmavsscript${VYRM_NAME_SUFFIX}.pc @ONLY)

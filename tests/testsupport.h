@@ -200,6 +200,21 @@ inline QString vyrmavsPath()
     return QStringLiteral(VYRM_BIN_DIR "/vyrmavs");
 }
 
+// vyrmavs's default log lies in its user's runtime folder; a run in
+// cliLogEnvironment(dir) has dir (a folder of this user's alone, as a
+// QTemporaryDir is) as that folder, and its log at cliLogPath(dir).
+inline QProcessEnvironment cliLogEnvironment(const QString &dir)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir);
+    return env;
+}
+
+inline QString cliLogPath(const QString &dir)
+{
+    return dir + QLatin1String("/vyrmavs/vyrmavs.1.log");
+}
+
 // The diagnostic log of this program, in the temporary directory that
 // VYRM_TEST_MAIN gave it.
 namespace TestTmpDir {

@@ -5,7 +5,6 @@
 #include "vyrmassresampler.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -13,6 +12,7 @@
 
 #include <ass/ass.h>
 
+#include <ctime>
 #include <memory>
 #include <unistd.h>
 
@@ -534,11 +534,12 @@ void TestAssResample::deepNestingTakesLinearTime()
         const QString output = dir.filePath(QStringLiteral("out.ass"));
         if (!writeFile(source, head + block + "}x\n"))
             return qint64(-1);
-        QElapsedTimer clock;
-        clock.start();
+        // Processor time, not the wall clock, which a loaded machine (a
+        // package build's parallel tests) stretches unevenly between runs.
+        const std::clock_t start = std::clock();
         if (!resample(source, output, Request{QSize(1280, 720), QSize(), false, true}))
             return qint64(-1);
-        const qint64 took = clock.elapsed();
+        const qint64 took = qint64(std::clock() - start) * 1000 / CLOCKS_PER_SEC;
         *written = readFile(output);
         return took;
     };

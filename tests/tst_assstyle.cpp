@@ -5,7 +5,6 @@
 #include "vyrmfontweight.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -13,6 +12,7 @@
 
 #include <ass/ass.h>
 
+#include <ctime>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -543,12 +543,15 @@ void TestAssStyle::longLineTakesLinearTime()
         const QString output = dir.filePath(QStringLiteral("out.ass"));
         if (!writeFile(source, header + body))
             return qint64(-1);
-        QElapsedTimer clock;
-        clock.start();
+        // The process's own processor time, not the wall clock: a package
+        // build runs many tests on few cores, and the load between the two
+        // runs differs (one line took 5.7 s of wall time there, against
+        // 0.25 s for the short lines).
+        const std::clock_t start = std::clock();
         VyrmASSGenerator generator;
         if (!::restyle(generator, source, output, QSize(1280, 720)))
             return qint64(-1);
-        const qint64 took = clock.elapsed();
+        const qint64 took = qint64(std::clock() - start) * 1000 / CLOCKS_PER_SEC;
         *outputSize = QFileInfo(output).size();
         return took;
     };

@@ -428,7 +428,10 @@ private Q_SLOTS:
         writeInputs(dir.path());
         const ProgramRun r = runProgram(vyrmavsPath(), args, dir.path());
         QCOMPARE(r.exitCode, 1);
-        line.replace(QLatin1String("%L"), QDir::tempPath() + QLatin1String("/vyrmavs.1.log"));
+        // The default log: the user's own folder in the runtime folder, which
+        // the test main gives this test.
+        line.replace(QLatin1String("%L"), qEnvironmentVariable("XDG_RUNTIME_DIR") +
+                                              QLatin1String("/vyrmavs/vyrmavs.1.log"));
         QCOMPARE(QString::fromUtf8(r.err), line + QLatin1Char('\n'));
     }
 

@@ -5,6 +5,7 @@
 
 #include "vyrmasffmsindex.h"
 #include "vyrmasffmsindex_p.h"
+#include "vyrminstalldirs_p.h"
 
 #include <QSignalSpy>
 
@@ -15,11 +16,21 @@ class TestFfmsIndexNoTool : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void toolIsLookedForInTheBundle();
     void noAnswerKeepsTheDirectory_data();
     void noAnswerKeepsTheDirectory();
     void requestVanishes();
 };
+
+// A bundle without a tool falls back to the installed one: on a machine
+// with this build installed there is no "no tool" to test.
+void TestFfmsIndexNoTool::initTestCase()
+{
+    if (QFile::exists(installedToolPath()))
+        QSKIP(qPrintable(QStringLiteral("this build's makeidx is installed here (%1)")
+                             .arg(installedToolPath())));
+}
 
 void TestFfmsIndexNoTool::toolIsLookedForInTheBundle()
 {

@@ -88,7 +88,7 @@ void TestGeneratorGolden::timeline()
 
     // The log goes to a temporary directory of this case only.
     QTemporaryDir tmp;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = cliLogEnvironment(tmp.path());
     env.insert(QStringLiteral("TMPDIR"), tmp.path());
     const ProgramRun cli = runProgram(vyrmavsPath(), args, QString(), 30000, env);
     QVERIFY2(cli.exitCode == 0, cli.err.constData());
@@ -110,7 +110,7 @@ void TestGeneratorGolden::timeline()
     // Direct and audio effect scripts end without a line feed.
     QCOMPARE(readFile(out).endsWith('\n'), expectedText.endsWith('\n'));
 
-    const QByteArray log = readFile(tmp.filePath(QStringLiteral("vyrmavs.1.log")));
+    const QByteArray log = readFile(cliLogPath(tmp.path()));
     const QStringList expectedLog = lines(readFile(project + QStringLiteral(".log")));
     COMPARE_LINES(entryHeads(log), expectedLog); // the log's lines
 }

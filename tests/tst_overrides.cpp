@@ -10,7 +10,9 @@
 #include "vyrmasffmsindex.h"
 #include "vyrmavsscriptgenerator.h"
 #include "vyrmavsscriptutils.h"
+#include "vyrminstalldirs_p.h"
 #include "vyrmlog.h"
+#include "vyrmownfile.h"
 #include "vyrmtransparser.h"
 
 #include <QDir>
@@ -18,6 +20,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -102,8 +105,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("set");
         QTest::addColumn<QString>("expected");
         const QString app = QCoreApplication::applicationDirPath();
+        // Without a bundle, the installed patterns, when this machine has them.
+        const QString installed = installedPatternFolder();
         QTest::newRow("unset: the bundle's")
-            << QString() << app + QStringLiteral("/../Resources/AVSScripts/Pattern/");
+            << QString()
+            << (QFileInfo(installed).isDir()
+                    ? installed
+                    : app + QStringLiteral("/../Resources/AVSScripts/Pattern/"));
         QTest::newRow("a folder") << QStringLiteral("/usr/share/vyrm/Pattern")
                                   << QStringLiteral("/usr/share/vyrm/Pattern/");
         QTest::newRow("ending with /") << QStringLiteral("/opt/p/") << QStringLiteral("/opt/p/");
@@ -241,44 +249,106 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(work.filePath(QStringLiteral("a.avs"))));
     }
 
-    // A default log the program cannot write (another user's, on a shared
-    // temporary folder) is reported once on stderr; the job still runs.
-    void unwritableLogIsReported()
+    // The default log lies in a folder of the user's own: $XDG_RUNTIME_DIR's
+    // vyrmavs/, else the cache folder's, else <tmp>/vyrmavs-UID; one that
+    // cannot be written is reported once on stderr, and the job still runs.
+    void defaultLogPlaces_data()
     {
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<bool>("writable");
+        QTest::newRow("runtime folder") << QStringLiteral("runtime") << true;
+        QTest::newRow("cache folder") << QStringLiteral("cache") << true;
+        QTest::newRow("temporary folder") << QStringLiteral("tmp") << true;
+        QTest::newRow("log that cannot be written") << QStringLiteral("runtime") << false;
+    }
+
+    void defaultLogPlaces()
+    {
+        QFETCH(QString, place);
+        QFETCH(bool, writable);
         QTemporaryDir work;
-        const QString shared = work.filePath(QStringLiteral("shared"));
-        QVERIFY(QDir().mkpath(shared));
-        const QString log = shared + QStringLiteral("/vyrmavs.1.log");
-        writeOrFail(log, QByteArray());
-        QString program = kCli;
-        QStringList prefix;
-        QByteArray expected;
-        if (::geteuid() == 0) {
-            // The log is root's; the command runs as nobody, like a second user.
-            if (!asSecondUser(work.path(), &program, &prefix))
-                QSKIP("running as root without setpriv: no second user to run as");
-            QVERIFY(::chmod(QFile::encodeName(shared).constData(), 01777) == 0);
-            QVERIFY(::chmod(QFile::encodeName(log).constData(), 0644) == 0);
-            expected = "vyrmavs: the log file " + QFile::encodeName(log) +
-                       " belongs to another user and cannot be written; nothing is logged "
-                       "(give --log-dir DIR)\n";
+        const QString runtime = work.filePath(QStringLiteral("runtime"));
+        const QString cache = work.filePath(QStringLiteral("cache"));
+        const QString tmp = work.filePath(QStringLiteral("tmp"));
+        for (const QString &folder : {runtime, cache, tmp})
+            QVERIFY(QDir().mkpath(folder));
+        QVERIFY(::chmod(QFile::encodeName(runtime).constData(), 0700) == 0);
+        // A file where a folder would be: no folder below it, also for root.
+        const QString none = work.filePath(QStringLiteral("file"));
+        writeOrFail(none, QByteArray());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TMPDIR"), tmp);
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), none + QStringLiteral("/cache"));
+        env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        QString log;
+        if (place == QLatin1String("runtime")) {
+            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+            log = runtime + QStringLiteral("/vyrmavs/vyrmavs.1.log");
+        } else if (place == QLatin1String("cache")) {
+            env.insert(QStringLiteral("XDG_CACHE_HOME"), cache);
+            log = cache + QStringLiteral("/vyrmavs/vyrmavs.1.log");
         } else {
-            QVERIFY(::chmod(QFile::encodeName(log).constData(), 0444) == 0);
+            log = tmp + QStringLiteral("/vyrmavs-%1/vyrmavs.1.log").arg(::geteuid());
+        }
+        QByteArray expected;
+        if (!writable) {
+            // A folder under the log's name: written by nobody, not even root.
+            QVERIFY(QDir().mkpath(log));
             expected = "vyrmavs: the log file " + QFile::encodeName(log) +
                        " cannot be written; nothing is logged (give --log-dir DIR)\n";
         }
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TMPDIR"), shared);
-        const QString project = untypedProject(shared);
-        const QString script = shared + QStringLiteral("/a.avs");
-        const ProgramRun r = runProgram(
-            program,
-            prefix + QStringList{QStringLiteral("timeline"), project, QStringLiteral("-o"), script},
-            QString(), 30000, env);
+        const QString script = work.filePath(QStringLiteral("a.avs"));
+        const ProgramRun r =
+            runProgram(kCli,
+                       {QStringLiteral("timeline"), untypedProject(work.path()),
+                        QStringLiteral("-o"), script, QStringLiteral("--pattern-dir"), kPatterns},
+                       QString(), 30000, env);
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.err, expected);
         QVERIFY(QFile::exists(script));
-        QCOMPARE(QFileInfo(log).size(), qint64(0));
+        if (writable) {
+            QVERIFY(
+                readFile(log).startsWith("vyrmavsscriptgenerator(236): in processMediaItem : "));
+            struct stat folder;
+            QVERIFY(::stat(QFile::encodeName(QFileInfo(log).path()).constData(), &folder) == 0);
+            QCOMPARE(folder.st_mode & 0777, mode_t(0700));
+        }
+    }
+
+    // The folder <tmp>/vyrmavs-UID held by another user (here: open to every
+    // user) is not written into: the log goes to a fresh folder of the
+    // run's own, which a failed job's message names. The log used to be a
+    // fixed name in the shared temporary folder, the first user's for all.
+    void takenTemporaryLogFolder()
+    {
+        QTemporaryDir work;
+        const QString tmp = work.filePath(QStringLiteral("tmp"));
+        const QString taken = tmp + QStringLiteral("/vyrmavs-%1").arg(::geteuid());
+        QVERIFY(QDir().mkpath(taken));
+        QVERIFY(::chmod(QFile::encodeName(taken).constData(), 0777) == 0);
+        const QString none = work.filePath(QStringLiteral("file"));
+        writeOrFail(none, QByteArray());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TMPDIR"), tmp);
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), none + QStringLiteral("/cache"));
+        env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        // An empty timeline fails and names its log.
+        const QString project = work.filePath(QStringLiteral("empty.json"));
+        writeOrFail(project, "{\"items\": []}");
+        const QString script = work.filePath(QStringLiteral("a.avs"));
+        const ProgramRun r = runProgram(kCli,
+                                        {QStringLiteral("timeline"), project, QStringLiteral("-o"),
+                                         script, QStringLiteral("--pattern-dir"), kPatterns},
+                                        QString(), 30000, env);
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY(QDir(taken).isEmpty());
+        const QRegularExpression named(
+            QStringLiteral("see the log (%1-[^/]{6}/vyrmavs\\.1\\.log)\n$")
+                .arg(QRegularExpression::escape(taken)));
+        const QRegularExpressionMatch match = named.match(QString::fromUtf8(r.err));
+        QVERIFY2(match.hasMatch(), r.err.constData());
+        QVERIFY(readFile(match.captured(1)).contains(": in endScript : "));
+        QVERIFY(VyrmOwnFile::isOwnFolder(QFileInfo(match.captured(1)).path()));
     }
 
     // A --log-dir that this user cannot write is refused before the job, as
@@ -300,6 +370,8 @@ private Q_SLOTS:
         QVERIFY(::chmod(QFile::encodeName(shared).constData(), 01777) == 0);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TMPDIR"), shared);
+        // The test's runtime folder is not the second user's: Qt would say so.
+        env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
         const QString script = work.filePath(QStringLiteral("a.avs"));
         const ProgramRun r = runProgram(
             program,
@@ -314,9 +386,10 @@ private Q_SLOTS:
         QVERIFY(::chmod(QFile::encodeName(logs).constData(), 0755) == 0);
     }
 
-    // An entry that the default log, in a temporary folder this user cannot
-    // write, could not take is reported once, and the job runs; it used to
-    // log nothing, silently. A job that logs nothing says nothing of the log.
+    // Without a runtime folder, a writable cache folder and a writable
+    // temporary folder, the log cannot be created: an entry it could not take
+    // is reported once, and the job runs; it used to log nothing, silently.
+    // A job that logs nothing says nothing of the log.
     void uncreatableDefaultLogIsReported()
     {
         QTemporaryDir work;
@@ -330,18 +403,22 @@ private Q_SLOTS:
         QStringList prefix;
         if (::geteuid() == 0 && !asSecondUser(work.path(), &program, &prefix))
             QSKIP("running as root without setpriv: no second user to run as");
+        const uint uid = ::geteuid() == 0 ? 65534 : ::geteuid();
         // No kind the restyler knows: an entry (66), and nothing to do.
         const QString subtitle = open + QStringLiteral("/a.txt");
         writeOrFail(subtitle, "1\n");
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TMPDIR"), closed);
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), closed + QStringLiteral("/cache"));
+        env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
         const ProgramRun r =
             runProgram(program,
                        prefix + QStringList{QStringLiteral("style"), subtitle, QStringLiteral("-o"),
                                             subtitle + QStringLiteral(".style")},
                        QString(), 30000, env);
         QCOMPARE(r.exitCode, 0);
-        QCOMPARE(r.err, "vyrmavs: the log file " + QFile::encodeName(closed) +
+        QCOMPARE(r.err, "vyrmavs: the log file " + QFile::encodeName(closed) + "/vyrmavs-" +
+                            QByteArray::number(uid) +
                             "/vyrmavs.1.log cannot be created (its folder is not writable); "
                             "nothing is logged (give --log-dir DIR)\n");
         QVERIFY(!QFile::exists(subtitle + QStringLiteral(".style")));

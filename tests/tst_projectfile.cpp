@@ -537,14 +537,14 @@ void TestProjectFile::timelineCommand_data()
     QTest::newRow("empty timeline")
         << QStringList{p, QStringLiteral("-o"), QStringLiteral("%2/x.avs")} << 1
         << QStringLiteral("vyrmavs timeline: %2/x.avs: there are no items: the script holds only "
-                          "its header; see the log %2/vyrmavs.1.log");
+                          "its header; see the log %2/vyrmavs/vyrmavs.1.log");
     QTest::newRow("unwritable script")
         << QStringList{QStringLiteral("%2/one.json"), QStringLiteral("-o"),
                        QStringLiteral("%2/no/such/dir/x.avs")}
         << 1
         << QStringLiteral("vyrmavs timeline: %2/no/such/dir/x.avs: the script could not be "
                           "opened for writing (is its folder missing or not writable, or the name "
-                          "a folder or a read-only file?); see the log %2/vyrmavs.1.log");
+                          "a folder or a read-only file?); see the log %2/vyrmavs/vyrmavs.1.log");
 }
 
 void TestProjectFile::timelineCommand()
@@ -565,9 +565,11 @@ void TestProjectFile::timelineCommand()
         arg = arg.replace(QLatin1String("%1"), empty).replace(QLatin1String("%2"), dir.path());
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    // Keeps the log inside the test's folder; without a runtime folder Qt
-    // makes one there too, and its notice must not reach stderr.
+    // Without a runtime folder the log goes to the user's cache folder, here
+    // the test's; Qt makes a runtime folder in the temporary one, and its
+    // notice must not reach stderr.
     env.insert(QStringLiteral("TMPDIR"), dir.path());
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), dir.path());
     env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
     const ProgramRun run = runProgram(vyrmavsPath(), QStringList(QStringLiteral("timeline")) + args,
                                       dir.path(), 30000, env);

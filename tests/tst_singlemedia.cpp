@@ -1115,7 +1115,7 @@ void TestSingleMedia::commands_data()
     QTest::newRow("item without an audio effect")
         << QStringList{QStringLiteral("audio-effect"), p, item, QStringLiteral("0"), o, out} << 1
         << QStringLiteral("vyrmavs audio-effect: %2/x.avs: no effect model was given for the "
-                          "audio effect: nothing was written; see the log %2/vyrmavs.1.log\n");
+                          "audio effect: nothing was written; see the log %2/vyrmavs/vyrmavs.1.log\n");
 }
 
 void TestSingleMedia::commands()
@@ -1139,8 +1139,8 @@ void TestSingleMedia::commands()
     for (QString &arg : args)
         arg = fill(arg);
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TMPDIR"), tmp.path()); // the tool's log stays in here
+    QProcessEnvironment env = cliLogEnvironment(tmp.path()); // the tool's log stays in here
+    env.insert(QStringLiteral("TMPDIR"), tmp.path());
     const ProgramRun cli = runProgram(vyrmavsPath(), args, QString(), 30000, env);
     QCOMPARE(QString::fromUtf8(cli.err), fill(stderrText));
     QCOMPARE(cli.exitCode, exitCode);

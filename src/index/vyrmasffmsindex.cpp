@@ -6,6 +6,7 @@
 
 #include "vyrdisc.h"
 #include "vyrmindexname_p.h"
+#include "vyrminstalldirs_p.h"
 #include "vyrmlog.h"
 #include "vyrmownfile.h"
 
@@ -164,6 +165,9 @@ QString computeToolPath()
     QString path = app + QLatin1String("/vud.mac") + QLatin1String("/makeidx");
     if (!QFileInfo::exists(path))
         path = app + QLatin1String("/makeidx");
+    // A host without a bundle (a Linux package) runs the installed tool.
+    if (!QFileInfo::exists(path) && QFileInfo::exists(installedToolPath()))
+        path = installedToolPath();
     return QDir::toNativeSeparators(path);
 }
 

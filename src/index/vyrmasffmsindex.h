@@ -46,7 +46,8 @@ public:
 
     // The indexing tool every index manager of the process runs: the
     // bundle's makeidx (<application dir>/vud.mac/makeidx, else
-    // <application dir>/makeidx) unless setToolPath named another; empty,
+    // <application dir>/makeidx, else the installed one, as in a Linux
+    // package's libexec/vyrmavsscript1/) unless setToolPath named another; empty,
     // the default, keeps the bundle's. Not synchronised: set it before the
     // first setIndexFileDir. A host checks toolPath() before naming an index
     // folder, since a missing tool empties it.

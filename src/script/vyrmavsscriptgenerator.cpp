@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 #include "vyrmavsscriptgenerator_p.h"
 
+#include "vyrminstalldirs_p.h"
 #include "vyrmlog.h"
 #include "vyrmscripttext.h"
 
@@ -295,6 +296,13 @@ QString VyrmAVSScriptGeneratorPrivate::getPrivateFilePath() const
 {
     if (!patternDirectory().isEmpty())
         return patternDirectory();
-    return QCoreApplication::applicationDirPath() +
-           QLatin1String("/../Resources/AVSScripts/Pattern/");
+    const QString bundle =
+        QCoreApplication::applicationDirPath() + QLatin1String("/../Resources/AVSScripts/Pattern/");
+    // A host without a bundle (a Linux package) uses the installed patterns.
+    if (!QFileInfo(bundle).isDir()) {
+        const QString installed = installedPatternFolder();
+        if (QFileInfo(installed).isDir())
+            return installed;
+    }
+    return bundle;
 }

@@ -64,7 +64,8 @@ public:
 
     // The pattern directory, ending with "/": the host's bundle's
     // (<application dir>/../Resources/AVSScripts/Pattern/) unless
-    // setPatternDirectory named another.
+    // setPatternDirectory named another; without that folder, the installed
+    // pattern files (a Linux package's share/vyrmavsscript1/Pattern/).
     QString getPrivateFilePath() const;
     // A pattern folder outside the bundle (an installed tree, a Linux
     // package) for every generator of the process; empty, the default, keeps

@@ -33,3 +33,18 @@ function(run name)
     set(RUN_OUTPUT "${out}" PARENT_SCOPE)
     set(RUN_ERROR "${err}" PARENT_SCOPE)
 endfunction()
+
+# consumer_source(VAR CONSUMER_DIR PACKAGE): VAR names the folder of the test
+# host (tests/install/consumer, CONSUMER_DIR) for PACKAGE: the folder itself
+# for VyrmAVSScript, else a copy in WORK_DIR that finds PACKAGE instead.
+function(consumer_source var consumer_dir package)
+    set(source ${consumer_dir})
+    if(NOT package STREQUAL "VyrmAVSScript")
+        set(source ${WORK_DIR}/consumer-source)
+        file(READ ${consumer_dir}/CMakeLists.txt host_cmake)
+        string(REPLACE "VyrmAVSScript" "${package}" host_cmake "${host_cmake}")
+        file(WRITE ${source}/CMakeLists.txt "${host_cmake}")
+        file(COPY ${consumer_dir}/main.cpp DESTINATION ${source})
+    endif()
+    set(${var} ${source} PARENT_SCOPE)
+endfunction()

@@ -1,9 +1,11 @@
 # SPDX-FileCopyrightText: 2026 The libvyrmavsscript developers
 # SPDX-License-Identifier: LGPL-2.1-or-later
 # cmake -P driver of install_fhs: configures and builds this source tree with
-# VYRM_INSTALL_LAYOUT=fhs in a build folder of its own, installs it into a
-# prefix, and runs the installed vyrmavs timeline, index and state there,
-# where no Resources/ folder exists.
+# VYRM_INSTALL_LAYOUT=fhs and the outer build's libdir in a build folder of
+# its own (the library compiles in the installed places, so the prefix is
+# this test's), installs it there, and runs the installed vyrmavs timeline,
+# index and state, and a host that calls no setter, where no Resources/
+# folder exists.
 cmake_minimum_required(VERSION 3.16)
 
 set(DRIVER_NAME install_fhs)
@@ -19,6 +21,7 @@ unset(ENV{LD_LIBRARY_PATH})
 
 set(configure ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${build} -G ${GENERATOR}
     -DVYRM_INSTALL_LAYOUT=fhs -DVYRM_BUILD_TESTS=OFF -DVYRM_BUILD_BENCH=OFF
+    -DCMAKE_INSTALL_PREFIX=${prefix} -DCMAKE_INSTALL_LIBDIR=${LIBDIR}
     -DQT_MAJOR_VERSION=${QT_MAJOR_VERSION}
     -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_C_COMPILER=${CC} -DCMAKE_BUILD_TYPE=${BUILD_TYPE})
 if(MAKE_PROGRAM)
@@ -26,7 +29,7 @@ if(MAKE_PROGRAM)
 endif()
 run("configure" ${configure})
 run("build" ${CMAKE_COMMAND} --build ${build} --parallel)
-run("install" ${CMAKE_COMMAND} --install ${build} --prefix ${prefix})
+run("install" ${CMAKE_COMMAND} --install ${build})
 
 # The layout: patterns under share/, the tool under libexec/, no bundle.
 if(EXISTS ${prefix}/Resources)
@@ -35,8 +38,11 @@ endif()
 if(EXISTS ${prefix}/${BINDIR}/makeidx)
     fail("the fhs layout installed makeidx into ${BINDIR}/")
 endif()
-foreach(file share/vyrmavsscript/Pattern/StandardHeader.pat share/vyrmavsscript/Pattern/Dissolve.pat
-             libexec/vyrmavsscript/makeidx ${BINDIR}/vyrmavs${SUFFIX})
+set(patterns share/vyrmavsscript${SOVERSION}/Pattern)
+set(tool libexec/vyrmavsscript${SOVERSION}/makeidx)
+foreach(file ${patterns}/StandardHeader.pat ${patterns}/Dissolve.pat ${tool}
+             ${BINDIR}/vyrmavs${SUFFIX} ${LIBDIR}/pkgconfig/vyrmavsscript${SUFFIX}.pc
+             ${LIBDIR}/cmake/${PACKAGE}/${PACKAGE}Config.cmake)
     if(NOT EXISTS ${prefix}/${file})
         fail("missing ${file}")
     endif()
@@ -95,3 +101,26 @@ if(PKG_CONFIG)
         endif()
     endforeach()
 endif()
+
+# A host that names neither place: the library finds the installed patterns
+# and runs the installed makeidx (it used to import <bin>/../Resources/... and
+# find no tool).
+consumer_source(consumer_source ${SOURCE_DIR}/tests/install/consumer ${PACKAGE})
+set(consumer_build ${WORK_DIR}/consumer)
+file(REMOVE_RECURSE ${consumer_build})
+set(configure ${CMAKE_COMMAND} -S ${consumer_source} -B ${consumer_build} -G ${GENERATOR}
+    -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
+    -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_BUILD_TYPE=${BUILD_TYPE})
+if(MAKE_PROGRAM)
+    list(APPEND configure -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM})
+endif()
+run("consumer configure" ${configure})
+run("consumer build" ${CMAKE_COMMAND} --build ${consumer_build})
+run("consumer without setters" ${consumer_build}/consumer --installed-places)
+foreach(place "${prefix}/${patterns}/StandardHeader.pat" "${prefix}/${tool}")
+    string(FIND "${RUN_OUTPUT}" "${place}" at)
+    if(at EQUAL -1)
+        fail("the host without setters does not use ${place}:\n${RUN_OUTPUT}")
+    endif()
+endforeach()
+message(STATUS "${RUN_OUTPUT}")

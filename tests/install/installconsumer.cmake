@@ -80,18 +80,25 @@ foreach(pattern StandardHeader.pat Dissolve.pat head.pat LtoR.pat RtoL.pat LFade
     endif()
 endforeach()
 
-foreach(program vyrmavs${SUFFIX} makeidx)
-    if(EXISTS ${BUILD_DIR}/bin/${program} AND NOT EXISTS ${prefix}/${BINDIR}/${program})
-        fail("missing ${BINDIR}/${program}")
+# vyrmavs in bin/, makeidx in the layout's tool folder (bin/ or libexec/).
+foreach(program ${BINDIR}/vyrmavs${SUFFIX} ${TOOLDIR}/makeidx)
+    get_filename_component(name ${program} NAME)
+    if(EXISTS ${BUILD_DIR}/bin/${name} AND NOT EXISTS ${prefix}/${program})
+        fail("missing ${program}")
     endif()
 endforeach()
 
-# The installed programs run from the prefix alone, through their RPATH.
+# The installed programs run from the prefix alone: through their run path,
+# or, where the build writes none (a libdir the loader searches, as in a
+# distribution's /usr build), as a staged tree is run.
 set(vyrmavs ${prefix}/${BINDIR}/vyrmavs${SUFFIX})
 if(READELF)
     run("readelf" ${READELF} -d ${vyrmavs})
     if(RUN_OUTPUT MATCHES "${BUILD_DIR}")
         fail("installed vyrmavs still names the build tree:\n${RUN_OUTPUT}")
+    endif()
+    if(NOT RUN_OUTPUT MATCHES "\\((RUNPATH|RPATH)\\)")
+        set(ENV{LD_LIBRARY_PATH} ${prefix}/${LIBDIR})
     endif()
 endif()
 run("vyrmavs --help" ${vyrmavs} --help)
@@ -110,14 +117,7 @@ endif()
 
 # A host built with find_package(VyrmAVSScript); for another build's package
 # the host is the same with the package's name in place of VyrmAVSScript.
-set(consumer_source ${CONSUMER_DIR})
-if(NOT PACKAGE STREQUAL "VyrmAVSScript")
-    set(consumer_source ${WORK_DIR}/consumer-source)
-    file(READ ${CONSUMER_DIR}/CMakeLists.txt host_cmake)
-    string(REPLACE "VyrmAVSScript" "${PACKAGE}" host_cmake "${host_cmake}")
-    file(WRITE ${consumer_source}/CMakeLists.txt "${host_cmake}")
-    file(COPY ${CONSUMER_DIR}/main.cpp DESTINATION ${consumer_source})
-endif()
+consumer_source(consumer_source ${CONSUMER_DIR} ${PACKAGE})
 set(consumer_build ${WORK_DIR}/consumer-cmake)
 set(configure ${CMAKE_COMMAND} -S ${consumer_source} -B ${consumer_build} -G ${GENERATOR}
     -DCMAKE_PREFIX_PATH=${prefix}
@@ -185,3 +185,16 @@ foreach(header IN LISTS installed_headers)
     run("${header} on its own" ${CXX} -std=c++17 -Wall -Wextra -Werror -DQT_NO_KEYWORDS
         -fsyntax-only ${pc_flags} ${WORK_DIR}/header-${name}.cpp)
 endforeach()
+
+# Without makeidx (the -dev package installed without the tool) the package
+# is still found, and names no tool; it used to fail in set_and_check.
+file(READ ${consumer_build}/makeidx.txt makeidx)
+if(NOT EXISTS "${makeidx}")
+    fail("${PACKAGE}_MAKEIDX is ${makeidx}, which is not installed")
+endif()
+file(REMOVE ${makeidx})
+run("consumer configure without makeidx" ${configure})
+file(READ ${consumer_build}/makeidx.txt makeidx)
+if(NOT makeidx STREQUAL "")
+    fail("without makeidx installed, ${PACKAGE}_MAKEIDX is ${makeidx}")
+endif()

@@ -31,6 +31,7 @@ set(COMMON "-DPUBLIC_HEADERS=${PUBLIC_HEADERS}" "-DINTERNAL_HEADERS=${INTERNAL_H
     -DCONSUMER_DIR=${CONSUMER_DIR} -DGENERATOR=${GENERATOR} -DMAKE_PROGRAM=${MAKE_PROGRAM}
     -DBUILD_TYPE=${BUILD_TYPE} -DCXX=${CXX} -DLINK_FLAGS=${LINK_FLAGS} -DPKG_CONFIG=${PKG_CONFIG}
     -DREADELF=${READELF} -DLIBDIR=${LIBDIR} -DBINDIR=${BINDIR} -DPATTERNDIR=${PATTERNDIR}
+    -DTOOLDIR=${TOOLDIR}
     -DVERSION=${VERSION} -DSOVERSION=${SOVERSION})
 
 consumer(qt5 ${QT5_BUILD_DIR} "" VyrmAVSScript)
@@ -38,7 +39,7 @@ consumer(qt6 ${BUILD_DIR} -qt6 VyrmAVSScriptQt6)
 consumer(qt5 ${QT5_BUILD_DIR} "" VyrmAVSScript)
 
 foreach(file IN LISTS qt5_MANIFEST)
-    if(file IN_LIST qt6_MANIFEST AND NOT file MATCHES "/${BINDIR}/makeidx$"
+    if(file IN_LIST qt6_MANIFEST AND NOT file MATCHES "/${TOOLDIR}/makeidx$"
        AND NOT file MATCHES "/man1/makeidx\\.1$" AND NOT file MATCHES "/${PATTERNDIR}/[^/]*$")
         fail("both builds install ${file}")
     endif()

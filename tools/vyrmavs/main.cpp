@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The libvyrmavsscript developers
 // SPDX-License-Identifier: LGPL-2.1-or-later
 #include "command.h"
+#include "logfolder.h"
 #include "vyrmcommandline.h"
 
 #include "vyrmasffmsindex.h"
@@ -98,12 +99,13 @@ QString installedBeside(const char *relative)
 #define VYRM_FHS_MAKEIDX ""
 #endif
 
-// The program's own pattern folder and tool, before a command's
-// --pattern-dir and --makeidx; empty keeps the library's.
+// The program's own pattern folder, tool and log folder, before a command's
+// --pattern-dir, --makeidx and --log-dir; an empty place keeps the library's.
 void useInstalledDefaults()
 {
     VyrmAVSScriptGenerator::setPatternDirectory(installedBeside(VYRM_FHS_PATTERN_DIR));
     VyrmASFfmSIndex::setToolPath(installedBeside(VYRM_FHS_MAKEIDX));
+    VyrmAvsScriptUtils::setLogDirectory(userLogFolder());
 }
 
 // The overview; the defaults it names are asked of the library, which needs

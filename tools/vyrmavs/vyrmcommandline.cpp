@@ -67,7 +67,9 @@ bool VyrmCommandLine::processCommandLine(const QCommandLineParser *parsed) const
     if (!patternDir.isEmpty() &&
         !QFileInfo(patternDir + QLatin1String("/StandardHeader.pat")).isFile())
         return refuse(QLatin1String("--pattern-dir has no StandardHeader.pat: ") + patternDir);
-    VyrmAvsScriptUtils::setLogDirectory(logDir);
+    // Not given, the user's own folder (main) stays in place.
+    if (!logDir.isEmpty())
+        VyrmAvsScriptUtils::setLogDirectory(logDir);
     // A log asked for by name that cannot be written is a usage error, not
     // a job that runs and records nothing.
     const QString problem =
@@ -91,9 +93,10 @@ QString VyrmCommandLine::commonHelp()
     const QString tool = VyrmASFfmSIndex::toolPath();
     return QStringLiteral(
                "options of every command:\n"
-               "  --log-dir DIR      folder of the library's log, which must be writable (give\n"
-               "                     one when several users share the temporary folder); the\n"
-               "                     log without it:\n"
+               "  --log-dir DIR      folder of the library's log, which must be writable; the\n"
+               "                     log without it, in a folder of this user's own\n"
+               "                     ($XDG_RUNTIME_DIR/vyrmavs, else ~/.cache/vyrmavs, else\n"
+               "                     /tmp/vyrmavs-UID):\n"
                "                     %3\n"
                "  --pattern-dir DIR  folder of the pattern files the scripts import; it must\n"
                "                     hold StandardHeader.pat; default:\n"
