@@ -1114,8 +1114,9 @@ void TestSingleMedia::commands_data()
                                          "transition-plain, plain or item-effects\n");
     QTest::newRow("item without an audio effect")
         << QStringList{QStringLiteral("audio-effect"), p, item, QStringLiteral("0"), o, out} << 1
-        << QStringLiteral("vyrmavs audio-effect: %2/x.avs: no effect model was given for the "
-                          "audio effect: nothing was written; see the log %2/vyrmavs/vyrmavs.1.log\n");
+        << QStringLiteral(
+               "vyrmavs audio-effect: %2/x.avs: no effect model was given for the "
+               "audio effect: nothing was written; see the log %2/vyrmavs/vyrmavs.1.log\n");
 }
 
 void TestSingleMedia::commands()

@@ -282,4 +282,3 @@ QString VyrmCommandLine::logFilePath()
 {
     return VyrmAvsScriptUtils::logFilePath();
 }
-
