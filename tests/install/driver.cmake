@@ -34,6 +34,25 @@ function(run name)
     set(RUN_ERROR "${err}" PARENT_SCOPE)
 endfunction()
 
+# build_and_install(BUILD PREFIX OPTION...): configures this source tree in
+# BUILD with the outer build's tools, type, Qt and libdir, tests and
+# benchmarks off, the options given, PREFIX as its prefix; builds and
+# installs it.
+function(build_and_install build prefix)
+    set(configure ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${build} -G ${GENERATOR}
+        -DVYRM_BUILD_TESTS=OFF -DVYRM_BUILD_BENCH=OFF
+        -DCMAKE_INSTALL_PREFIX=${prefix} -DCMAKE_INSTALL_LIBDIR=${LIBDIR}
+        -DQT_MAJOR_VERSION=${QT_MAJOR_VERSION}
+        -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_C_COMPILER=${CC} -DCMAKE_BUILD_TYPE=${BUILD_TYPE}
+        ${ARGN})
+    if(MAKE_PROGRAM)
+        list(APPEND configure -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM})
+    endif()
+    run("configure" ${configure})
+    run("build" ${CMAKE_COMMAND} --build ${build} --parallel)
+    run("install" ${CMAKE_COMMAND} --install ${build})
+endfunction()
+
 # consumer_source(VAR CONSUMER_DIR PACKAGE): VAR names the folder of the test
 # host (tests/install/consumer, CONSUMER_DIR) for PACKAGE: the folder itself
 # for VyrmAVSScript, else a copy in WORK_DIR that finds PACKAGE instead.

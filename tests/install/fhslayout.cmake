@@ -19,17 +19,7 @@ file(MAKE_DIRECTORY ${WORK_DIR}/tmp ${media}/idx)
 set(ENV{TMPDIR} ${WORK_DIR}/tmp)
 unset(ENV{LD_LIBRARY_PATH})
 
-set(configure ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${build} -G ${GENERATOR}
-    -DVYRM_INSTALL_LAYOUT=fhs -DVYRM_BUILD_TESTS=OFF -DVYRM_BUILD_BENCH=OFF
-    -DCMAKE_INSTALL_PREFIX=${prefix} -DCMAKE_INSTALL_LIBDIR=${LIBDIR}
-    -DQT_MAJOR_VERSION=${QT_MAJOR_VERSION}
-    -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_C_COMPILER=${CC} -DCMAKE_BUILD_TYPE=${BUILD_TYPE})
-if(MAKE_PROGRAM)
-    list(APPEND configure -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM})
-endif()
-run("configure" ${configure})
-run("build" ${CMAKE_COMMAND} --build ${build} --parallel)
-run("install" ${CMAKE_COMMAND} --install ${build})
+build_and_install(${build} ${prefix} -DVYRM_INSTALL_LAYOUT=fhs)
 
 # The layout: patterns under share/, the tool under libexec/, no bundle.
 if(EXISTS ${prefix}/Resources)

@@ -46,25 +46,15 @@ endforeach()
 list(GET found 0 effectdata)
 list(GET found 1 fc)
 
-set(configure ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${build} -G ${GENERATOR}
-    -DVYRM_HOST_LIBRARIES=ON -DVYRM_BUILD_TESTS=OFF -DVYRM_BUILD_BENCH=OFF
-    -DCMAKE_INSTALL_PREFIX=${prefix} -DCMAKE_INSTALL_LIBDIR=${LIBDIR}
-    -DQT_MAJOR_VERSION=${QT_MAJOR_VERSION}
-    -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_C_COMPILER=${CC} -DCMAKE_BUILD_TYPE=${BUILD_TYPE})
 if(SUFFIX STREQUAL "")
     # Found as a system's libraries are: by name under a prefix.
-    list(APPEND configure -DCMAKE_PREFIX_PATH=${host})
+    set(found_as -DCMAKE_PREFIX_PATH=${host})
 else()
-    list(APPEND configure -DVYRM_HOST_EFFECTDATA_LIBRARY=${effectdata}
-         -DVYRM_HOST_EFFECTDATA_INCLUDE_DIR=${host}/include -DVYRM_HOST_FC_LIBRARY=${fc}
-         -DVYRM_HOST_FC_INCLUDE_DIR=${host}/include)
+    set(found_as -DVYRM_HOST_EFFECTDATA_LIBRARY=${effectdata}
+        -DVYRM_HOST_EFFECTDATA_INCLUDE_DIR=${host}/include -DVYRM_HOST_FC_LIBRARY=${fc}
+        -DVYRM_HOST_FC_INCLUDE_DIR=${host}/include)
 endif()
-if(MAKE_PROGRAM)
-    list(APPEND configure -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM})
-endif()
-run("configure" ${configure})
-run("build" ${CMAKE_COMMAND} --build ${build} --parallel)
-run("install" ${CMAKE_COMMAND} --install ${build})
+build_and_install(${build} ${prefix} -DVYRM_HOST_LIBRARIES=ON ${found_as})
 
 # The library alone: no stand-in, none of their headers, no vyrmavs.
 file(GLOB_RECURSE installed RELATIVE ${prefix} ${prefix}/*)
