@@ -28,6 +28,7 @@
 #include <QStringList>
 #include <QTest>
 
+#include <ctime>
 #include <unistd.h>
 
 // The whole file; empty when it cannot be read (*found says which).
@@ -195,6 +196,14 @@ template<typename... Parts> QStringList L(const Parts &...parts)
 } // namespace TestArgs
 
 // The command-line tool of this build.
+// This process's processor time in milliseconds. Timing checks compare it,
+// not the wall clock, which a loaded machine (a package build's parallel
+// tests on few cores) stretches unevenly between two runs.
+inline qint64 processorMs()
+{
+    return qint64(std::clock()) * 1000 / CLOCKS_PER_SEC;
+}
+
 inline QString vyrmavsPath()
 {
     return QStringLiteral(VYRM_BIN_DIR "/vyrmavs");

@@ -12,7 +12,6 @@
 
 #include <ass/ass.h>
 
-#include <ctime>
 #include <memory>
 #include <unistd.h>
 
@@ -534,12 +533,10 @@ void TestAssResample::deepNestingTakesLinearTime()
         const QString output = dir.filePath(QStringLiteral("out.ass"));
         if (!writeFile(source, head + block + "}x\n"))
             return qint64(-1);
-        // Processor time, not the wall clock, which a loaded machine (a
-        // package build's parallel tests) stretches unevenly between runs.
-        const std::clock_t start = std::clock();
+        const qint64 start = processorMs();
         if (!resample(source, output, Request{QSize(1280, 720), QSize(), false, true}))
             return qint64(-1);
-        const qint64 took = qint64(std::clock() - start) * 1000 / CLOCKS_PER_SEC;
+        const qint64 took = processorMs() - start;
         *written = readFile(output);
         return took;
     };

@@ -12,7 +12,6 @@
 
 #include <ass/ass.h>
 
-#include <ctime>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -543,15 +542,13 @@ void TestAssStyle::longLineTakesLinearTime()
         const QString output = dir.filePath(QStringLiteral("out.ass"));
         if (!writeFile(source, header + body))
             return qint64(-1);
-        // The process's own processor time, not the wall clock: a package
-        // build runs many tests on few cores, and the load between the two
-        // runs differs (one line took 5.7 s of wall time there, against
-        // 0.25 s for the short lines).
-        const std::clock_t start = std::clock();
+        // Processor time (one line took 5.7 s of wall time in a package
+        // build's parallel tests, against 0.25 s for the short lines).
+        const qint64 start = processorMs();
         VyrmASSGenerator generator;
         if (!::restyle(generator, source, output, QSize(1280, 720)))
             return qint64(-1);
-        const qint64 took = qint64(std::clock() - start) * 1000 / CLOCKS_PER_SEC;
+        const qint64 took = processorMs() - start;
         *outputSize = QFileInfo(output).size();
         return took;
     };
