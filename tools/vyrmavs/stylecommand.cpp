@@ -59,20 +59,13 @@ const char kHelp[] =
     "      --point-size 12 --bold --color #ffff00 --alpha 200 --margin-v 20\n"
     "  vyrmavs style signs.ass -o signs-720p.ass --size 1280x720 --resample\n";
 
-int usageError(const QString &message)
-{
-    VyrmCommandLine::printLine(stderr, QLatin1String("vyrmavs style: ") + message);
-    return Command::BadUsage;
-}
-
 // A failed job: both files and the library's cause.
-int jobFailed(const QString &source, const QString &output)
+int jobFailed(const VyrmCommandLine &cli, const QString &source, const QString &output)
 {
-    VyrmCommandLine::printLine(
-        stderr, QLatin1String("vyrmavs style: ") + source + QLatin1String(" -> ") + output +
-                    QLatin1String(": ") + VyrmCommandLine::libraryFailure() +
-                    QLatin1String("; see the log ") + VyrmCommandLine::logFilePath());
-    return Command::JobFailed;
+    return cli.error(source + QLatin1String(" -> ") + output + QLatin1String(": ") +
+                         VyrmCommandLine::libraryFailure() + QLatin1String("; see the log ") +
+                         VyrmCommandLine::logFilePath(),
+                     Command::JobFailed);
 }
 
 bool parseInt(const QString &text, int minimum, int maximum, int *value)
@@ -102,8 +95,8 @@ bool parseSize(const QString &text, QSize *size)
     return true;
 }
 
-int resample(const QString &source, const QString &output, QSize size, QSize sourceVideo,
-             VyrmASSResampler::AspectMode aspect, bool layoutRes)
+int resample(const VyrmCommandLine &cli, const QString &source, const QString &output, QSize size,
+             QSize sourceVideo, VyrmASSResampler::AspectMode aspect, bool layoutRes)
 {
     VyrmASSResampler resampler;
     resampler.setSourceVideoSize(sourceVideo);
@@ -111,7 +104,7 @@ int resample(const QString &source, const QString &output, QSize size, QSize sou
     resampler.setLayoutResMode(layoutRes);
     if (resampler.resample(source, output, size))
         return Command::Ok;
-    return jobFailed(source, output);
+    return jobFailed(cli, source, output);
 }
 
 // What the options of one style command ask for.
@@ -157,11 +150,12 @@ bool takeFlag(const QString &arg, StyleRequest &r)
 }
 
 // One option with its value; kRunJob when taken, else the usage error's code.
-int takeValue(const QString &arg, const QString &value, StyleRequest &r)
+int takeValue(const VyrmCommandLine &cli, const QString &arg, const QString &value, StyleRequest &r)
 {
     const auto bad = [&](const char *expected) {
-        return usageError(
-            QStringLiteral("bad %1 '%2': expected %3").arg(arg, value, QLatin1String(expected)));
+        return cli.error(
+            QStringLiteral("bad %1 '%2': expected %3").arg(arg, value, QLatin1String(expected)),
+            Command::BadUsage);
     };
     if (arg == QLatin1String("--output")) {
         r.output = value;
@@ -220,9 +214,8 @@ void noteJobOption(const QString &arg, StyleRequest &r)
 
 // Reads the arguments into r; kRunJob, or the exit code after --help or a
 // usage error.
-int parseStyleArgs(const QStringList &args, StyleRequest &r)
+int parseStyleArgs(VyrmCommandLine &cli, const QStringList &args, StyleRequest &r)
 {
-    VyrmCommandLine cli("style", kHelp, "subtitle file");
     // The first name of each is the one the request is read by.
     const QList<QCommandLineOption> withValue = {
         {{QStringLiteral("output"), QStringLiteral("o")}, QString(), QStringLiteral("OUT")},
@@ -263,7 +256,7 @@ int parseStyleArgs(const QStringList &args, StyleRequest &r)
             continue;
         const QString arg = QLatin1String("--") + option.names().constFirst();
         noteJobOption(arg, r);
-        const int taken = takeValue(arg, cli.parser.value(option), r);
+        const int taken = takeValue(cli, arg, cli.parser.value(option), r);
         if (taken != kRunJob)
             return taken;
     }
@@ -271,8 +264,11 @@ int parseStyleArgs(const QStringList &args, StyleRequest &r)
 }
 
 // The usage errors of the options taken together; kRunJob when there are none.
-int checkRequest(const StyleRequest &r)
+int checkRequest(const VyrmCommandLine &cli, const StyleRequest &r)
 {
+    const auto usageError = [&cli](const QString &message) {
+        return cli.error(message, Command::BadUsage);
+    };
     if (r.weightGiven && r.boldGiven)
         return usageError(QStringLiteral("--weight and --bold exclude each other"));
     if (r.output.isEmpty())
@@ -286,25 +282,26 @@ int checkRequest(const StyleRequest &r)
     return kRunJob;
 }
 
-int restyle(const StyleRequest &r)
+int restyle(const VyrmCommandLine &cli, const StyleRequest &r)
 {
     VyrmASSGenerator generator;
     if (generator.generateScript(r.source, r.output, r.size, r.font, r.colour, r.alpha, r.marginV))
         return Command::Ok;
-    return jobFailed(r.source, r.output);
+    return jobFailed(cli, r.source, r.output);
 }
 
 int runStyle(const QStringList &args)
 {
+    VyrmCommandLine cli("style", kHelp, "subtitle file");
     StyleRequest r;
-    int done = parseStyleArgs(args, r);
+    int done = parseStyleArgs(cli, args, r);
     if (done == kRunJob)
-        done = checkRequest(r);
+        done = checkRequest(cli, r);
     if (done != kRunJob)
         return done;
     if (r.resampling)
-        return resample(r.source, r.output, r.size, r.sourceVideo, r.aspect, r.layoutRes);
-    return restyle(r);
+        return resample(cli, r.source, r.output, r.size, r.sourceVideo, r.aspect, r.layoutRes);
+    return restyle(cli, r);
 }
 
 // QFont and QColor only hold values here, which needs no GUI application.
